@@ -1,0 +1,34 @@
+// Seeded 2D smooth simplex gradient noise with a fractal sum; values in [-1, 1].
+#pragma once
+#include <cstdint>
+
+namespace vo {
+
+class Noise2 {
+ public:
+  struct Params {
+    double frequency = 0.01;
+    int octaves = 5;
+    double lacunarity = 2.0;
+    double gain = 0.5;
+  };
+  Noise2() : Noise2(0) {}
+  explicit Noise2(int64_t seed, Params p = {});
+  void set_seed(int64_t seed);
+  int64_t seed() const { return seed_; }
+  Params& params() { return p_; }
+  const Params& params() const { return p_; }
+
+  // One octave at the raw coordinates (no frequency applied), in [-1, 1].
+  double simplex(double x, double y) const;
+  // Fractal sum at (x, y) * frequency, normalised by the sum of amplitudes, in [-1, 1].
+  double fbm(double x, double y) const;
+  double get(double x, double y) const { return fbm(x, y); }
+
+ private:
+  double simplex_seeded(double x, double y, uint32_t seed) const;
+  int64_t seed_ = 0;
+  Params p_;
+};
+
+}  // namespace vo

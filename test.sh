@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds (Release) and runs the whole test suite through ctest.
+set -euo pipefail
+cd "$(dirname "$0")"
+bash scripts/deps.sh
+BUILD=${BUILD_DIR:-build}
+JOBS=${JOBS:-$(nproc)}
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$BUILD" -j"$JOBS" 2>&1 | grep -E 'error|warning:|Error' || true
+cmake --build "$BUILD" -j"$JOBS" >/dev/null
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VOLMIR_HEADLESS=1
+ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600
