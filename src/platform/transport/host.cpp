@@ -1,0 +1,220 @@
+#include "platform/transport/host.h"
+
+#include <enet/enet.h>
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace vo::transport {
+
+namespace {
+
+void init_enet() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (enet_initialize() == 0) std::atexit(enet_deinitialize);
+  });
+}
+
+std::string dotted(enet_uint32 host) {
+  char buf[INET_ADDRSTRLEN] = {};
+  in_addr a{};
+  a.s_addr = host;
+  if (!inet_ntop(AF_INET, &a, buf, sizeof buf)) return {};
+  return buf;
+}
+
+}  // namespace
+
+bool is_ipv4_literal(std::string_view host) {
+  in_addr a{};
+  std::string h(host);
+  return inet_pton(AF_INET, h.c_str(), &a) == 1;
+}
+
+std::optional<std::string> resolve_ipv4(std::string_view host) {
+  init_enet();
+  if (host.empty()) return std::nullopt;
+  if (is_ipv4_literal(host)) return std::string(host);
+  ENetAddress addr{};
+  std::string h(host);
+  if (enet_address_set_host(&addr, h.c_str()) != 0) return std::nullopt;
+  std::string d = dotted(addr.host);
+  if (d.empty()) return std::nullopt;
+  return d;
+}
+
+Host::~Host() {
+  if (host_) {
+    for (auto& [id, p] : peers_) {
+      p->data = nullptr;
+      enet_peer_disconnect_now(p, 0);
+    }
+    enet_host_flush(host_);
+    enet_host_destroy(host_);
+  }
+}
+
+std::unique_ptr<Host> Host::listen(uint16_t port, size_t max_peers, std::string* error,
+                                   std::string_view bind_address) {
+  init_enet();
+  ENetAddress addr{};
+  addr.host = ENET_HOST_ANY;
+  addr.port = port;
+  if (!bind_address.empty()) {
+    std::string b(bind_address);
+    if (enet_address_set_host_ip(&addr, b.c_str()) != 0) {
+      if (error) *error = "endereço inválido: " + b;
+      return nullptr;
+    }
+  }
+  if (max_peers == 0 || max_peers > ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+    if (error) *error = "número de conexões fora do limite";
+    return nullptr;
+  }
+  ENetHost* h = enet_host_create(&addr, max_peers, CHANNELS, 0, 0);
+  if (!h) {
+    if (error) *error = "não foi possível abrir a porta";
+    return nullptr;
+  }
+  std::unique_ptr<Host> out(new Host());
+  out->host_ = h;
+  out->next_id_ = 2;  // the server itself is peer 1
+  ENetAddress bound{};
+  if (enet_socket_get_address(h->socket, &bound) == 0) out->port_ = bound.port;
+  out->set_max_packet(1u << 20);
+  return out;
+}
+
+std::unique_ptr<Host> Host::client(size_t max_connections, std::string* error) {
+  init_enet();
+  if (max_connections == 0 || max_connections > ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+    if (error) *error = "número de conexões fora do limite";
+    return nullptr;
+  }
+  ENetHost* h = enet_host_create(nullptr, max_connections, CHANNELS, 0, 0);
+  if (!h) {
+    if (error) *error = "não foi possível criar a conexão";
+    return nullptr;
+  }
+  std::unique_ptr<Host> out(new Host());
+  out->host_ = h;
+  out->set_max_packet(8u << 20);
+  return out;
+}
+
+uint32_t Host::connect(std::string_view host, uint16_t port, Timeout timeout) {
+  auto ip = resolve_ipv4(host);
+  if (!ip) return 0;
+  ENetAddress addr{};
+  if (enet_address_set_host_ip(&addr, ip->c_str()) != 0) return 0;
+  addr.port = port;
+  ENetPeer* p = enet_host_connect(host_, &addr, CHANNELS, 0);
+  if (!p) return 0;
+  uint32_t id = next_id_++;
+  p->data = reinterpret_cast<void*>(uintptr_t(id));
+  peers_[id] = p;
+  enet_peer_timeout(p, timeout.limit, timeout.min_ms, timeout.max_ms);
+  return id;
+}
+
+uint32_t Host::id_of(ENetPeer* p) { return uint32_t(reinterpret_cast<uintptr_t>(p->data)); }
+
+bool Host::poll(Event& ev, uint32_t wait_ms) {
+  ENetEvent e{};
+  for (;;) {
+    int r = enet_host_service(host_, &e, wait_ms);
+    sent_base_ += host_->totalSentData;
+    received_base_ += host_->totalReceivedData;
+    host_->totalSentData = 0;
+    host_->totalReceivedData = 0;
+    if (r <= 0) return false;
+    switch (e.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        uint32_t id = id_of(e.peer);
+        if (id == 0 || peers_.count(id) == 0 || peers_[id] != e.peer) {
+          id = next_id_++;
+          e.peer->data = reinterpret_cast<void*>(uintptr_t(id));
+          peers_[id] = e.peer;
+        }
+        connected_.insert(id);
+        ev = Event{Event::Kind::Connect, id, true, Channel::Reliable, {}};
+        return true;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        uint32_t id = id_of(e.peer);
+        e.peer->data = nullptr;
+        if (id == 0 || peers_.erase(id) == 0) break;  // a peer we already dropped
+        bool was = connected_.erase(id) != 0;
+        ev = Event{Event::Kind::Disconnect, id, was, Channel::Reliable, {}};
+        return true;
+      }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        uint32_t id = id_of(e.peer);
+        ev = Event{};
+        ev.kind = Event::Kind::Receive;
+        ev.peer = id;
+        ev.channel = e.channelID == 0 ? Channel::Reliable : Channel::Unreliable;
+        ev.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
+        enet_packet_destroy(e.packet);
+        if (id == 0 || connected_.count(id) == 0) break;
+        return true;
+      }
+      default:
+        break;
+    }
+    wait_ms = 0;  // something happened: do not wait again for the next one
+  }
+}
+
+bool Host::send(uint32_t peer, Channel ch, std::span<const uint8_t> data) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end() || connected_.count(peer) == 0) return false;
+  enet_uint32 flags = ch == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+  ENetPacket* pk = enet_packet_create(data.data(), data.size(), flags);
+  if (!pk) return false;
+  if (enet_peer_send(it->second, uint8_t(ch), pk) != 0) {
+    enet_packet_destroy(pk);
+    return false;
+  }
+  return true;
+}
+
+void Host::broadcast(Channel ch, std::span<const uint8_t> data) {
+  for (uint32_t id : connected_) send(id, ch, data);
+}
+
+void Host::flush() { enet_host_flush(host_); }
+
+void Host::disconnect(uint32_t peer, bool now) {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return;
+  if (now) {
+    it->second->data = nullptr;
+    enet_peer_disconnect_now(it->second, 0);
+    peers_.erase(it);
+    connected_.erase(peer);
+  } else {
+    enet_peer_disconnect(it->second, 0);
+  }
+}
+
+void Host::set_timeout(uint32_t peer, Timeout t) {
+  auto it = peers_.find(peer);
+  if (it != peers_.end()) enet_peer_timeout(it->second, t.limit, t.min_ms, t.max_ms);
+}
+
+std::string Host::peer_address(uint32_t peer) const {
+  auto it = peers_.find(peer);
+  if (it == peers_.end()) return {};
+  return dotted(it->second->address.host);
+}
+
+void Host::set_max_packet(size_t bytes) { host_->maximumPacketSize = bytes; }
+
+uint64_t Host::bytes_sent() const { return sent_base_ + host_->totalSentData; }
+uint64_t Host::bytes_received() const { return received_base_ + host_->totalReceivedData; }
+
+}  // namespace vo::transport

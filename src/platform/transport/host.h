@@ -1,0 +1,98 @@
+// A datagram transport over ENet: one listening host with many peers, or a client host with one
+// or more outgoing connections. Channel 0 is reliable and ordered, channel 1 unreliable and
+// sequenced (an older packet than one already delivered is dropped). Peer ids are our own and
+// never reused within a run; a client's first connection is peer 1.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace vo::transport {
+
+enum class Channel : uint8_t { Reliable = 0, Unreliable = 1 };
+constexpr size_t CHANNELS = 2;
+
+// Time-out of one connection: retry limit factor and the minimum and maximum in milliseconds.
+struct Timeout {
+  uint32_t limit = 32;
+  uint32_t min_ms = 5000;
+  uint32_t max_ms = 30000;
+};
+
+struct Event {
+  enum class Kind { Connect, Disconnect, Receive };
+  Kind kind = Kind::Receive;
+  uint32_t peer = 0;
+  // Disconnect: true when the connection had stood (false: an attempt that never connected).
+  bool was_connected = false;
+  Channel channel = Channel::Reliable;
+  std::vector<uint8_t> data;
+};
+
+// Resolves a host name (or dotted address) to an IPv4 address in dotted form; blocks.
+std::optional<std::string> resolve_ipv4(std::string_view host);
+// True when the text is a literal IPv4 address.
+bool is_ipv4_literal(std::string_view host);
+
+class Host {
+ public:
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // A server host bound to `port` on all addresses (port 0: any free port) for at most
+  // `max_peers` connections. Null on failure, with the reason in `error`.
+  static std::unique_ptr<Host> listen(uint16_t port, size_t max_peers, std::string* error = nullptr,
+                                      std::string_view bind_address = {});
+  // A client host able to hold up to `max_connections` outgoing connections.
+  static std::unique_ptr<Host> client(size_t max_connections = 1, std::string* error = nullptr);
+
+  // Starts a connection (client hosts); `host` is a name or dotted address. Returns the new
+  // peer id, or 0 when the address does not resolve or no connection slot is free.
+  uint32_t connect(std::string_view host, uint16_t port, Timeout timeout = {});
+
+  // Waits up to `wait_ms` for the next event (0: only what is ready). False when none.
+  bool poll(Event& ev, uint32_t wait_ms = 0);
+  // Queues bytes for a peer; false when the peer is unknown or not connected.
+  bool send(uint32_t peer, Channel ch, std::span<const uint8_t> data);
+  // Queues bytes for every connected peer on the channel.
+  void broadcast(Channel ch, std::span<const uint8_t> data);
+  // Sends what is queued without waiting for events.
+  void flush();
+  // Graceful disconnect (the peer gets a Disconnect event; ours comes later through poll),
+  // or at once without notice when `now`.
+  void disconnect(uint32_t peer, bool now = false);
+  void set_timeout(uint32_t peer, Timeout timeout);
+
+  bool is_connected(uint32_t peer) const { return connected_.count(peer) != 0; }
+  size_t connected_count() const { return connected_.size(); }
+  // Dotted IPv4 address of a peer, empty for an unknown peer.
+  std::string peer_address(uint32_t peer) const;
+  // The bound port (a listening host), or 0.
+  uint16_t port() const { return port_; }
+  // Largest packet a peer may send us; bigger ones end that connection.
+  void set_max_packet(size_t bytes);
+  uint64_t bytes_sent() const;
+  uint64_t bytes_received() const;
+
+ private:
+  Host() = default;
+  uint32_t id_of(_ENetPeer* p);
+  _ENetHost* host_ = nullptr;
+  uint16_t port_ = 0;
+  uint32_t next_id_ = 1;
+  std::unordered_map<uint32_t, _ENetPeer*> peers_;
+  std::unordered_set<uint32_t> connected_;
+  uint64_t sent_base_ = 0, received_base_ = 0;
+};
+
+}  // namespace vo::transport

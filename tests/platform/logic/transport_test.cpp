@@ -1,0 +1,199 @@
+// A server and two clients on loopback exchanging calls through the shared call table.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+
+#include "platform/transport/calls.h"
+#include "platform/transport/host.h"
+
+using namespace vo;
+using namespace vo::transport;
+
+namespace {
+
+CallTable make_table() {
+  return CallTable({
+      {1, "c_ping", Dir::ToServer, Channel::Reliable, {Arg::Text, Arg::Int}},
+      {2, "c_pos", Dir::ToServer, Channel::Unreliable, {Arg::Vec3, Arg::Real}},
+      {3, "s_pong", Dir::ToClient, Channel::Reliable, {Arg::Text}},
+      {4, "s_state", Dir::ToClient, Channel::Unreliable, {Arg::List}},
+  });
+}
+
+struct Side {
+  std::unique_ptr<Host> host;
+  std::vector<Event> events;
+  std::vector<std::pair<uint32_t, Call>> calls;
+  std::map<Refusal, int> refused;
+};
+
+class Loopback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string err;
+    server.host = Host::listen(0, 8, &err, "127.0.0.1");
+    ASSERT_TRUE(server.host) << err;
+    ASSERT_NE(server.host->port(), 0);
+    for (Side* c : {&a, &b}) {
+      c->host = Host::client(1, &err);
+      ASSERT_TRUE(c->host) << err;
+      ASSERT_EQ(c->host->connect("127.0.0.1", server.host->port()), 1u);
+    }
+    ASSERT_TRUE(pump([&] { return a.host->is_connected(1) && b.host->is_connected(1) &&
+                                  server.host->connected_count() == 2; }));
+  }
+
+  // Services every host until `done` holds or two seconds pass.
+  bool pump(const std::function<bool()>& done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) {
+      drain(server, Dir::ToServer);
+      drain(a, Dir::ToClient);
+      drain(b, Dir::ToClient);
+      if (done()) return true;
+    }
+    return false;
+  }
+  void drain(Side& s, Dir incoming) {
+    Event ev;
+    while (s.host->poll(ev, 1)) {
+      if (ev.kind == Event::Kind::Receive) {
+        Call c;
+        Refusal r = table.decode(ev.data, incoming, c);
+        if (r == Refusal::None) s.calls.emplace_back(ev.peer, std::move(c));
+        else s.refused[r]++;
+      }
+      s.events.push_back(std::move(ev));
+    }
+  }
+
+  CallTable table = make_table();
+  Side server, a, b;
+};
+
+}  // namespace
+
+TEST_F(Loopback, ReliableAndUnreliableCallsArriveFromEachClient) {
+  ASSERT_TRUE(table.send(*a.host, 1, table.id("c_ping"), {Value("a"), Value(7)}));
+  ASSERT_TRUE(table.send(*b.host, 1, table.id("c_ping"), {Value("b"), Value(8)}));
+  ASSERT_TRUE(table.send(*a.host, 1, table.id("c_pos"), {Value(glm::vec3(1, 2, 3)), Value(5)}));
+  ASSERT_TRUE(pump([&] { return server.calls.size() == 3; }));
+
+  std::map<uint32_t, std::string> who;  // peer id -> ping text
+  for (auto& [peer, call] : server.calls) {
+    if (call.id == table.id("c_ping")) who[peer] = call.args[0].as_text();
+    if (call.id == table.id("c_pos")) {
+      EXPECT_EQ(call.args[0].as_vec3(), glm::vec3(1, 2, 3));
+    }
+  }
+  ASSERT_EQ(who.size(), 2u);
+  // Server peers are numbered from 2 (the server itself is 1).
+  for (auto& [peer, text] : who) EXPECT_GE(peer, 2u);
+
+  // Answers reach only the peer they were sent to, on both channels.
+  for (auto& [peer, text] : who) {
+    ASSERT_TRUE(table.send(*server.host, peer, table.id("s_pong"), {Value("to " + text)}));
+    ASSERT_TRUE(table.send(*server.host, peer, table.id("s_state"), {Value::list({Value(text)})}));
+  }
+  ASSERT_TRUE(pump([&] { return a.calls.size() == 2 && b.calls.size() == 2; }));
+  for (auto& [side, name] : {std::pair<Side*, std::string>{&a, "a"}, {&b, "b"}}) {
+    for (auto& [peer, call] : side->calls) {
+      EXPECT_EQ(peer, 1u);
+      if (call.id == table.id("s_pong")) {
+        EXPECT_EQ(call.args[0].as_text(), "to " + name);
+      } else {
+        EXPECT_EQ(call.args[0].at(0).as_text(), name);
+      }
+    }
+  }
+}
+
+TEST_F(Loopback, BadCallsAreDroppedAndTheConnectionSurvives) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    Refusal expect;
+  };
+  auto raw = [&](uint16_t id, ValueList args) { return table.encode(id, args); };
+  std::vector<Case> cases = {
+      {"server call sent by a client", raw(table.id("s_pong"), {Value("x")}), Refusal::WrongDirection},
+      {"unknown id", raw(99, {Value("x")}), Refusal::UnknownId},
+      {"too few arguments", raw(table.id("c_ping"), {Value("x")}), Refusal::WrongArity},
+      {"too many arguments", raw(table.id("c_ping"), {Value("x"), Value(1), Value(2)}), Refusal::WrongArity},
+      {"text where an int is declared", raw(table.id("c_ping"), {Value("x"), Value("1")}), Refusal::WrongType},
+      {"non-finite position", raw(table.id("c_pos"), {Value(glm::vec3(NAN, 0, 0)), Value(1)}), Refusal::WrongType},
+      {"one byte", {0x01}, Refusal::Malformed},
+      {"truncated arguments", {0x01, 0x00, 0x07}, Refusal::Malformed},
+  };
+  int sent = 0;
+  for (auto& c : cases) {
+    ASSERT_TRUE(a.host->send(1, Channel::Reliable, c.bytes)) << c.what;
+    ++sent;
+  }
+  ASSERT_TRUE(table.send(*a.host, 1, table.id("c_ping"), {Value("ok"), Value(1)}));
+  ASSERT_TRUE(pump([&] { return server.calls.size() == 1; }));
+  int refused = 0;
+  for (auto& [r, n] : server.refused) refused += n;
+  EXPECT_EQ(refused, sent);
+  std::map<Refusal, int> want;
+  for (auto& c : cases) want[c.expect]++;
+  EXPECT_EQ(server.refused, want);
+  EXPECT_EQ(server.calls[0].second.args[0].as_text(), "ok");
+
+  // A client drops a client call relayed to it.
+  Call out;
+  EXPECT_EQ(table.decode(raw(table.id("c_ping"), {Value("x"), Value(1)}), Dir::ToClient, out),
+            Refusal::WrongDirection);
+}
+
+TEST_F(Loopback, PeerIdsAreNotReusedAfterADisconnect) {
+  uint32_t first = 0;
+  for (auto& ev : server.events)
+    if (ev.kind == Event::Kind::Connect) first = std::max(first, ev.peer);
+  a.host->disconnect(1);
+  ASSERT_TRUE(pump([&] { return server.host->connected_count() == 1; }));
+  bool seen_disconnect = false;
+  for (auto& ev : server.events)
+    if (ev.kind == Event::Kind::Disconnect) seen_disconnect = ev.was_connected;
+  EXPECT_TRUE(seen_disconnect);
+
+  Side c;
+  c.host = Host::client();
+  ASSERT_EQ(c.host->connect("127.0.0.1", server.host->port()), 1u);
+  uint32_t newest = 0;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!newest && std::chrono::steady_clock::now() < until) {
+    drain(c, Dir::ToClient);
+    Event ev;
+    while (server.host->poll(ev, 1))
+      if (ev.kind == Event::Kind::Connect) newest = ev.peer;
+  }
+  EXPECT_GT(newest, first);
+}
+
+TEST(Transport, ResolvesNamesAndRefusesWhatDoesNotResolve) {
+  EXPECT_EQ(resolve_ipv4("127.0.0.1").value_or(""), "127.0.0.1");
+  EXPECT_EQ(resolve_ipv4("localhost").value_or(""), "127.0.0.1");
+  EXPECT_FALSE(resolve_ipv4("").has_value());
+  EXPECT_FALSE(resolve_ipv4("no-such-host.invalid").has_value());
+  EXPECT_TRUE(is_ipv4_literal("10.0.0.1"));
+  EXPECT_FALSE(is_ipv4_literal("localhost"));
+}
+
+TEST(Transport, AConnectionToASilentPortFailsAfterItsTimeOut) {
+  // A bound socket that never answers: the attempt ends with a disconnect that never stood.
+  auto silent = Host::listen(0, 1, nullptr, "127.0.0.1");
+  ASSERT_TRUE(silent);
+  uint16_t port = silent->port();
+  silent.reset();
+  auto c = Host::client();
+  ASSERT_EQ(c->connect("127.0.0.1", port, Timeout{2, 100, 300}), 1u);
+  Event ev;
+  bool failed = false;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!failed && std::chrono::steady_clock::now() < until)
+    if (c->poll(ev, 10) && ev.kind == Event::Kind::Disconnect) failed = !ev.was_connected;
+  EXPECT_TRUE(failed);
+}
