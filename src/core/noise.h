@@ -13,7 +13,8 @@ class Noise2 {
     double gain = 0.5;
   };
   Noise2() : Noise2(0) {}
-  explicit Noise2(int64_t seed, Params p = {});
+  explicit Noise2(int64_t seed) : Noise2(seed, Params()) {}
+  Noise2(int64_t seed, Params p);
   void set_seed(int64_t seed);
   int64_t seed() const { return seed_; }
   Params& params() { return p_; }

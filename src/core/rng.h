@@ -1,5 +1,6 @@
 // PCG32 (XSH-RR) with our own range mapping; the only random source of seeded generation.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>

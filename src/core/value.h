@@ -40,6 +40,17 @@ class ValueDict {
   // Inserts a null when missing (at the end); keeps the original position when present.
   Value& operator[](const Value& key);
   Value& operator[](std::string_view key);
+  // Text keys given as std::string or literals.
+  bool has(const std::string& key) const { return has(std::string_view(key)); }
+  bool has(const char* key) const { return has(std::string_view(key)); }
+  const Value* find(const std::string& key) const { return find(std::string_view(key)); }
+  const Value* find(const char* key) const { return find(std::string_view(key)); }
+  Value* find(const std::string& key) { return find(std::string_view(key)); }
+  Value* find(const char* key) { return find(std::string_view(key)); }
+  Value& operator[](const std::string& key) { return (*this)[std::string_view(key)]; }
+  Value& operator[](const char* key) { return (*this)[std::string_view(key)]; }
+  bool erase(const std::string& key) { return erase(std::string_view(key)); }
+  bool erase(const char* key) { return erase(std::string_view(key)); }
   void set(const Value& key, Value v);
   bool erase(const Value& key);
   bool erase(std::string_view key);
@@ -120,6 +131,11 @@ class Value {
   std::string get_text(std::string_view key, std::string_view fallback = "") const;
   Value& operator[](std::string_view key) { return dict_mut()[key]; }
   Value& operator[](const char* key) { return dict_mut()[std::string_view(key)]; }
+  Value& operator[](const std::string& key) { return dict_mut()[std::string_view(key)]; }
+  const Value& get(const std::string& key) const { return get(std::string_view(key)); }
+  const Value& get(const char* key) const { return get(std::string_view(key)); }
+  bool has(const std::string& key) const { return has(std::string_view(key)); }
+  bool has(const char* key) const { return has(std::string_view(key)); }
   // List helpers.
   const Value& at(size_t i) const;
   size_t size() const;  // list or dict size, text length in bytes, else 0

@@ -1,0 +1,51 @@
+// Core costs: noise samples and the Value codec on records of the game's typical shapes.
+#include <benchmark/benchmark.h>
+
+#include "core/noise.h"
+#include "core/value.h"
+
+static void BM_NoiseFbm5(benchmark::State& state) {
+  vo::Noise2 n(20261114);
+  double x = 0.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(n.fbm(x, x * 0.7 + 13.0));
+    x += 0.37;
+  }
+}
+BENCHMARK(BM_NoiseFbm5);
+
+static vo::Value bag_record() {
+  vo::Value bag = vo::Value::list();
+  for (int i = 0; i < 24; ++i) {
+    vo::Value it = vo::Value::dict({{"kind", "arma"}, {"slot", "weapon"}, {"rarity", i % 6}, {"ilvl", 10 + i}});
+    it["stats"] = vo::Value::dict({{"forca", 5 + i}, {"vida", 40}, {"crit", 1.5}});
+    it["plus"] = i % 10;
+    it["runes"] = vo::Value::list({"fogo"});
+    it["enchants"] = vo::Value::list();
+    bag.push(it);
+  }
+  return vo::Value::dict({{"gold", 12345}, {"ether", 50}, {"bag", bag}});
+}
+
+static vo::Value market_record() {
+  vo::Value l = vo::Value::list();
+  for (int i = 0; i < 40; ++i) {
+    vo::Value e = vo::Value::dict({{"id", 1000 + i}, {"seller", "Vendedor"}, {"price", 250 + i}, {"left", 3600.0}, {"mine", false}});
+    e["item"] = bag_record().get("bag").at(size_t(i % 24));
+    l.push(e);
+  }
+  return vo::Value::dict({{"listings", l}});
+}
+
+static void BM_Codec(benchmark::State& state, vo::Value v) {
+  std::vector<uint8_t> buf;
+  for (auto _ : state) {
+    buf.clear();
+    vo::encode_into(v, buf);
+    auto back = vo::decode(buf);
+    benchmark::DoNotOptimize(back);
+  }
+  state.counters["bytes"] = double(buf.size());
+}
+BENCHMARK_CAPTURE(BM_Codec, bag24, bag_record());
+BENCHMARK_CAPTURE(BM_Codec, market40, market_record());

@@ -1,0 +1,21 @@
+#include "core/clock.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace vo {
+
+double unix_time() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+double mono_time() {
+  using namespace std::chrono;
+  static const auto start = steady_clock::now();
+  return duration<double>(steady_clock::now() - start).count();
+}
+
+int64_t day_number(double unix_seconds) { return int64_t(std::floor(unix_seconds / 86400.0)); }
+
+}  // namespace vo

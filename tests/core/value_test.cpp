@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "core/rng.h"
+#include "core/value.h"
+
+using vo::Value;
+using vo::ValueDict;
+
+namespace {
+
+Value sample_record() {
+  Value item = Value::dict({{"kind", "arma"}, {"slot", "weapon"}, {"rarity", 3}, {"ilvl", 12}});
+  item["stats"] = Value::dict({{"forca", 7}, {"crit", 2.5}});
+  item["runes"] = Value::list({Value(), "fogo", -4});
+  item["pos"] = glm::vec3(1.5f, -2.0f, 300.25f);
+  item["ok"] = true;
+  Value rec = Value::dict({{"gold", int64_t(1) << 40}, {"name", "Ação Ünica"}});
+  rec["bag"] = Value::list({item, item, Value::dict()});
+  rec[Value(7).to_text()] = 0.1;
+  return rec;
+}
+
+}  // namespace
+
+TEST(Value, DictKeepsInsertionOrderAndIntRealApart) {
+  Value d = Value::dict();
+  d["z"] = 1;
+  d["a"] = 2.0;
+  d["m"] = "x";
+  d["z"] = 3;  // overwrite keeps its place
+  std::vector<std::string> keys;
+  for (auto& [k, v] : d.as_dict()) keys.push_back(k.as_text());
+  EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "m"}));
+  EXPECT_TRUE(d.get("z").is_int());
+  EXPECT_TRUE(d.get("a").is_real());
+  EXPECT_EQ(d.get_int("a"), 2);
+  EXPECT_EQ(d.get_int("missing", -1), -1);
+  EXPECT_NE(Value(1), Value(1.0));
+  // Copies share storage until written.
+  Value c = d;
+  c["a"] = 5;
+  EXPECT_EQ(d.get_real("a"), 2.0);
+  EXPECT_EQ(c.get_int("a"), 5);
+}
+
+TEST(Value, CodecRoundTripsEveryKind) {
+  std::vector<Value> cases = {Value(),
+                              Value(true),
+                              Value(false),
+                              Value(int64_t(-9007199254740993LL)),
+                              Value(INT64_MIN),
+                              Value(0.1),
+                              Value(-0.0),
+                              Value(""),
+                              Value("olá, mundo"),
+                              Value(glm::vec3(1, 2, 3)),
+                              Value::list(),
+                              Value::dict(),
+                              sample_record()};
+  Value int_keys = Value::dict();
+  int_keys.dict_mut().set(Value(3), "três");
+  int_keys.dict_mut().set(Value("3"), "texto");
+  cases.push_back(int_keys);
+  for (const Value& v : cases) {
+    auto bytes = vo::encode(v);
+    auto back = vo::decode(bytes);
+    ASSERT_TRUE(back.has_value()) << v.to_text();
+    EXPECT_EQ(*back, v) << v.to_text();
+    EXPECT_EQ(back->type(), v.type());
+  }
+}
+
+TEST(Value, DecoderRefusesTruncatedMutatedAndOversizedInput) {
+  auto bytes = vo::encode(sample_record());
+  for (size_t n = 0; n < bytes.size(); ++n)
+    EXPECT_FALSE(vo::decode(std::span(bytes.data(), n)).has_value()) << "prefix " << n;
+  auto trailing = bytes;
+  trailing.push_back(0);
+  EXPECT_FALSE(vo::decode(trailing).has_value());
+
+  vo::Pcg32 rng(99);
+  for (int i = 0; i < 20000; ++i) {
+    auto m = bytes;
+    int flips = 1 + int(rng.below(4));
+    for (int f = 0; f < flips; ++f) m[rng.below(uint32_t(m.size()))] = uint8_t(rng.next_u32());
+    (void)vo::decode(m);  // must not crash or hang
+    std::vector<uint8_t> junk(rng.below(64));
+    for (auto& b : junk) b = uint8_t(rng.next_u32());
+    (void)vo::decode(junk);
+  }
+
+  // A list claiming four billion elements with no bytes behind it is refused at once.
+  std::vector<uint8_t> huge = {uint8_t(Value::Type::List), 0xff, 0xff, 0xff, 0xff};
+  EXPECT_FALSE(vo::decode(huge).has_value());
+
+  vo::DecodeLimits lim;
+  lim.max_depth = 4;
+  Value deep = Value::list();
+  for (int i = 0; i < 6; ++i) deep = Value::list({deep});
+  EXPECT_FALSE(vo::decode(vo::encode(deep), lim).has_value());
+  lim = {};
+  lim.max_count = 3;
+  EXPECT_FALSE(vo::decode(vo::encode(Value::list({1, 2, 3, 4})), lim).has_value());
+  EXPECT_TRUE(vo::decode(vo::encode(Value::list({1, 2, 3})), lim).has_value());
+  lim = {};
+  lim.max_text = 4;
+  EXPECT_FALSE(vo::decode(vo::encode(Value("cinco")), lim).has_value());
+  lim = {};
+  lim.max_total = 8;
+  EXPECT_FALSE(vo::decode(vo::encode(Value("longer than eight"))).value() == Value() );
+  EXPECT_FALSE(vo::decode(vo::encode(Value("longer than eight")), lim).has_value());
+}
+
+TEST(Value, JsonKeepsIntsRealsOrderAndRefusesBadText) {
+  Value v = sample_record();
+  auto text = vo::to_json_text(v);
+  auto back = vo::parse_json_text(text);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->get("gold").is_int());
+  EXPECT_TRUE(back->get("7").is_real());
+  EXPECT_EQ(back->get("name").as_text(), "Ação Ünica");
+  EXPECT_EQ(back->get("bag").at(0).get("pos"), Value::list({1.5, -2.0, 300.25}));
+  EXPECT_EQ(vo::to_json_text(*back), text);
+  EXPECT_EQ(vo::to_json_text(Value::dict({{"b", 1}, {"a", 2.5}})), R"({"b":1,"a":2.5})");
+  for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "nul"}) EXPECT_FALSE(vo::parse_json_text(bad)) << bad;
+  EXPECT_FALSE(vo::parse_json_text(std::string(5000, '[') + std::string(5000, ']')));
+}
