@@ -39,9 +39,15 @@ inline const Grad& grad_at(int32_t i, int32_t j, uint32_t seed) {
   return kGrads[(uint64_t(h) * 24u) >> 32];
 }
 
+// floor() without a library call (plain SSE2 has no rounding instruction).
+inline int32_t fast_floor(double v) {
+  int32_t i = int32_t(v);
+  return v < double(i) ? i - 1 : i;
+}
+
 inline double corner(double dx, double dy, const Grad& g) {
   double t = 0.5 - dx * dx - dy * dy;
-  if (t <= 0.0) return 0.0;
+  t = t > 0.0 ? t : 0.0;  // branch-free: the sign is unpredictable
   t *= t;
   return t * t * (g.x * dx + g.y * dy);
 }
@@ -58,11 +64,11 @@ void Noise2::set_seed(int64_t seed) { seed_ = seed; }
 
 double Noise2::simplex_seeded(double x, double y, uint32_t seed) const {
   double s = (x + y) * kF2;
-  double fi = std::floor(x + s), fj = std::floor(y + s);
-  int32_t i = int32_t(fi), j = int32_t(fj);
+  int32_t i = fast_floor(x + s), j = fast_floor(y + s);
+  double fi = double(i), fj = double(j);
   double t = (fi + fj) * kG2;
   double x0 = x - (fi - t), y0 = y - (fj - t);
-  int32_t i1 = x0 > y0 ? 1 : 0, j1 = 1 - i1;
+  int32_t i1 = int32_t(x0 > y0), j1 = 1 - i1;
   double x1 = x0 - i1 + kG2, y1 = y0 - j1 + kG2;
   double x2 = x0 - 1.0 + 2.0 * kG2, y2 = y0 - 1.0 + 2.0 * kG2;
   double n = corner(x0, y0, grad_at(i, j, seed)) + corner(x1, y1, grad_at(i + i1, j + j1, seed)) +
