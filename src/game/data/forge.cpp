@@ -42,7 +42,8 @@ UpgradeCost upgrade_cost(const ItemRecord& it) {
 double upgrade_chance(const ItemRecord& it) {
   const int64_t p = plus_of(it);
   if (p < 3) return 1.0;
-  return std::clamp(1.0 - 0.085 * double(p - 2), 0.4, 1.0);
+  // In thousandths, so the ladder's chances (0.915 ... 0.405) come out exactly.
+  return std::clamp(double(1000 - 85 * (p - 2)) / 1000.0, 0.4, 1.0);
 }
 
 int64_t enchant_cost(int slot) {
