@@ -1,0 +1,275 @@
+#include "game/terrain/client/chunk_mesh.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <glm/geometric.hpp>
+
+#include "game/terrain/client/atlas.h"
+
+namespace vo::terrain {
+namespace {
+
+struct Face {
+  glm::ivec3 n;
+  std::array<glm::ivec3, 4> c;  // corners, counter-clockwise seen from outside
+};
+
+constexpr std::array<Face, 6> FACES{{
+    {{1, 0, 0}, {{{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}}},
+    {{-1, 0, 0}, {{{0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {0, 0, 0}}}},
+    {{0, 1, 0}, {{{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}}},
+    {{0, -1, 0}, {{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}}},
+    {{0, 0, 1}, {{{1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}}}},
+    {{0, 0, -1}, {{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}}},
+}};
+constexpr int BOTTOM = 3;
+
+// Per face and corner: the three AO probe offsets from the cell (side 1, side 2, diagonal), the
+// corner position and its atlas UV before the tile offset.
+struct CornerInfo {
+  glm::ivec3 s1, s2, d;
+  glm::vec3 pos;
+  float u, v;
+};
+struct FaceInfo {
+  glm::vec3 normal;
+  std::array<int, 6> order;
+  std::array<CornerInfo, 4> corners;
+};
+
+std::array<FaceInfo, 6> make_face_info() {
+  std::array<FaceInfo, 6> out{};
+  for (int f = 0; f < 6; ++f) {
+    const Face& fc = FACES[size_t(f)];
+    FaceInfo& fi = out[size_t(f)];
+    fi.normal = glm::vec3(fc.n);
+    glm::vec3 c0(fc.c[0]), c1(fc.c[1]), c2(fc.c[2]);
+    glm::vec3 cr = glm::cross(c1 - c0, c2 - c0);
+    // Both triangles wound clockwise as seen from outside.
+    if (glm::dot(cr, fi.normal) < 0.0f) fi.order = {0, 1, 2, 0, 2, 3};
+    else fi.order = {0, 2, 1, 0, 3, 2};
+    int axes[2], k = 0;
+    for (int a = 0; a < 3; ++a)
+      if (fc.n[a] == 0) axes[k++] = a;
+    for (int i = 0; i < 4; ++i) {
+      const glm::ivec3& c = fc.c[size_t(i)];
+      glm::ivec3 st1(0), st2(0);
+      st1[axes[0]] = c[axes[0]] > 0 ? 1 : -1;
+      st2[axes[1]] = c[axes[1]] > 0 ? 1 : -1;
+      CornerInfo& ci = fi.corners[size_t(i)];
+      ci.s1 = fc.n + st1;
+      ci.s2 = fc.n + st2;
+      ci.d = fc.n + st1 + st2;
+      ci.pos = glm::vec3(c);
+      float u, v;
+      if (fc.n.x != 0) { u = float(c.z); v = 1.0f - float(c.y); }
+      else if (fc.n.y != 0) { u = float(c.x); v = float(c.z); }
+      else { u = float(c.x); v = 1.0f - float(c.y); }
+      ci.u = 0.002f + 0.996f * u;
+      ci.v = 0.002f + 0.996f * v;
+    }
+  }
+  return out;
+}
+
+const std::array<FaceInfo, 6>& face_info() {
+  static const std::array<FaceInfo, 6> info = make_face_info();
+  return info;
+}
+
+// Emits every visible face of the cells that `each` visits, culling and shading through `solid`.
+template <class Each, class Solid>
+MeshData emit(size_t reserve_faces, Each&& each, Solid&& solid) {
+  const auto& info = face_info();
+  MeshData m;
+  m.positions.reserve(reserve_faces * 6);
+  m.normals.reserve(reserve_faces * 6);
+  m.colors.reserve(reserve_faces * 6);
+  m.uvs.reserve(reserve_faces * 6);
+  each([&](int x, int y, int z, BlockId t) {
+    for (int f = 0; f < 6; ++f) {
+      if (f == BOTTOM && t != LEAVES) continue;
+      const FaceInfo& fi = info[size_t(f)];
+      const glm::ivec3 n = FACES[size_t(f)].n;
+      if (solid(x + n.x, y + n.y, z + n.z)) continue;
+      const float tile = float(tile_of(t, f));
+      float shade[4];
+      for (int i = 0; i < 4; ++i) {
+        const CornerInfo& ci = fi.corners[size_t(i)];
+        const bool a = solid(x + ci.s1.x, y + ci.s1.y, z + ci.s1.z);
+        const bool b = solid(x + ci.s2.x, y + ci.s2.y, z + ci.s2.z);
+        int value;
+        if (a && b) value = 0;
+        else value = 3 - int(a) - int(b) - int(solid(x + ci.d.x, y + ci.d.y, z + ci.d.z));
+        shade[i] = AO_LEVELS[size_t(value)];
+      }
+      const glm::vec3 p{float(x), float(y), float(z)};
+      for (int k : fi.order) {
+        const CornerInfo& ci = fi.corners[size_t(k)];
+        m.positions.push_back(p + ci.pos);
+        m.normals.push_back(fi.normal);
+        m.colors.emplace_back(shade[k], shade[k], shade[k], 1.0f);
+        m.uvs.emplace_back((tile + ci.u) / float(atlas::NT), ci.v);
+      }
+    }
+  });
+  return m;
+}
+
+}  // namespace
+
+ChunkBlocks::ChunkBlocks(int cx, int cz, int y_lo, int y_hi)
+    : cx_(cx), cz_(cz), y_lo_(y_lo), y_hi_(y_hi) {
+  if (y_hi_ >= y_lo_) cells_.assign(size_t(y_hi_ - y_lo_ + 1) * CHUNK * CHUNK, AIR);
+}
+
+size_t ChunkBlocks::count() const {
+  return size_t(std::count_if(cells_.begin(), cells_.end(), [](uint8_t b) { return b != AIR; }));
+}
+
+ChunkBlocks chunk_blocks(const GroundSource& g, int cx, int cz) {
+  const int x0 = cx * CHUNK, z0 = cz * CHUNK;
+  // Heights of the chunk's columns and their ring of side neighbours.
+  constexpr int W = CHUNK + 2;
+  std::array<int, W * W> hs;
+  auto hidx = [](int lx, int lz) { return size_t(lz + 1) * W + size_t(lx + 1); };
+  for (int lz = -1; lz <= CHUNK; ++lz) {
+    for (int lx = -1; lx <= CHUNK; ++lx) {
+      const bool corner = (lx < 0 || lx == CHUNK) && (lz < 0 || lz == CHUNK);
+      hs[hidx(lx, lz)] = corner ? 0 : g.height_at(x0 + lx, z0 + lz);
+    }
+  }
+  std::array<int, CHUNK * CHUNK> lo, hi;
+  int y_lo = INT32_MAX, y_hi = INT32_MIN;
+  for (int lz = 0; lz < CHUNK; ++lz) {
+    for (int lx = 0; lx < CHUNK; ++lx) {
+      const size_t i = size_t(lz) * CHUNK + size_t(lx);
+      if (!in_bounds(x0 + lx, z0 + lz)) {
+        lo[i] = 1;
+        hi[i] = 0;
+        continue;
+      }
+      const int h = hs[hidx(lx, lz)];
+      int l = h;
+      static constexpr int SIDES[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+      for (const auto& s : SIDES) {
+        const int nx = lx + s[0], nz = lz + s[1];
+        const int nh = in_bounds(x0 + nx, z0 + nz) ? hs[hidx(nx, nz)] : h - 4;
+        l = std::min(l, nh);
+      }
+      lo[i] = l;
+      hi[i] = h;
+      y_lo = std::min(y_lo, l);
+      y_hi = std::max(y_hi, h);
+    }
+  }
+  const auto extra = g.extra_in_chunk(cx, cz);
+  for (const ExtraBlock& e : extra) {
+    y_lo = std::min(y_lo, e.cell.y);
+    y_hi = std::max(y_hi, e.cell.y);
+  }
+  if (y_lo > y_hi) return ChunkBlocks(cx, cz, 0, -1);
+  ChunkBlocks cb(cx, cz, y_lo, y_hi);
+  for (int lz = 0; lz < CHUNK; ++lz) {
+    for (int lx = 0; lx < CHUNK; ++lx) {
+      const size_t i = size_t(lz) * CHUNK + size_t(lx);
+      if (lo[i] > hi[i]) continue;
+      const int x = x0 + lx, z = z0 + lz, h = hi[i];
+      const BlockId top = g.top_at(x, z);
+      for (int y = lo[i]; y <= h; ++y) {
+        cb.set(x, y, z, y == h ? top : (y >= h - 2 ? DIRT : STONE));
+      }
+    }
+  }
+  for (const ExtraBlock& e : extra) {
+    if (cb.in_columns(e.cell.x, e.cell.z) && e.block != AIR) cb.set(e.cell.x, e.cell.y, e.cell.z, e.block);
+  }
+  return cb;
+}
+
+int tile_of(BlockId b, int f) {
+  const bool top = f == 2, bottom = f == 3;
+  auto tbs = [&](int t, int bo, int s) { return top ? t : (bottom ? bo : s); };
+  switch (b) {
+    case GRASS: return tbs(TX_GRASS_TOP, TX_DIRT, TX_GRASS_SIDE);
+    case DIRT: return tbs(TX_GROUND, TX_DIRT, TX_DIRT);
+    case PATH: return tbs(TX_PATH, TX_DIRT, TX_DIRT);
+    case FOREST: return tbs(TX_FOREST, TX_DIRT, TX_DIRT);
+    case HEATH: return tbs(TX_HEATH, TX_DIRT, TX_DIRT);
+    case MUD: return tbs(TX_MUD, TX_DIRT, TX_DIRT);
+    case JUNGLE: return tbs(TX_JUNGLE, TX_DIRT, TX_DIRT);
+    case SAVANA: return tbs(TX_SAVANA, TX_DIRT, TX_DIRT);
+    case LOG: return tbs(TX_LOG_TOP, TX_LOG_TOP, TX_LOG_SIDE);
+    case ASH: return tbs(TX_ASH, TX_BASALT, TX_BASALT);
+    case RIFT: return tbs(TX_RIFT, TX_BASALT, TX_BASALT);
+    case VOID: return tbs(TX_VOID, TX_BASALT, TX_BASALT);
+    case COBBLE: return tbs(TX_COBBLE, TX_STONE, TX_STONE);
+    case SNOW: return tbs(TX_SNOW, TX_STONE, TX_STONE);
+    case NECRO: return tbs(TX_NECRO, TX_STONE, TX_STONE);
+    case REDSAND: return tbs(TX_REDSAND, TX_CANYON, TX_CANYON);
+    case CANYON: return tbs(TX_REDSAND, TX_CANYON, TX_CANYON);
+    case LEAVES: return TX_LEAVES;
+    case PLANK: return TX_PLANK;
+    case BRICK: return TX_BRICK;
+    case SAND: return TX_SAND;
+    case MOSS: return TX_MOSS;
+    case BASALT: return TX_BASALT;
+    case LAVA: return TX_LAVA;
+    case CRYSTAL: return TX_CRYSTAL;
+    case ROOF: return TX_ROOF;
+    case PLASTER: return TX_PLASTER;
+    case ICE: return TX_ICE;
+    default: return TX_STONE;
+  }
+}
+
+bool solid_local(const ChunkBlocks& cb, const GroundSource& g, int x, int y, int z) {
+  if (cb.in_columns(x, z)) return cb.has(x, y, z);
+  return g.solid_at(x, y, z);
+}
+
+MeshData mesh_chunk(const ChunkBlocks& cb, const GroundSource& g) {
+  const int x0 = cb.x0(), z0 = cb.z0();
+  auto each = [&](auto&& visit) {
+    for (int y = cb.y_lo(); y <= cb.y_hi(); ++y)
+      for (int z = z0; z < z0 + CHUNK; ++z)
+        for (int x = x0; x < x0 + CHUNK; ++x) {
+          const BlockId b = cb.at(x, y, z);
+          if (b != AIR) visit(x, y, z, b);
+        }
+  };
+  auto solid = [&](int x, int y, int z) { return solid_local(cb, g, x, y, z); };
+  return emit(size_t(CHUNK * CHUNK * 2), each, solid);
+}
+
+namespace {
+uint64_t key_of(int x, int y, int z) {
+  return (uint64_t(uint32_t(x + (1 << 20))) << 42) | (uint64_t(uint32_t(y + (1 << 20))) << 21) |
+         uint64_t(uint32_t(z + (1 << 20)));
+}
+}  // namespace
+
+MeshData mesh_blocks(std::span<const ExtraBlock> blocks) {
+  // Later entries replace earlier ones; cells keep the order of their first appearance.
+  std::unordered_map<uint64_t, size_t> index;
+  std::vector<ExtraBlock> cells;
+  index.reserve(blocks.size());
+  cells.reserve(blocks.size());
+  for (const ExtraBlock& e : blocks) {
+    auto [it, fresh] = index.emplace(key_of(e.cell.x, e.cell.y, e.cell.z), cells.size());
+    if (fresh) cells.push_back(e);
+    else cells[it->second].block = e.block;
+  }
+  auto each = [&](auto&& visit) {
+    for (const ExtraBlock& e : cells)
+      if (e.block != AIR) visit(e.cell.x, e.cell.y, e.cell.z, e.block);
+  };
+  auto solid = [&](int x, int y, int z) {
+    auto it = index.find(key_of(x, y, z));
+    return it != index.end() && cells[it->second].block != AIR;
+  };
+  return emit(cells.size(), each, solid);
+}
+
+}  // namespace vo::terrain
