@@ -165,11 +165,16 @@ RegionId World::region_at(double x, double z) const {
   // Whole columns of the square were computed once at generation.
   if (!region_.empty() && x == std::floor(x) && z == std::floor(z) && in_bounds(int(x), int(z)))
     return RegionId(region_[col_index(int(x), int(z))]);
+  Coast coast{this, x, z};
+  return region_raw(x, z, coast);
+}
+
+RegionId World::region_raw(double x, double z, Coast& coast) const {
   double wx = x + 10.0 * warp_.get(x, z);
   double wz = z + 10.0 * warp_.get(x + 500.0, z);
   double ax = std::fabs(wx), az = std::fabs(wz);
   if (std::max(ax, az) > CORE) {
-    if (is_ocean(x, z)) return R::Mar;
+    if (std::sqrt(x * x + z * z) > coast.get()) return R::Mar;
     double a = std::atan2(wz, wx) * 180.0 / PI + 22.5 + 8.0 * warp_.get(0.5 * x, 0.5 * z);
     a = std::fmod(a, 360.0);
     if (a < 0.0) a += 360.0;
@@ -207,27 +212,29 @@ bool World::lava_at(int x, int z) const {
   return region_at(x, z) == R::Forjas && inner_ramp(x, z) > 0.9 && forest_.get(0.7 * x, 0.7 * z) < -0.5;
 }
 
-int World::procedural_height_raw(int x, int z, RegionId reg) const {
+int World::procedural_height_raw(int x, int z, RegionId reg, Coast& coast) const {
   const double dist = std::sqrt(double(x) * x + double(z) * z);
-  if (reg == R::Mar) return dist - coast_r(x, z) < 6.0 ? -1 : -2;
+  if (reg == R::Mar) return dist - coast.get() < 6.0 ? -1 : -2;
   if (region_info(reg).outer()) {
     int m = std::max(std::abs(x), std::abs(z));
-    double K = clamp01((m - 240) / 30.0) * clamp01((coast_r(x, z) - dist) / 28.0);
+    double K = clamp01((m - 240) / 30.0);
+    if (K <= 0.0) return 0;
+    K *= clamp01((coast.get() - dist) / 28.0);
     if (K <= 0.0) return 0;
     auto n = [&] { return noise_.get(0.7 * x, 0.7 * z) * 0.5 + 0.5; };
     auto h = [&] { return hill_.get(x, z); };
     switch (reg) {
-      case R::Savana: return (h() > 0.5 && K > 0.8) ? 1 : 0;
+      case R::Savana: return (K > 0.8 && h() > 0.5) ? 1 : 0;
       case R::Deserto:
-        if (hill_.get(0.5 * x, 0.5 * z) > 0.5 && K > 0.9) return 5;
+        if (K > 0.9 && hill_.get(0.5 * x, 0.5 * z) > 0.5) return 5;
         return int(std::floor((std::sin(0.08 * x + 4.0 * noise_.get(x, z)) * 0.5 + 0.5) * 2.6 * K));
       case R::Geleira:
         if (forest_.get(0.6 * x, 0.6 * z) > 0.48) return 0;
         return int(std::floor(n() * 4.5 * K));
-      case R::Ancestral: return (h() > 0.45 && K > 0.8) ? 1 : 0;
+      case R::Ancestral: return (K > 0.8 && h() > 0.45) ? 1 : 0;
       case R::Selva: return int(std::floor(n() * 2.4 * K));
       case R::Canions: return int(std::floor(n() * 9.0 * K));
-      case R::Necropole: return (h() > 0.55 && K > 0.8) ? 1 : 0;
+      case R::Necropole: return (K > 0.8 && h() > 0.55) ? 1 : 0;
       case R::Vazio: {
         if (K <= 0.8) return 0;
         double hv = h();
@@ -261,65 +268,72 @@ int World::procedural_height_raw(int x, int z, RegionId reg) const {
   }
 }
 
-BlockId World::procedural_top_raw(int x, int z, RegionId reg, int h, int hx, int hz) const {
+BlockId World::procedural_top_raw(int x, int z, RegionId reg, int h, int hx, int hz, Coast& coast) const {
   if (reg == R::Mar) return SAND;
-  const uint32_t H = hash_pair(x, z);
-  const double dn = hill_.get(2.2 * x, 2.2 * z) + (double(H % 100u) / 100.0 - 0.5) * 0.24;
+  // The patch value: a fine noise plus a per-column jitter in [-0.12, 0.12).
+  double dn_v = 2.0;
+  auto dnf = [&] {
+    if (dn_v > 1.5) dn_v = hill_.get(2.2 * x, 2.2 * z) + (double(hash_pair(x, z) % 100u) / 100.0 - 0.5) * 0.24;
+    return dn_v;
+  };
   auto steep = [&] { return std::abs(hx - h) + std::abs(hz - h) >= 2; };
   if (region_info(reg).outer()) {
-    if (is_shore(x, z)) return SAND;
+    if (std::sqrt(double(x) * x + double(z) * z) > coast.get() - 14.0) return SAND;
     switch (reg) {
-      case R::Savana: return dn > 0.6 ? DIRT : SAVANA;
-      case R::Deserto: return h >= 4 ? CANYON : (dn > 0.5 ? SAND : REDSAND);
+      case R::Savana: return dnf() > 0.6 ? DIRT : SAVANA;
+      case R::Deserto: return h >= 4 ? CANYON : (dnf() > 0.5 ? SAND : REDSAND);
       case R::Geleira:
         if (forest_.get(0.6 * x, 0.6 * z) > 0.48) return ICE;
         return steep() ? STONE : SNOW;
-      case R::Ancestral: return dn > 0.55 ? MOSS : FOREST;
-      case R::Selva: return dn > 0.62 ? MUD : JUNGLE;
-      case R::Canions: return (h == 0 && dn > 0.2) ? REDSAND : CANYON;
-      case R::Necropole: return dn > 0.55 ? DIRT : NECRO;
+      case R::Ancestral: return dnf() > 0.55 ? MOSS : FOREST;
+      case R::Selva: return dnf() > 0.62 ? MUD : JUNGLE;
+      case R::Canions: return (h == 0 && dnf() > 0.2) ? REDSAND : CANYON;
+      case R::Necropole: return dnf() > 0.55 ? DIRT : NECRO;
       case R::Vazio:
         if (std::fabs(hill_.get(1.4 * x, 1.4 * z)) < 0.03) return CRYSTAL;
-        return dn > 0.5 ? RIFT : VOID;
+        return dnf() > 0.5 ? RIFT : VOID;
       default: return SAND;
     }
   }
   switch (reg) {
-    case R::Campos: return dn > 0.42 ? DIRT : GRASS;
-    case R::Vale: return dn > 0.55 ? DIRT : GRASS;
-    case R::Bosque: return dn > 0.5 ? DIRT : FOREST;
-    case R::Charneca: return h >= 1 ? STONE : (dn > 0.45 ? DIRT : HEATH);
+    case R::Campos: return dnf() > 0.42 ? DIRT : GRASS;
+    case R::Vale: return dnf() > 0.55 ? DIRT : GRASS;
+    case R::Bosque: return dnf() > 0.5 ? DIRT : FOREST;
+    case R::Charneca: return h >= 1 ? STONE : (dnf() > 0.45 ? DIRT : HEATH);
     case R::Forjas: {
       double k = inner_ramp(x, z);
       if (k > 0.9 && forest_.get(0.7 * x, 0.7 * z) < -0.5) return LAVA;
-      if (k <= 0.9) return dn > 0.4 ? DIRT : HEATH;
-      return (h >= 2 || dn > 0.5) ? BASALT : ASH;
+      if (k <= 0.9) return dnf() > 0.4 ? DIRT : HEATH;
+      return (h >= 2 || dnf() > 0.5) ? BASALT : ASH;
     }
     case R::Fendas: {
-      if (inner_ramp(x, z) <= 0.9) return dn > 0.4 ? DIRT : HEATH;
+      if (inner_ramp(x, z) <= 0.9) return dnf() > 0.4 ? DIRT : HEATH;
       if (std::fabs(hill_.get(1.6 * x, 1.6 * z)) < 0.03) return CRYSTAL;
-      return dn > 0.58 ? STONE : RIFT;
+      return dnf() > 0.58 ? STONE : RIFT;
     }
     case R::Pantano:
-      if (std::min(-x, -z) < 112) return dn > 0.3 ? DIRT : GRASS;
-      return dn > 0.62 ? DIRT : MUD;
+      if (std::min(-x, -z) < 112) return dnf() > 0.3 ? DIRT : GRASS;
+      return dnf() > 0.62 ? DIRT : MUD;
     case R::Picos:
-      if (std::min(x, -z) < 110) return dn > 0.3 ? DIRT : GRASS;
+      if (std::min(x, -z) < 110) return dnf() > 0.3 ? DIRT : GRASS;
       if (steep()) return STONE;
-      return dn > 0.6 ? STONE : SNOW;
+      return dnf() > 0.6 ? STONE : SNOW;
     default: return GRASS;
   }
 }
 
 int World::procedural_height(int x, int z) const {
   if (!proc_h_.empty() && in_bounds(x, z)) return proc_h_[col_index(x, z)];
-  return procedural_height_raw(x, z, region_at(x, z));
+  Coast coast{this, double(x), double(z)};
+  return procedural_height_raw(x, z, region_raw(x, z, coast), coast);
 }
 
 BlockId World::procedural_top(int x, int z) const {
   if (!proc_top_.empty() && in_bounds(x, z)) return BlockId(proc_top_[col_index(x, z)]);
-  return procedural_top_raw(x, z, region_at(x, z), procedural_height(x, z), procedural_height(x + 1, z),
-                            procedural_height(x, z + 1));
+  Coast coast{this, double(x), double(z)};
+  RegionId reg = region_raw(x, z, coast);
+  return procedural_top_raw(x, z, reg, procedural_height_raw(x, z, reg, coast), procedural_height(x + 1, z),
+                            procedural_height(x, z + 1), coast);
 }
 
 int World::height_at(int x, int z) const {

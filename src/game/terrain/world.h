@@ -127,6 +127,10 @@ struct DecorRecord {
   float collider = 0.0f;  // collider radius, 0 = none
 };
 
+// Voxel size and collider radius of a decoration model (0.06 and none when not listed).
+float decor_voxel_size(std::string_view model);
+float decor_collider(std::string_view model);
+
 struct NoteRecord {
   glm::vec3 pos{0.0f};  // (x, 0, z)
   std::string text;
@@ -285,8 +289,19 @@ class World {
            uint64_t(uint32_t(z + 4096));
   }
 
-  int procedural_height_raw(int x, int z, RegionId reg) const;
-  BlockId procedural_top_raw(int x, int z, RegionId reg, int h, int hx, int hz) const;
+  // The coast radius of one column, computed on first use (several rules of a column need it).
+  struct Coast {
+    const World* w;
+    double x, z;
+    double v = -1.0;
+    double get() {
+      if (v < 0.0) v = w->coast_r(x, z);
+      return v;
+    }
+  };
+  RegionId region_raw(double x, double z, Coast& coast) const;
+  int procedural_height_raw(int x, int z, RegionId reg, Coast& coast) const;
+  BlockId procedural_top_raw(int x, int z, RegionId reg, int h, int hx, int hz, Coast& coast) const;
   double inner_ramp(int x, int z) const;
 
   bool generated_ = false;
