@@ -1,0 +1,64 @@
+#include "game/shell/world_setup.h"
+
+#include "core/log.h"
+#include "game/shell/cli.h"
+
+namespace vo::shell {
+
+WorldSetup world_setup_from(const CommandLine& cli, std::string class_id, ValueDict appearance,
+                            std::vector<std::string>* lines) {
+  WorldSetup w;
+  w.player_class = std::move(class_id);
+  w.player_appearance = std::move(appearance);
+  w.demo = cli.has("demo");
+  if (cli.has("yaw")) w.cam_yaw = cli.real("yaw");
+  if (cli.has("hour")) w.hour = cli.real("hour");
+  if (cli.has("daylen")) w.day_length = cli.real("daylen");
+  if (cli.has("zoom")) w.cam_size = cli.real("zoom");
+  if (cli.has("start")) w.start_mode = cli.text("start");
+  w.test_deep = cli.whole("deep");
+  w.test_floor = cli.whole("floor");
+  w.showcase_side = cli.has("side");
+  if (cli.has("level")) w.level = cli.whole("level");
+  if (cli.has("at")) {
+    w.test_at = split_xz(cli.text("at"));
+    if (!w.test_at && lines)
+      lines->push_back(vo::format("opção --at=%s ignorada: use x,z", cli.text("at").c_str()));
+  }
+  w.novox = cli.has("novox");
+  if (cli.has("sevent")) w.sevent = cli.text("sevent");
+  return w;
+}
+
+ValueDict apply_appearance_option(ValueDict base, const CommandLine& cli,
+                                  std::vector<std::string>* lines) {
+  if (!cli.has("app")) return base;
+  std::vector<std::string> bad;
+  for (const auto& [k, v] : split_pairs(cli.text("app"), &bad)) {
+    if (k == "sex")
+      base.set(Value(k), Value(v));
+    else
+      base.set(Value(k), Value(to_whole(v)));
+  }
+  if (lines)
+    for (const std::string& b : bad) lines->push_back(vo::format("opção --app: \"%s\" ignorado", b.c_str()));
+  return base;
+}
+
+std::string hud_mode(bool phone, const CommandLine& cli) {
+  if (cli.has("hud")) {
+    std::string v = cli.text("hud");
+    return v == "mobile" || v == "android" ? "mobile" : "pc";
+  }
+  return phone ? "mobile" : "pc";
+}
+
+ShotPlan shot_plan(const CommandLine& cli) {
+  ShotPlan s;
+  if (cli.has("shot")) s.path = cli.text("shot");
+  if (cli.has("delay")) s.delay = cli.real("delay");
+  s.show_loading = s.path.empty() || cli.has("showload");
+  return s;
+}
+
+}  // namespace vo::shell

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "game/shell/cli.h"
+#include "game/shell/shell_input.h"
+#include "game/shell/world_setup.h"
+
+using namespace vo;
+using namespace vo::shell;
+
+TEST(WorldSetup, OptionsReachTheHubOnlyWhenGiven) {
+  CommandLine none;
+  WorldSetup d = world_setup_from(none, "arcanista", {});
+  EXPECT_EQ(d.player_class, "arcanista");
+  EXPECT_FALSE(d.cam_yaw || d.hour || d.day_length || d.cam_size || d.start_mode || d.level || d.test_at ||
+               d.sevent);
+  EXPECT_FALSE(d.demo || d.novox || d.showcase_side);
+  EXPECT_EQ(d.test_deep, 0);
+
+  std::vector<std::string> args = {"--demo", "--yaw=90", "--hour=6.5", "--daylen=600", "--zoom=20",
+                                   "--start=deep", "--deep=2", "--floor=1", "--side", "--level=30",
+                                   "--at=12.5,-40", "--novox", "--sevent=invasao:deserto"};
+  CommandLine cl = CommandLine::parse(args);
+  std::vector<std::string> lines;
+  WorldSetup w = world_setup_from(cl, "guardiao", {}, &lines);
+  EXPECT_TRUE(w.demo && w.novox && w.showcase_side);
+  EXPECT_EQ(w.cam_yaw, 90.0);
+  EXPECT_EQ(w.hour, 6.5);
+  EXPECT_EQ(w.day_length, 600.0);
+  EXPECT_EQ(w.cam_size, 20.0);
+  EXPECT_EQ(w.start_mode, "deep");
+  EXPECT_EQ(w.test_deep, 2);
+  EXPECT_EQ(w.test_floor, 1);
+  EXPECT_EQ(w.level, 30);
+  EXPECT_EQ(w.test_at, std::make_optional(std::make_pair(12.5, -40.0)));
+  EXPECT_EQ(w.sevent, "invasao:deserto");
+  EXPECT_TRUE(lines.empty());
+
+  cl.set("at", "12");
+  w = world_setup_from(cl, "guardiao", {}, &lines);
+  EXPECT_FALSE(w.test_at);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("--at"), std::string::npos);
+}
+
+TEST(WorldSetup, AppearanceHudAndShot) {
+  CommandLine cl;
+  cl.set("app", "sex:f,hair_style:3,skin:abc,oops");
+  ValueDict base = {{"sex", "m"}, {"body", 1}};
+  std::vector<std::string> lines;
+  ValueDict app = apply_appearance_option(base, cl, &lines);
+  EXPECT_EQ(app.find("sex")->as_text(), "f");
+  EXPECT_EQ(app.find("hair_style")->as_int(), 3);
+  EXPECT_TRUE(app.find("skin")->is_int());
+  EXPECT_EQ(app.find("skin")->as_int(), 0);
+  EXPECT_EQ(app.find("body")->as_int(), 1);
+  EXPECT_EQ(lines.size(), 1u);
+
+  struct Hud {
+    bool phone;
+    const char* opt;
+    const char* want;
+  };
+  const Hud huds[] = {{false, nullptr, "pc"},     {true, nullptr, "mobile"}, {false, "android", "mobile"},
+                      {false, "mobile", "mobile"}, {true, "pc", "pc"},        {true, "x", "pc"}};
+  for (const Hud& h : huds) {
+    CommandLine c;
+    if (h.opt) c.set("hud", h.opt);
+    EXPECT_EQ(hud_mode(h.phone, c), h.want) << (h.opt ? h.opt : "-");
+  }
+
+  CommandLine s;
+  EXPECT_EQ(shot_plan(s).path, "");
+  EXPECT_TRUE(shot_plan(s).show_loading);
+  s.set("shot", "/tmp/a.png");
+  EXPECT_EQ(shot_plan(s).delay, 4.0);
+  EXPECT_FALSE(shot_plan(s).show_loading);
+  s.set("showload", "1");
+  s.set("delay", "1.5");
+  EXPECT_TRUE(shot_plan(s).show_loading);
+  EXPECT_EQ(shot_plan(s).delay, 1.5);
+}
+
+TEST(ShellInput, ActionTable) {
+  std::map<std::string_view, std::set<std::string_view>> by_key;
+  std::set<std::string_view> actions;
+  for (const ActionKeys& a : action_table()) {
+    EXPECT_TRUE(actions.insert(a.action).second) << a.action;
+    for (auto k : a.keys) by_key[k].insert(a.action);
+  }
+  EXPECT_EQ(actions.size(), 25u);
+  EXPECT_EQ(by_key["J"], (std::set<std::string_view>{"attack", "quests"}));
+  for (const auto& [k, acts] : by_key) {
+    if (k != "J") {
+      EXPECT_EQ(acts.size(), 1u) << k;
+    }
+  }
+  EXPECT_EQ(by_key["Mouse Left"], std::set<std::string_view>{"attack"});
+  EXPECT_EQ(by_key["KP Enter"], std::set<std::string_view>{"chat"});
+}
+
+TEST(ShellInput, BackZoomAndLayout) {
+  EXPECT_EQ(on_back(true, true, true), BackStep::HideExitBox);
+  EXPECT_EQ(on_back(false, true, true), BackStep::CloseWindow);
+  EXPECT_EQ(on_back(false, true, false), BackStep::ShowExitBox);
+  EXPECT_EQ(on_back(false, false, true), BackStep::ShowExitBox);  // no world: nothing to close
+
+  double s = 15.0;
+  for (int i = 0; i < 10; ++i) s = wheel_zoom(s, true);
+  EXPECT_EQ(s, 10.0);
+  EXPECT_EQ(wheel_zoom(27.0, false), 28.0);
+  EXPECT_EQ(wheel_zoom(28.0, false), 28.0);
+  EXPECT_EQ(wheel_zoom(15.0, false), 16.5);
+
+  EXPECT_EQ(next_hud_mode("mobile"), "pc");
+  EXPECT_EQ(next_hud_mode("pc"), "mobile");
+  EXPECT_EQ(next_hud_mode(""), "mobile");
+  EXPECT_EQ(hud_mode_line("mobile"), "HUD: Android (F10 alterna)");
+  EXPECT_EQ(hud_mode_line("pc"), "HUD: PC (F10 alterna)");
+}
