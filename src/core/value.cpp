@@ -403,6 +403,7 @@ struct Reader {
         uint32_t n;
         if (!get(n) || n > lim.max_count || n > size_t(end - p) / 2) return false;
         ValueDict d;
+        d.reserve(n);
         for (uint32_t i = 0; i < n; ++i) {
           Value k, v;
           if (!value(k, depth + 1) || !value(v, depth + 1)) return false;

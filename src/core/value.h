@@ -55,6 +55,7 @@ class ValueDict {
   bool erase(const Value& key);
   bool erase(std::string_view key);
   void clear() { entries_.clear(); }
+  void reserve(size_t n) { entries_.reserve(n); }
 
   std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
   std::vector<Entry>::const_iterator end() const { return entries_.end(); }
