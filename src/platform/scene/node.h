@@ -146,10 +146,10 @@ class Node {
 
  private:
   friend class SceneTree;
+  friend class Node3D;
   void enter_tree(SceneTree* t);
   void ready_tree();
   void exit_tree();
-  void mark_dirty();
 
   std::string name_;
   Node* parent_ = nullptr;
@@ -164,6 +164,7 @@ class Node {
   bool paused_ = false;
   bool ready_done_ = false;
   bool free_queued_ = false;
+  bool spatial_ = false;  // a Node3D (saves a dynamic_cast on transform walks)
 };
 
 template <class T>
@@ -173,7 +174,7 @@ Ref<T>::Ref(T* node) : token_(node ? static_cast<const Node*>(node)->life_token(
 // basis), scale. -Z is forward.
 class Node3D : public Node {
  public:
-  explicit Node3D(std::string name = "Node3D") : Node(std::move(name)) {}
+  explicit Node3D(std::string name = "Node3D") : Node(std::move(name)) { spatial_ = true; }
 
   glm::vec3 position() const { return position_; }
   void set_position(glm::vec3 p) { position_ = p; }
