@@ -1,0 +1,271 @@
+#include "game/models/vox_mesh.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "game/models/vox_file.h"
+
+namespace vo::models {
+
+const glm::ivec3 kDirs[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+const glm::ivec3 kFaces[6][4] = {
+    {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},  // +x
+    {{0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {0, 0, 0}},  // -x
+    {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}},  // +y
+    {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},  // -y
+    {{1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}},  // +z
+    {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},  // -z
+};
+const float kAo[4] = {0.55f, 0.72f, 0.86f, 1.0f};
+
+namespace {
+
+constexpr float kShade[6] = {0.93f, 0.93f, 1.08f, 0.72f, 1.0f, 1.0f};
+
+template <class Occ>
+float ao_with(Occ occ, glm::ivec3 g, glm::ivec3 n, glm::ivec3 corner) {
+  glm::ivec3 steps[2];
+  int k = 0;
+  for (int axis = 0; axis < 3; ++axis) {
+    if (n[axis] != 0) continue;
+    glm::ivec3 s{0, 0, 0};
+    s[axis] = corner[axis] == 1 ? 1 : -1;
+    steps[k++] = s;
+  }
+  glm::ivec3 f = g + n;
+  bool s1 = occ(f + steps[0]);
+  bool s2 = occ(f + steps[1]);
+  bool c = occ(f + steps[0] + steps[1]);
+  if (s1 && s2) return kAo[0];
+  return kAo[3 - (int(s1) + int(s2) + int(c))];
+}
+
+// Occupancy of one part's drawable cells over its bounds plus a border of one cell.
+struct Grid {
+  glm::ivec3 lo{0}, dim{0};
+  std::vector<uint8_t> occ;
+  bool at(glm::ivec3 c) const {
+    glm::ivec3 d = c - lo;
+    if (d.x < 0 || d.y < 0 || d.z < 0 || d.x >= dim.x || d.y >= dim.y || d.z >= dim.z) return false;
+    return occ[size_t((d.x * dim.y + d.y) * dim.z + d.z)] != 0;
+  }
+};
+
+void emit_face(MeshData& m, glm::ivec3 g, int dir, glm::vec3 pivot, float vs, Color col,
+               const float* ao, bool glow, float shade_rim) {
+  static const int order[6] = {0, 2, 1, 0, 3, 2};
+  glm::vec3 n(kDirs[dir]);
+  for (int oi : order) {
+    glm::vec3 p = (glm::vec3(g + kFaces[dir][oi]) - pivot) * vs;
+    m.positions.push_back(p);
+    m.normals.push_back(n);
+    if (glow) {
+      m.colors.emplace_back(col.r, col.g, col.b, 1.0f);
+    } else {
+      float k = ao[oi] * shade_rim;
+      m.colors.emplace_back(std::min(col.r * k, 1.0f), std::min(col.g * k, 1.0f),
+                            std::min(col.b * k, 1.0f), 1.0f);
+    }
+  }
+}
+
+std::string num_text(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", double(v));
+  return buf;
+}
+
+std::mutex g_cache_mu;
+std::map<std::string, ModelPtr> g_cache;
+
+}  // namespace
+
+float corner_ao(const PartCells& part, glm::ivec3 g, glm::ivec3 n, glm::ivec3 corner) {
+  auto occ = [&](glm::ivec3 c) {
+    const Color* p = part.find(c);
+    return p && !is_marker(*p);
+  };
+  return ao_with(occ, g, n, corner);
+}
+
+PartMesh mesh_part(const PartCells& part, glm::vec3 pivot, float vs) {
+  PartMesh out;
+  std::vector<std::pair<uint64_t, Color>> cells;
+  cells.reserve(part.cells.size());
+  glm::ivec3 lo(kCellLimit), hi(-kCellLimit);
+  for (const auto& [k, c] : part.cells) {
+    if (is_marker(c)) continue;
+    cells.emplace_back(k, c);
+    glm::ivec3 g = cell_of(k);
+    lo = glm::min(lo, g);
+    hi = glm::max(hi, g);
+  }
+  if (cells.empty()) return out;
+  std::sort(cells.begin(), cells.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  Grid grid;
+  grid.lo = lo - 1;
+  grid.dim = hi - lo + 3;
+  grid.occ.assign(size_t(grid.dim.x) * size_t(grid.dim.y) * size_t(grid.dim.z), 0);
+  for (const auto& [k, c] : cells) {
+    glm::ivec3 d = cell_of(k) - grid.lo;
+    grid.occ[size_t((d.x * grid.dim.y + d.y) * grid.dim.z + d.z)] = 1;
+  }
+  auto occ = [&](glm::ivec3 c) { return grid.at(c); };
+  for (const auto& [k, col] : cells) {
+    glm::ivec3 g = cell_of(k);
+    bool open[6];
+    int open_count = 0;
+    for (int d = 0; d < 6; ++d) {
+      open[d] = !grid.at(g + kDirs[d]);
+      open_count += open[d];
+    }
+    float rim = open_count >= 3 ? 1.06f : 1.0f;
+    bool glow = is_glowing(col);
+    MeshData& m = glow ? out.glow : out.solid;
+    for (int d = 0; d < 6; ++d) {
+      if (!open[d]) continue;
+      float ao[4] = {1, 1, 1, 1};
+      if (!glow)
+        for (int c = 0; c < 4; ++c) ao[c] = ao_with(occ, g, kDirs[d], kFaces[d][c]);
+      emit_face(m, g, d, pivot, vs, col, ao, glow, kShade[d] * rim);
+    }
+  }
+  return out;
+}
+
+AssembledModel assemble(const std::vector<PartCells>& parts, float target_height,
+                        float voxel_size) {
+  AssembledModel model;
+  glm::ivec3 lo(kCellLimit), hi(-kCellLimit);
+  bool any = false;
+  int leg_low = kCellLimit;
+  struct Info {
+    bool drawable = false;
+    glm::ivec3 plo{kCellLimit}, phi{-kCellLimit};
+    glm::vec3 marker_sum{0.0f};
+    int markers = 0;
+  };
+  std::vector<Info> info(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const PartCells& p = parts[i];
+    bool leg = p.name.rfind("leg", 0) == 0;
+    for (const auto& [k, c] : p.cells) {
+      glm::ivec3 g = cell_of(k);
+      if (is_marker(c)) {
+        info[i].marker_sum += glm::vec3(g) + 0.5f;
+        info[i].markers++;
+        continue;
+      }
+      info[i].drawable = true;
+      info[i].plo = glm::min(info[i].plo, g);
+      info[i].phi = glm::max(info[i].phi, g);
+      lo = glm::min(lo, g);
+      hi = glm::max(hi, g);
+      any = true;
+      if (leg) leg_low = std::min(leg_low, g.y);
+    }
+  }
+  if (!any) return model;
+  float vs = target_height > 0.0f ? target_height / float(hi.y - lo.y + 1) : voxel_size;
+  int feet = leg_low != kCellLimit ? leg_low : lo.y;
+  glm::vec3 origin{float(lo.x + hi.x + 1) / 2.0f, float(feet), float(lo.z + hi.z + 1) / 2.0f};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (!info[i].drawable) continue;
+    const PartCells& p = parts[i];
+    const Info& in = info[i];
+    glm::vec3 pivot;
+    if (in.markers > 0) {
+      pivot = in.marker_sum / float(in.markers);
+    } else {
+      pivot.x = float(in.plo.x + in.phi.x + 1) / 2.0f;
+      pivot.z = float(in.plo.z + in.phi.z + 1) / 2.0f;
+      bool hangs = p.name.rfind("arm", 0) == 0 || p.name.rfind("leg", 0) == 0;
+      pivot.y = hangs ? float(in.phi.y + 1) : float(in.plo.y);
+    }
+    AssembledPart ap;
+    ap.name = p.name;
+    ap.mesh = mesh_part(p, pivot, vs);
+    ap.pivot = (pivot - origin) * vs;
+    model.parts.push_back(std::move(ap));
+  }
+  model.height = float(hi.y - lo.y + 1) * vs;
+  return model;
+}
+
+std::vector<PartCells> pre_shade(const std::vector<PartCells>& parts) {
+  std::vector<PartCells> out = parts;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const PartCells& src = parts[i];
+    for (auto& [k, c] : out[i].cells) {
+      if (c.a < 0.0f || c.a > 1.5f) continue;
+      glm::ivec3 g = cell_of(k);
+      if (!src.has(g + glm::ivec3(0, 1, 0))) c = lighten(c, 0.07f);
+      else if (!src.has(g - glm::ivec3(0, 1, 0))) c = darken(c, 0.1f);
+    }
+  }
+  return out;
+}
+
+std::string cache_key(const std::string& path, float target_height, float voxel_size) {
+  return path + "|" + num_text(target_height) + "|" + num_text(voxel_size);
+}
+
+ModelPtr build_cached(const std::string& path, float target_height, float voxel_size) {
+  std::string key = cache_key(path, target_height, voxel_size);
+  {
+    std::lock_guard<std::mutex> g(g_cache_mu);
+    auto it = g_cache.find(key);
+    if (it != g_cache.end()) return it->second;
+  }
+  VoxRecord rec = read_vox_file(path);
+  if (rec.empty()) return nullptr;
+  auto model = std::make_shared<const AssembledModel>(
+      assemble(to_part_cells(rec), target_height, voxel_size));
+  std::lock_guard<std::mutex> g(g_cache_mu);
+  g_cache[key] = model;  // two threads that missed together built equal models; the later wins
+  return model;
+}
+
+size_t cache_size() {
+  std::lock_guard<std::mutex> g(g_cache_mu);
+  return g_cache.size();
+}
+
+PartMesh merge_parts(const AssembledModel& m) {
+  PartMesh out;
+  auto append = [](MeshData& dst, const MeshData& src, glm::vec3 shift) {
+    for (size_t i = 0; i < src.positions.size(); ++i) {
+      dst.positions.push_back(src.positions[i] + shift);
+      dst.normals.push_back(src.normals[i]);
+      dst.colors.push_back(src.colors[i]);
+    }
+  };
+  for (const AssembledPart& p : m.parts) {
+    append(out.solid, p.mesh.solid, p.pivot);
+    append(out.glow, p.mesh.glow, p.pivot);
+  }
+  return out;
+}
+
+std::optional<PartMesh> merged_mesh_data(std::string_view id, float voxel_size) {
+  if (!has_model(id)) return std::nullopt;
+  ModelPtr m = build_cached(path_for(id), 0.0f, voxel_size);
+  if (!m || m->empty()) return std::nullopt;
+  return merge_parts(*m);
+}
+
+std::pair<glm::vec3, glm::vec3> mesh_bounds(const MeshData& m) {
+  if (m.positions.empty()) return {glm::vec3(0), glm::vec3(0)};
+  glm::vec3 lo = m.positions[0], hi = m.positions[0];
+  for (const auto& p : m.positions) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  return {lo, hi};
+}
+
+}  // namespace vo::models
