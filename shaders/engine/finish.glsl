@@ -1,0 +1,50 @@
+// Turns a target's linear HDR picture into its final 8-bit picture: glow, exposure, tone
+// mapping, colour adjustment, sRGB encoding. Alpha passes through (transparent targets).
+#ifdef VO_FRAGMENT
+in vec2 v_uv;
+out vec4 FRAG_COLOR;
+uniform sampler2D HDR;
+uniform sampler2D GLOW;
+uniform float GLOW_INTENSITY;  // 0: no glow
+uniform int TONEMAP;           // 0 linear, 1 filmic, 2 aces
+uniform float EXPOSURE;
+uniform float WHITE;
+uniform vec3 ADJUST;           // brightness, contrast, saturation
+uniform int FXAA;
+uniform vec2 TEXEL;
+
+vec3 filmic(vec3 x) {
+  const float A = 0.22, B = 0.30, C = 0.10, D = 0.20, E = 0.01, F = 0.30;
+  return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
+}
+vec3 aces(vec3 x) {
+  return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec4 fetch(vec2 uv) { return texture(HDR, uv); }
+vec4 fxaa(vec2 uv) {
+  vec4 m = fetch(uv);
+  float lm = luma(m.rgb);
+  float ln = luma(fetch(uv + vec2(0, TEXEL.y)).rgb), ls = luma(fetch(uv - vec2(0, TEXEL.y)).rgb);
+  float le = luma(fetch(uv + vec2(TEXEL.x, 0)).rgb), lw = luma(fetch(uv - vec2(TEXEL.x, 0)).rgb);
+  float lo = min(lm, min(min(ln, ls), min(le, lw))), hi = max(lm, max(max(ln, ls), max(le, lw)));
+  if (hi - lo < max(0.0312, hi * 0.125)) return m;
+  vec2 dir = abs(ln + ls - 2.0 * lm) >= abs(le + lw - 2.0 * lm) ? vec2(0, TEXEL.y) : vec2(TEXEL.x, 0);
+  return (m * 2.0 + fetch(uv + dir) + fetch(uv - dir)) * 0.25;
+}
+void main() {
+  vec4 c = FXAA == 1 ? fxaa(v_uv) : fetch(v_uv);
+  vec3 col = c.rgb;
+  if (GLOW_INTENSITY > 0.0) col += texture(GLOW, v_uv).rgb * GLOW_INTENSITY;
+  col *= EXPOSURE;
+  if (TONEMAP == 1) col = filmic(col * 2.0) / filmic(vec3(max(WHITE, 0.1)));
+  else if (TONEMAP == 2) col = aces(col);
+  col = clamp(col, 0.0, 1.0);
+  col = col * ADJUST.x;
+  col = (col - 0.5) * ADJUST.y + 0.5;
+  col = mix(vec3(luma(col)), col, ADJUST.z);
+  col = clamp(col, 0.0, 1.0);
+  col = mix(col * 12.92, 1.055 * pow(col, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), col));
+  FRAG_COLOR = vec4(col, clamp(c.a, 0.0, 1.0));
+}
+#endif

@@ -1,0 +1,244 @@
+// The renderer's surface shader. The renderer prepends "#version 330 core", VO_VERTEX or
+// VO_FRAGMENT and the variant switches, and puts a custom shader's text at "#pragma vo_user".
+//
+// Custom shaders see, in the vertex stage:
+//   struct Vertex { vec3 position; vec3 normal; vec4 color; vec2 uv; vec4 custom; };  (model space)
+// and in the fragment stage:
+//   struct Surface { vec3 albedo; float alpha; vec3 emission; vec3 normal; vec3 world_pos;
+//                    vec2 uv; vec4 color; vec4 custom; vec2 screen_uv; float roughness;
+//                    float ao; };
+// Colours in Surface are linear; VO_SRGB(c) converts an sRGB colour. Built-in uniforms:
+//   VO_MODEL, VO_VIEW, VO_PROJ (mat4), VO_TIME (seconds), VO_CAMERA_POS, VO_CAMERA_FWD (vec3),
+//   VO_VIEWPORT_SIZE (vec2), and with reads_screen: SCREEN_TEXTURE, DEPTH_TEXTURE (sampler2D).
+
+vec3 VO_SRGB(vec3 c) {
+  return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+
+uniform mat4 VO_MODEL;
+uniform mat4 VO_VIEW;
+uniform mat4 VO_PROJ;
+uniform float VO_TIME;
+uniform vec3 VO_CAMERA_POS;
+uniform vec3 VO_CAMERA_FWD;
+uniform vec3 VO_CAMERA_RIGHT;
+uniform vec3 VO_CAMERA_UP;
+uniform vec2 VO_VIEWPORT_SIZE;
+uniform float VO_BILLBOARD_SCALE;
+
+uniform vec4 VO_ALBEDO;      // linear
+uniform vec3 VO_EMISSION;    // linear, times energy
+uniform float VO_ROUGHNESS;
+uniform sampler2D VO_TEXTURE;
+
+#ifdef VO_READS_SCREEN
+uniform sampler2D SCREEN_TEXTURE;
+uniform sampler2D DEPTH_TEXTURE;
+#endif
+
+#ifdef VO_VERTEX
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+layout(location = 4) in vec4 a_custom;
+layout(location = 5) in mat4 a_instance;  // 5..8
+layout(location = 9) in vec4 a_instance_color;
+
+struct Vertex {
+  vec3 position;
+  vec3 normal;
+  vec4 color;
+  vec2 uv;
+  vec4 custom;
+};
+
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+out vec4 v_custom;
+out float v_view_depth;
+
+#pragma vo_user
+
+uniform mat4 VO_LIGHT_VP;  // shadow pass
+
+void main() {
+  Vertex v;
+  v.position = a_position;
+  v.normal = a_normal;
+  v.color = a_color;
+  v.uv = a_uv;
+  v.custom = a_custom;
+#ifdef VO_USER_VERTEX
+  vertex(v);
+#endif
+  mat4 model = VO_MODEL;
+#ifdef VO_INSTANCED
+  model = VO_MODEL * a_instance;
+#endif
+  vec4 color = v.color;
+#ifdef VO_INSTANCE_COLOR
+  color *= a_instance_color;
+#endif
+#ifdef VO_BILLBOARD
+  vec3 origin = model[3].xyz;
+  vec3 sx = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
+  vec3 world = origin + (VO_CAMERA_RIGHT * v.position.x * sx.x + VO_CAMERA_UP * v.position.y * sx.y) * VO_BILLBOARD_SCALE;
+  vec3 n = -VO_CAMERA_FWD;
+#else
+  vec3 world = (model * vec4(v.position, 1.0)).xyz;
+  vec3 n = normalize(mat3(model) * v.normal);
+#endif
+  v_world = world;
+  v_normal = n;
+  v_color = color;
+  v_uv = v.uv;
+  v_custom = v.custom;
+#ifdef VO_SHADOW_PASS
+  gl_Position = VO_LIGHT_VP * vec4(world, 1.0);
+#else
+  vec4 view = VO_VIEW * vec4(world, 1.0);
+  v_view_depth = -view.z;
+  gl_Position = VO_PROJ * view;
+#endif
+}
+#endif  // VO_VERTEX
+
+#ifdef VO_FRAGMENT
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+in vec4 v_custom;
+in float v_view_depth;
+
+out vec4 FRAG_COLOR;
+
+struct Surface {
+  vec3 albedo;
+  float alpha;
+  vec3 emission;
+  vec3 normal;
+  vec3 world_pos;
+  vec2 uv;
+  vec4 color;
+  vec4 custom;
+  vec2 screen_uv;
+  float roughness;
+  float ao;
+};
+
+#define VO_MAX_DIR 4
+#define VO_MAX_POINT 8
+uniform vec3 VO_AMBIENT;  // linear colour times energy
+uniform int VO_DIR_COUNT;
+uniform vec3 VO_DIR_DIR[VO_MAX_DIR];    // direction the light travels
+uniform vec3 VO_DIR_COLOR[VO_MAX_DIR];  // linear colour times energy
+uniform int VO_SHADOW_LIGHT;            // index of the shadowed light, -1 for none
+uniform sampler2DShadow VO_SHADOW_MAP;
+uniform mat4 VO_SHADOW_MATRIX;
+uniform vec2 VO_SHADOW_TEXEL;
+uniform float VO_SHADOW_BIAS;
+uniform int VO_POINT_COUNT;
+uniform vec3 VO_POINT_POS[VO_MAX_POINT];
+uniform vec3 VO_POINT_COLOR[VO_MAX_POINT];  // linear colour times energy times fade
+uniform vec2 VO_POINT_RANGE[VO_MAX_POINT];  // range, attenuation exponent
+uniform int VO_FOG_MODE;                    // 0 off, 1 depth, 2 exponential
+uniform vec3 VO_FOG_COLOR;                  // linear
+uniform vec3 VO_FOG_PARAMS;                 // begin, end, density
+
+#pragma vo_user
+
+float vo_shadow(vec3 world, vec3 n) {
+  vec4 p = VO_SHADOW_MATRIX * vec4(world + n * VO_SHADOW_BIAS, 1.0);
+  vec3 c = p.xyz / p.w * 0.5 + 0.5;
+  if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+  float s = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      s += texture(VO_SHADOW_MAP, vec3(c.xy + vec2(x, y) * VO_SHADOW_TEXEL, c.z - 0.0015));
+  return s / 9.0;
+}
+
+void main() {
+  Surface s;
+  s.albedo = VO_ALBEDO.rgb;
+  s.alpha = VO_ALBEDO.a;
+  s.emission = VO_EMISSION;
+  s.normal = normalize(v_normal);
+  s.world_pos = v_world;
+  s.uv = v_uv;
+  s.color = v_color;
+  s.custom = v_custom;
+  s.screen_uv = gl_FragCoord.xy / VO_VIEWPORT_SIZE;
+  s.roughness = VO_ROUGHNESS;
+  s.ao = 1.0;
+#ifdef VO_VERTEX_COLOR
+#ifdef VO_VERTEX_COLOR_SRGB
+  s.albedo *= VO_SRGB(v_color.rgb);
+#else
+  s.albedo *= v_color.rgb;
+#endif
+  s.alpha *= v_color.a;
+#endif
+#ifdef VO_TEXTURE
+  vec4 tex = texture(VO_TEXTURE, v_uv);
+  s.albedo *= tex.rgb;
+  s.alpha *= tex.a;
+#endif
+#ifdef VO_USER_FRAGMENT
+  fragment(s);
+#endif
+#ifdef VO_SHADOW_PASS
+  if (s.alpha < 0.5) discard;
+  FRAG_COLOR = vec4(1.0);
+#else
+#ifdef VO_ALPHA_SCISSOR
+  if (s.alpha < 0.5) discard;
+#endif
+#ifdef VO_UNSHADED
+  vec3 col = s.albedo + s.emission;
+#else
+  vec3 n = s.normal;
+  if (!gl_FrontFacing) n = -n;
+  vec3 light = VO_AMBIENT * s.ao;
+  vec3 viewdir = normalize(VO_CAMERA_POS - v_world);
+  float spec_k = (1.0 - s.roughness) * 0.5;
+  float shininess = mix(64.0, 4.0, s.roughness);
+  vec3 spec = vec3(0.0);
+  for (int i = 0; i < VO_DIR_COUNT; ++i) {
+    vec3 l = -VO_DIR_DIR[i];
+    float d = max(dot(n, l), 0.0);
+    float sh = 1.0;
+#ifdef VO_RECEIVE_SHADOW
+    if (i == VO_SHADOW_LIGHT && d > 0.0) sh = vo_shadow(v_world, n);
+#endif
+    light += VO_DIR_COLOR[i] * d * sh;
+    if (spec_k > 0.0) spec += VO_DIR_COLOR[i] * sh * spec_k * pow(max(dot(n, normalize(l + viewdir)), 0.0), shininess);
+  }
+  for (int i = 0; i < VO_POINT_COUNT; ++i) {
+    vec3 dv = VO_POINT_POS[i] - v_world;
+    float dist = length(dv);
+    float r = VO_POINT_RANGE[i].x;
+    if (dist >= r) continue;
+    vec3 l = dv / max(dist, 1e-4);
+    float att = pow(1.0 - dist / r, VO_POINT_RANGE[i].y);
+    light += VO_POINT_COLOR[i] * max(dot(n, l), 0.0) * att;
+  }
+  vec3 col = s.albedo * light + spec + s.emission;
+#endif
+#ifdef VO_FOG
+  if (VO_FOG_MODE == 1) {
+    float f = clamp((v_view_depth - VO_FOG_PARAMS.x) / max(VO_FOG_PARAMS.y - VO_FOG_PARAMS.x, 1e-4), 0.0, 1.0);
+    col = mix(col, VO_FOG_COLOR, f);
+  } else if (VO_FOG_MODE == 2) {
+    float f = 1.0 - exp(-VO_FOG_PARAMS.z * v_view_depth);
+    col = mix(col, VO_FOG_COLOR, clamp(f, 0.0, 1.0));
+  }
+#endif
+  FRAG_COLOR = vec4(col, s.alpha);
+#endif
+}
+#endif  // VO_FRAGMENT

@@ -1,0 +1,84 @@
+// The renderer: draws every off-screen render target of a scene tree that is due, then the
+// window's full-window pictures and the 2D overlay. With a null window it draws nothing but keeps
+// the targets' frame counters moving, so code that waits for frames works in tests.
+//
+// Conventions: front faces are CLOCKWISE (the voxel meshers' winding; glFrontFace(GL_CW) is set
+// once); colours given by nodes and materials are sRGB and lit in linear space; targets keep a
+// linear HDR picture that a finishing pass tone-maps into their 8-bit picture.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "platform/render/image.h"
+#include "platform/render/nodes.h"
+#include "platform/render/window.h"
+#include "platform/scene/node.h"
+
+namespace vo::render {
+
+struct FrameStats {
+  int draw_calls = 0;
+  int64_t triangles = 0;
+  int targets = 0;
+  int shadow_draws = 0;
+};
+
+class Renderer {
+ public:
+  // A GL renderer for a GL window (made current), a null renderer otherwise.
+  explicit Renderer(Window* window);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // The renderer that was created last and is still alive (nullptr: none).
+  static Renderer* current();
+
+  bool is_null() const { return impl_ == nullptr; }
+  Window* window() const { return window_; }
+
+  // Renders the due targets of the tree, then the window's pictures and the overlay. Does not
+  // present: call window->swap() after (a screenshot must be read before the swap).
+  void draw_frame(SceneTree& tree);
+  // Renders one target now, whatever its update mode (the icon forge's "one frame on request").
+  void render_target(RenderTarget& target);
+  // The target's last finished picture, rows top to bottom; empty when null or never rendered.
+  Image read_back(RenderTarget& target);
+  // The window's current back buffer (after draw_frame, before swap).
+  Image read_window();
+  bool save_window_png(const std::filesystem::path& path, std::string* error = nullptr);
+
+  // Shadow map size in pixels for directional shadows (0 turns them off everywhere).
+  void set_shadow_map_size(int size) { shadow_size_ = size < 0 ? 0 : size; }
+  int shadow_map_size() const { return shadow_size_; }
+  // Point lights applied to one draw (nearest first).
+  int max_point_lights_per_draw = 8;
+  int max_msaa() const;
+  std::string gl_renderer() const;
+
+  const FrameStats& stats() const { return stats_; }
+  // Frames drawn by draw_frame.
+  uint64_t frame() const { return frame_; }
+  Signal<> frame_drawn;
+  // Drawn last, over the pictures, with the window's framebuffer bound (2D controls).
+  std::function<void(glm::ivec2 window_size)> overlay;
+  // Window clear colour behind the pictures.
+  glm::vec4 clear_color{0, 0, 0, 1};
+
+  struct Impl;
+
+ private:
+  Window* window_ = nullptr;
+  std::unique_ptr<Impl> impl_;
+  FrameStats stats_;
+  uint64_t frame_ = 0;
+  int shadow_size_ = 2048;
+  SceneTree* tree_ = nullptr;
+};
+
+}  // namespace vo::render

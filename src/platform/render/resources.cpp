@@ -1,0 +1,364 @@
+#include "platform/render/resources.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include <glm/gtc/constants.hpp>
+
+#include "core/files.h"
+#include "core/log.h"
+
+namespace vo::render {
+
+namespace {
+std::mutex g_release_mu;
+std::vector<GpuHandle> g_released;
+std::atomic<uint64_t> g_next_id{1};
+}  // namespace
+
+void release_gpu(GpuHandle h) {
+  if (h.id == 0 || h.kind == GpuHandle::None) return;
+  std::lock_guard<std::mutex> lk(g_release_mu);
+  g_released.push_back(h);
+}
+
+std::vector<GpuHandle> take_released_gpu() {
+  std::lock_guard<std::mutex> lk(g_release_mu);
+  return std::exchange(g_released, {});
+}
+
+uint64_t next_resource_id() { return g_next_id.fetch_add(1); }
+
+std::filesystem::path asset_path(const std::filesystem::path& p) {
+  std::error_code ec;
+  if (p.is_absolute() || std::filesystem::exists(p, ec)) return p;
+#ifdef VOLMIR_SOURCE_DIR
+  auto alt = std::filesystem::path(VOLMIR_SOURCE_DIR) / p;
+  if (std::filesystem::exists(alt, ec)) return alt;
+#endif
+  return p;
+}
+
+// --- colour --------------------------------------------------------------------------------
+
+float srgb_to_linear(float c) {
+  if (c <= 0.04045f) return c / 12.92f;
+  return std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+float linear_to_srgb(float c) {
+  if (c <= 0.0031308f) return c * 12.92f;
+  return 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+glm::vec3 srgb_to_linear(glm::vec3 c) {
+  return {srgb_to_linear(c.r), srgb_to_linear(c.g), srgb_to_linear(c.b)};
+}
+
+// --- textures ------------------------------------------------------------------------------
+
+Texture::~Texture() { release_gpu(gpu); }
+
+std::shared_ptr<Texture> Texture::from_image(Image img, bool srgb) {
+  auto t = std::make_shared<Texture>();
+  t->image_ = std::move(img);
+  t->srgb_ = srgb;
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::load(const std::filesystem::path& path, bool srgb) {
+  std::string err;
+  Image img = Image::load(asset_path(path), &err);
+  if (img.empty()) {
+    log::printf("textura ausente: %s (%s)", path.string().c_str(), err.c_str());
+    img = Image(1, 1, {255, 0, 255, 255});
+  }
+  return from_image(std::move(img), srgb);
+}
+
+void Texture::set_image(Image img) {
+  image_ = std::move(img);
+  ++revision_;
+}
+
+// --- shaders -------------------------------------------------------------------------------
+
+namespace {
+bool declares(const std::string& code, const char* fn) {
+  // A definition "void <fn>(" anywhere in the text (comments aside, good enough for our files).
+  size_t pos = 0;
+  const std::string needle = std::string(fn) + "(";
+  while ((pos = code.find(needle, pos)) != std::string::npos) {
+    size_t b = pos;
+    while (b > 0 && (code[b - 1] == ' ' || code[b - 1] == '\t')) --b;
+    if (b >= 4 && code.compare(b - 4, 4, "void") == 0) return true;
+    pos += needle.size();
+  }
+  return false;
+}
+std::mutex g_shader_mu;
+std::map<std::string, std::weak_ptr<Shader>> g_shader_cache;
+}  // namespace
+
+std::shared_ptr<Shader> Shader::from_code(std::string code, std::string name) {
+  auto s = std::make_shared<Shader>();
+  s->code_ = std::move(code);
+  s->name_ = std::move(name);
+  s->loaded_ = true;
+  s->has_vertex_ = declares(s->code_, "vertex");
+  s->has_fragment_ = declares(s->code_, "fragment");
+  s->has_post_ = declares(s->code_, "post");
+  s->id_ = next_resource_id();
+  return s;
+}
+
+std::shared_ptr<Shader> Shader::load(std::string_view path) {
+  std::string key(path);
+  {
+    std::lock_guard<std::mutex> lk(g_shader_mu);
+    auto it = g_shader_cache.find(key);
+    if (it != g_shader_cache.end())
+      if (auto s = it->second.lock()) return s;
+  }
+  std::filesystem::path p(key);
+  if (!p.has_extension()) p += ".glsl";
+  auto text = files::read_text(asset_path(p));
+  std::shared_ptr<Shader> s;
+  if (text) {
+    s = from_code(std::move(*text), key);
+  } else {
+    log::printf("shader ausente: %s", p.string().c_str());
+    s = std::make_shared<Shader>();
+    s->name_ = key;
+    s->id_ = next_resource_id();
+  }
+  std::lock_guard<std::mutex> lk(g_shader_mu);
+  g_shader_cache[key] = s;
+  return s;
+}
+
+void ShaderParams::set(std::string_view name, ParamValue v) {
+  for (auto& [k, val] : items_)
+    if (k == name) {
+      val = std::move(v);
+      return;
+    }
+  items_.emplace_back(std::string(name), std::move(v));
+}
+
+const ParamValue* ShaderParams::get(std::string_view name) const {
+  for (auto& [k, val] : items_)
+    if (k == name) return &val;
+  return nullptr;
+}
+
+void ShaderParams::erase(std::string_view name) {
+  std::erase_if(items_, [&](auto& kv) { return kv.first == name; });
+}
+
+MaterialRef make_unshaded(glm::vec4 color, Blend blend) {
+  auto m = std::make_shared<Material>();
+  m->unshaded = true;
+  m->albedo = color;
+  m->blend = blend;
+  m->cast_shadow = false;
+  return m;
+}
+
+MaterialRef make_lit(glm::vec4 color) {
+  auto m = std::make_shared<Material>();
+  m->albedo = color;
+  return m;
+}
+
+MaterialRef make_shader_material(ShaderRef shader) {
+  auto m = std::make_shared<Material>();
+  m->shader = std::move(shader);
+  return m;
+}
+
+// --- meshes --------------------------------------------------------------------------------
+
+void Aabb::add(glm::vec3 p) {
+  if (!valid) {
+    lo = hi = p;
+    valid = true;
+    return;
+  }
+  lo = glm::min(lo, p);
+  hi = glm::max(hi, p);
+}
+
+void Aabb::merge(const Aabb& o) {
+  if (!o.valid) return;
+  add(o.lo);
+  add(o.hi);
+}
+
+Aabb Aabb::transformed(const glm::mat4& m) const {
+  Aabb r;
+  if (!valid) return r;
+  for (int i = 0; i < 8; ++i) {
+    glm::vec3 c{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    r.add(glm::vec3(m * glm::vec4(c, 1.0f)));
+  }
+  return r;
+}
+
+Mesh::~Mesh() {
+  for (auto& s : surfaces_) release_surface(s);
+}
+
+void Mesh::release_surface(Surface& s) {
+  release_gpu(s.vao);
+  release_gpu(s.vbo);
+  release_gpu(s.ibo);
+  s.vao = s.vbo = s.ibo = {};
+  s.gpu_revision = 0;
+}
+
+std::shared_ptr<Mesh> Mesh::from_data(MeshData data, MaterialRef material) {
+  auto m = std::make_shared<Mesh>();
+  m->add_surface(std::move(data), std::move(material));
+  return m;
+}
+
+void Mesh::add_surface(MeshData data, MaterialRef material, Primitive primitive) {
+  Surface s;
+  s.data = std::move(data);
+  s.material = std::move(material);
+  s.primitive = primitive;
+  for (auto& p : s.data.positions) aabb_.add(p);
+  surfaces_.push_back(std::move(s));
+  ++revision_;
+}
+
+void Mesh::set_material(size_t surface, MaterialRef m) {
+  if (surface < surfaces_.size()) surfaces_[surface].material = std::move(m);
+}
+
+void Mesh::clear() {
+  for (auto& s : surfaces_) release_surface(s);
+  surfaces_.clear();
+  aabb_ = {};
+  ++revision_;
+}
+
+void Mesh::changed() {
+  aabb_ = {};
+  for (auto& s : surfaces_) {
+    for (auto& p : s.data.positions) aabb_.add(p);
+    s.gpu_revision = 0;
+  }
+  ++revision_;
+}
+
+size_t Mesh::triangle_count() const {
+  size_t n = 0;
+  for (auto& s : surfaces_)
+    if (s.primitive == Primitive::Triangles) n += s.data.triangle_count();
+  return n;
+}
+
+// Faces are emitted clockwise as seen from outside (the renderer's front-face rule).
+namespace {
+void add_quad(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
+  // a b c d counter-clockwise seen from outside; written as (a, c, b) (a, d, c): clockwise.
+  const glm::vec3 p[6] = {a, c, b, a, d, c};
+  const glm::vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  const int ui[6] = {0, 2, 1, 0, 3, 2};
+  for (int i = 0; i < 6; ++i) {
+    m.positions.push_back(p[i]);
+    m.normals.push_back(n);
+    m.uvs.push_back(uv[ui[i]]);
+  }
+}
+void add_tri(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 na, glm::vec3 nb,
+             glm::vec3 nc) {
+  // a b c counter-clockwise seen from outside; stored clockwise.
+  m.positions.insert(m.positions.end(), {a, c, b});
+  m.normals.insert(m.normals.end(), {na, nc, nb});
+  m.uvs.insert(m.uvs.end(), {glm::vec2(0), glm::vec2(0), glm::vec2(0)});
+}
+}  // namespace
+
+MeshData mesh_box(glm::vec3 size) {
+  MeshData m;
+  const glm::vec3 h = size * 0.5f;
+  const float x0 = -h.x, x1 = h.x, y0 = -h.y, y1 = h.y, z0 = -h.z, z1 = h.z;
+  add_quad(m, {x1, y0, z1}, {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {1, 0, 0});
+  add_quad(m, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}, {-1, 0, 0});
+  add_quad(m, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}, {x0, y1, z0}, {0, 1, 0});
+  add_quad(m, {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, {0, -1, 0});
+  add_quad(m, {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, {0, 0, 1});
+  add_quad(m, {x1, y0, z0}, {x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {0, 0, -1});
+  return m;
+}
+
+MeshData mesh_quad(glm::vec2 size) {
+  MeshData m;
+  const glm::vec2 h = size * 0.5f;
+  add_quad(m, {-h.x, -h.y, 0}, {h.x, -h.y, 0}, {h.x, h.y, 0}, {-h.x, h.y, 0}, {0, 0, 1});
+  return m;
+}
+
+MeshData mesh_cylinder(float r, float height, int seg) {
+  MeshData m;
+  seg = std::max(3, seg);
+  const float y0 = -height * 0.5f, y1 = height * 0.5f;
+  for (int i = 0; i < seg; ++i) {
+    float a0 = glm::two_pi<float>() * i / seg, a1 = glm::two_pi<float>() * (i + 1) / seg;
+    glm::vec3 d0{std::cos(a0), 0, std::sin(a0)}, d1{std::cos(a1), 0, std::sin(a1)};
+    // Side (counter-clockwise from outside: bottom a0 -> bottom a1 -> top a1 -> top a0 runs
+    // clockwise with +angle about y as seen from outside, so list it reversed).
+    add_quad(m, d1 * r + glm::vec3(0, y0, 0), d0 * r + glm::vec3(0, y0, 0),
+             d0 * r + glm::vec3(0, y1, 0), d1 * r + glm::vec3(0, y1, 0),
+             glm::normalize(d0 + d1));
+    add_tri(m, {0, y1, 0}, d1 * r + glm::vec3(0, y1, 0), d0 * r + glm::vec3(0, y1, 0), {0, 1, 0},
+            {0, 1, 0}, {0, 1, 0});
+    add_tri(m, {0, y0, 0}, d0 * r + glm::vec3(0, y0, 0), d1 * r + glm::vec3(0, y0, 0),
+            {0, -1, 0}, {0, -1, 0}, {0, -1, 0});
+  }
+  return m;
+}
+
+MeshData mesh_torus(float inner, float outer, int rings, int sides) {
+  MeshData m;
+  rings = std::max(3, rings);
+  sides = std::max(3, sides);
+  const float R = (inner + outer) * 0.5f, t = (outer - inner) * 0.5f;
+  auto pt = [&](int i, int j, glm::vec3* n) {
+    float a = glm::two_pi<float>() * i / rings, b = glm::two_pi<float>() * j / sides;
+    glm::vec3 dir{std::cos(a), 0, std::sin(a)};
+    *n = dir * std::cos(b) + glm::vec3(0, std::sin(b), 0);
+    return dir * R + *n * t;
+  };
+  for (int i = 0; i < rings; ++i)
+    for (int j = 0; j < sides; ++j) {
+      glm::vec3 n00, n10, n11, n01;
+      glm::vec3 p00 = pt(i, j, &n00), p10 = pt(i + 1, j, &n10), p11 = pt(i + 1, j + 1, &n11),
+                p01 = pt(i, j + 1, &n01);
+      add_tri(m, p00, p01, p11, n00, n01, n11);
+      add_tri(m, p00, p11, p10, n00, n11, n10);
+    }
+  return m;
+}
+
+MeshData mesh_sphere(float r, int rings, int seg) {
+  MeshData m;
+  rings = std::max(2, rings);
+  seg = std::max(3, seg);
+  auto pt = [&](int i, int j) {
+    float th = glm::pi<float>() * i / rings, ph = glm::two_pi<float>() * j / seg;
+    return glm::vec3(std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph));
+  };
+  for (int i = 0; i < rings; ++i)
+    for (int j = 0; j < seg; ++j) {
+      glm::vec3 a = pt(i, j), b = pt(i + 1, j), c = pt(i + 1, j + 1), d = pt(i, j + 1);
+      add_tri(m, a * r, d * r, c * r, a, d, c);
+      add_tri(m, a * r, c * r, b * r, a, c, b);
+    }
+  return m;
+}
+
+}  // namespace vo::render

@@ -1,0 +1,268 @@
+// Renderer resources shared by nodes: textures, shaders with named parameters, materials, meshes
+// and environments. All of them are plain data that work without a graphics context (the null
+// renderer); the OpenGL renderer uploads them lazily on first draw and re-uploads after a change.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "core/mesh_data.h"
+#include "platform/render/image.h"
+
+namespace vo::render {
+
+// A handle to one GL object. Freed objects are queued and deleted by the renderer on the thread
+// that owns the context, so resources may be dropped anywhere (e.g. a chunk node freed after a
+// worker built it).
+struct GpuHandle {
+  enum Kind : uint8_t { None, Buffer, VertexArray, Texture, Framebuffer, Renderbuffer };
+  uint32_t id = 0;
+  Kind kind = None;
+};
+void release_gpu(GpuHandle h);
+// Takes the queued handles (the renderer calls this once per frame).
+std::vector<GpuHandle> take_released_gpu();
+
+uint64_t next_resource_id();
+
+enum class Filter : uint8_t { Nearest, Linear, LinearMipmap, NearestMipmap };
+
+class Texture {
+ public:
+  Texture() = default;
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+  ~Texture();
+
+  // srgb: the picture's colours are sRGB (albedo, icons); false for data (noise, masks).
+  static std::shared_ptr<Texture> from_image(Image img, bool srgb = true);
+  // Loads a picture by path (relative paths: working folder first, then the source tree);
+  // a missing or unreadable file gives a 1x1 magenta texture and a log line, never a failure.
+  static std::shared_ptr<Texture> load(const std::filesystem::path& path, bool srgb = true);
+
+  int width() const { return image_.width; }
+  int height() const { return image_.height; }
+  const Image& image() const { return image_; }
+  void set_image(Image img);
+  bool srgb() const { return srgb_; }
+
+  Filter filter = Filter::Linear;
+  bool repeat = false;
+
+  // Renderer side.
+  uint64_t revision() const { return revision_; }
+  GpuHandle gpu;
+  uint64_t gpu_revision = 0;
+  uint64_t gpu_filter_key = ~0ull;
+
+ private:
+  Image image_;
+  bool srgb_ = true;
+  uint64_t revision_ = 1;
+};
+using TextureRef = std::shared_ptr<Texture>;
+
+// A custom shader: GLSL 3.30 source text that the renderer wraps with its own lighting.
+//
+// Surface shaders (meshes) define either or both of
+//   #ifdef VO_VERTEX   void vertex(inout Vertex v) { ... }                  #endif
+//   #ifdef VO_FRAGMENT void fragment(inout Surface s) { ... }               #endif
+// and declare their own `uniform`s at file scope; see shaders/engine/standard.glsl for the
+// Vertex and Surface fields and the built-in uniforms (VO_TIME, VO_CAMERA_POS, ...).
+// Picture shaders (full-window post-process) define
+//   void post(inout vec4 color, vec2 uv)
+// with SCREEN_TEXTURE, SCREEN_SIZE, PIXEL_SIZE and VO_TIME available.
+class Shader {
+ public:
+  // Loads "<path>.glsl" (or `path` as given when it has an extension); cached by path. A missing
+  // file gives a shader without functions (drawn like a plain material) and one log line.
+  static std::shared_ptr<Shader> load(std::string_view path);
+  static std::shared_ptr<Shader> from_code(std::string code, std::string name = "inline");
+
+  const std::string& code() const { return code_; }
+  const std::string& name() const { return name_; }
+  bool loaded() const { return loaded_; }
+  bool has_vertex() const { return has_vertex_; }
+  bool has_fragment() const { return has_fragment_; }
+  bool has_post() const { return has_post_; }
+  uint64_t id() const { return id_; }
+
+ private:
+  std::string code_, name_;
+  bool loaded_ = false, has_vertex_ = false, has_fragment_ = false, has_post_ = false;
+  uint64_t id_ = 0;
+};
+using ShaderRef = std::shared_ptr<Shader>;
+
+using ParamValue = std::variant<float, glm::vec2, glm::vec3, glm::vec4, int, glm::mat4, TextureRef>;
+
+// Named uniform values, kept in the order they were first set.
+class ShaderParams {
+ public:
+  void set(std::string_view name, ParamValue v);
+  const ParamValue* get(std::string_view name) const;
+  bool has(std::string_view name) const { return get(name) != nullptr; }
+  void erase(std::string_view name);
+  const std::vector<std::pair<std::string, ParamValue>>& items() const { return items_; }
+  bool empty() const { return items_.empty(); }
+
+ private:
+  std::vector<std::pair<std::string, ParamValue>> items_;
+};
+
+enum class Blend : uint8_t { Opaque, Alpha, Additive };
+
+struct Material {
+  bool unshaded = false;       // full colour, no lighting, no shadows received
+  Blend blend = Blend::Opaque;
+  bool double_sided = false;
+  bool vertex_color = false;        // multiply albedo by the vertex colour
+  bool vertex_color_srgb = false;   // vertex colours are sRGB (converted to linear)
+  glm::vec4 albedo{1, 1, 1, 1};     // sRGB colour and alpha
+  TextureRef texture;               // albedo texture (multiplied)
+  glm::vec3 emission{0, 0, 0};      // sRGB emission colour
+  float emission_energy = 1.0f;
+  float roughness = 1.0f;           // 0 glossy .. 1 matte (specular strength)
+  float metallic = 0.0f;
+  bool no_depth_test = false;
+  bool depth_write = true;          // opaque only; blended materials never write depth
+  bool cast_shadow = true;
+  bool receive_shadow = true;
+  bool fog = true;                  // affected by the environment's fog
+  bool billboard = false;           // faces the camera (keeps the node's scale)
+  bool reads_screen = false;        // custom shader samples SCREEN_TEXTURE / DEPTH_TEXTURE
+  int render_priority = 0;          // higher draws later within its pass
+  float point_size = 1.0f;
+  ShaderRef shader;                 // custom shader (nullptr: the standard one)
+  ShaderParams params;
+
+  void set_param(std::string_view name, ParamValue v) { params.set(name, std::move(v)); }
+  bool transparent() const { return blend != Blend::Opaque; }
+};
+using MaterialRef = std::shared_ptr<Material>;
+
+// Common material shapes.
+MaterialRef make_unshaded(glm::vec4 color, Blend blend = Blend::Opaque);
+MaterialRef make_lit(glm::vec4 color);
+MaterialRef make_shader_material(ShaderRef shader);
+
+enum class Primitive : uint8_t { Triangles, Lines, Points };
+
+struct Aabb {
+  glm::vec3 lo{0}, hi{0};
+  bool valid = false;
+  void add(glm::vec3 p);
+  void merge(const Aabb& o);
+  glm::vec3 center() const { return (lo + hi) * 0.5f; }
+  glm::vec3 extent() const { return (hi - lo) * 0.5f; }
+  Aabb transformed(const glm::mat4& m) const;
+};
+
+class Mesh {
+ public:
+  struct Surface {
+    MeshData data;
+    MaterialRef material;  // nullptr: the instance's override or a plain white material
+    Primitive primitive = Primitive::Triangles;
+    // Renderer side.
+    GpuHandle vao, vbo, ibo;
+    uint64_t gpu_revision = 0;
+    uint32_t gpu_count = 0;
+  };
+  Mesh() = default;
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+  ~Mesh();
+
+  static std::shared_ptr<Mesh> from_data(MeshData data, MaterialRef material = nullptr);
+
+  void add_surface(MeshData data, MaterialRef material = nullptr,
+                   Primitive primitive = Primitive::Triangles);
+  size_t surface_count() const { return surfaces_.size(); }
+  Surface& surface(size_t i) { return surfaces_[i]; }
+  const Surface& surface(size_t i) const { return surfaces_[i]; }
+  std::vector<Surface>& surfaces() { return surfaces_; }
+  void set_material(size_t surface, MaterialRef m);
+  void clear();
+  // Call after editing a surface's data in place.
+  void changed();
+  const Aabb& aabb() const { return aabb_; }
+  size_t triangle_count() const;
+  uint64_t revision() const { return revision_; }
+
+ private:
+  void release_surface(Surface& s);
+  std::vector<Surface> surfaces_;
+  Aabb aabb_;
+  uint64_t revision_ = 1;
+};
+using MeshRef = std::shared_ptr<Mesh>;
+
+// Small mesh builders (clockwise front faces, as the voxel meshers emit).
+MeshData mesh_box(glm::vec3 size);
+MeshData mesh_quad(glm::vec2 size);  // in the XY plane facing +z
+MeshData mesh_cylinder(float radius, float height, int segments);
+MeshData mesh_torus(float inner, float outer, int rings, int sides);
+MeshData mesh_sphere(float radius, int rings, int segments);
+
+enum class Tonemap : uint8_t { Linear, Filmic, Aces };
+enum class FogMode : uint8_t { Depth, Exponential };
+enum class Background : uint8_t { ClearColor, Sky };
+
+struct Environment {
+  Background background = Background::Sky;
+  glm::vec4 clear_color{0, 0, 0, 1};  // sRGB; alpha 0 gives a transparent target
+  // Procedural four-colour sky (sRGB).
+  glm::vec3 sky_top{0.2f, 0.42f, 0.85f};
+  glm::vec3 sky_horizon{0.62f, 0.78f, 0.95f};
+  glm::vec3 ground_horizon{0.62f, 0.78f, 0.95f};
+  glm::vec3 ground_bottom{0.2f, 0.17f, 0.13f};
+  float sky_curve = 0.15f, ground_curve = 0.02f;
+  float sun_disk_size = 0.03f;  // radians; 0 hides the disk
+  float sky_energy = 1.0f;
+  // Ambient light (sRGB colour).
+  glm::vec3 ambient_color{0.3f, 0.3f, 0.3f};
+  float ambient_energy = 1.0f;
+  // Tone mapping.
+  Tonemap tonemap = Tonemap::Linear;
+  float exposure = 1.0f;
+  float white = 1.0f;
+  // Fog: depth fog from begin to end (view distance), or exponential density.
+  bool fog_enabled = false;
+  FogMode fog_mode = FogMode::Exponential;
+  glm::vec3 fog_color{0.5f, 0.6f, 0.7f};
+  float fog_begin = 10.0f, fog_end = 100.0f, fog_density = 0.01f;
+  float fog_sky_affect = 0.0f;  // 0..1: how much fog covers the sky
+  // Glow: bright parts bleed light (threshold on linear colour).
+  bool glow_enabled = false;
+  float glow_intensity = 0.8f, glow_bloom = 0.0f, glow_threshold = 1.0f;
+  // Screen-space ambient occlusion.
+  bool ssao_enabled = false;
+  float ssao_radius = 1.0f, ssao_intensity = 1.0f;
+  // Colour adjustment.
+  bool adjust_enabled = false;
+  float brightness = 1.0f, contrast = 1.0f, saturation = 1.0f;
+};
+using EnvironmentRef = std::shared_ptr<Environment>;
+
+// sRGB <-> linear for one channel and for colours.
+float srgb_to_linear(float c);
+float linear_to_srgb(float c);
+glm::vec3 srgb_to_linear(glm::vec3 c);
+
+// Resolves a path of a file the program ships (shaders, assets): as given when it exists,
+// else below the source tree.
+std::filesystem::path asset_path(const std::filesystem::path& p);
+
+}  // namespace vo::render

@@ -1,0 +1,87 @@
+// The program window: SDL2 window with an OpenGL 3.3 core context (through libepoxy), or a null
+// window without any display when the graphics mode is Null. Also device facts.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace vo::render {
+
+enum class GraphicsMode : uint8_t {
+  Auto,  // Null when VOLMIR_HEADLESS is set (not "0"), else OpenGL
+  Gl,
+  Null,
+};
+// Resolves Auto from the environment.
+GraphicsMode resolve_mode(GraphicsMode m);
+
+struct WindowOptions {
+  std::string title = "Volmir Online";
+  int width = 1280, height = 720;
+  bool vsync = true;
+  bool resizable = true;
+  bool fullscreen = false;
+  bool hidden = false;
+  GraphicsMode mode = GraphicsMode::Auto;
+};
+
+class Window {
+ public:
+  // Opens the window. When OpenGL cannot start (no display, no 3.3 context), the window falls
+  // back to Null and `error` tells why; it never fails outright.
+  static std::unique_ptr<Window> open(const WindowOptions& opt, std::string* error = nullptr);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  bool is_null() const { return sdl_ == nullptr; }
+  // Drawable size in pixels.
+  glm::ivec2 size() const { return size_; }
+  void set_size(glm::ivec2 s);
+  bool fullscreen() const { return fullscreen_; }
+  void set_fullscreen(bool on);
+  void toggle_fullscreen() { set_fullscreen(!fullscreen_); }
+  bool vsync() const { return vsync_; }
+  void set_vsync(bool on);
+  void set_title(const std::string& t);
+  // Handles window events (size changes); returns true when the event was a window event.
+  bool handle_event(const SDL_Event& e);
+  // Presents the frame.
+  void swap();
+  void make_current();
+  SDL_Window* sdl() const { return sdl_; }
+  // Interface scale factor for 2D controls (set by the options).
+  float ui_scale = 1.0f;
+  // Incremented whenever the size changes.
+  uint64_t size_serial() const { return size_serial_; }
+
+ private:
+  Window() = default;
+  SDL_Window* sdl_ = nullptr;
+  void* gl_ = nullptr;
+  glm::ivec2 size_{0, 0};
+  bool fullscreen_ = false;
+  bool vsync_ = true;
+  uint64_t size_serial_ = 0;
+};
+
+struct DeviceInfo {
+  bool is_mobile = false;
+  std::string platform;      // "Linux", "Android", ...
+  std::string model;         // device model where known, else the platform
+  int cpu_count = 1;
+  int memory_mb = 0;
+  glm::ivec2 screen_size{0, 0};
+  float screen_dpi = 96.0f;
+  std::string gl_renderer;   // adapter name (empty without OpenGL)
+  std::string gl_version;
+};
+// Facts about the device; the GL strings are filled when a GL window is open.
+DeviceInfo device_info(const Window* window = nullptr);
+
+}  // namespace vo::render

@@ -1,0 +1,51 @@
+// One hidden GL window for the whole test program (off-screen under SDL_VIDEODRIVER=offscreen).
+#pragma once
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+
+namespace vo::render::testing {
+
+struct GlEnv {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+
+  static GlEnv& get() {
+    static GlEnv env;
+    return env;
+  }
+  bool ok() const { return window && !window->is_null() && renderer && !renderer->is_null(); }
+
+ private:
+  GlEnv() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    WindowOptions o;
+    o.width = 640;
+    o.height = 360;
+    o.hidden = true;
+    o.vsync = false;
+    o.mode = GraphicsMode::Gl;
+    window = Window::open(o);
+    renderer = std::make_unique<Renderer>(window.get());
+  }
+};
+
+inline std::filesystem::path out_path(const char* name) {
+#ifdef VOLMIR_BUILD_DIR
+  return std::filesystem::path(VOLMIR_BUILD_DIR) / name;
+#else
+  return std::filesystem::temp_directory_path() / name;
+#endif
+}
+
+}  // namespace vo::render::testing
+
+#define REQUIRE_GL()                                                   \
+  do {                                                                 \
+    ASSERT_TRUE(::vo::render::testing::GlEnv::get().ok()) << "no OpenGL 3.3 window"; \
+  } while (0)

@@ -1,0 +1,145 @@
+// Draws a small lit, fogged, shadowed voxel scene into a low-resolution target, shows it over the
+// window through a picture shader, saves the window as PNG and checks pixels for each feature.
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "gl_env.h"
+#include "platform/render/nodes.h"
+#include "platform/render/renderer.h"
+
+namespace vo::render {
+namespace {
+
+using testing::GlEnv;
+
+// A flat floor of unit blocks (one mesh, clockwise faces) from x, z in [-n, n).
+MeshData voxel_floor(int n, float y) {
+  MeshData all;
+  for (int x = -n; x < n; ++x)
+    for (int z = -n; z < n; ++z) {
+      MeshData b = mesh_box({1, 1, 1});
+      const glm::vec3 c{x + 0.5f, y - 0.5f, z + 0.5f};
+      const float shade = ((x + z) & 1) ? 1.0f : 0.96f;
+      for (size_t i = 0; i < b.positions.size(); ++i) {
+        all.positions.push_back(b.positions[i] + c);
+        all.normals.push_back(b.normals[i]);
+        all.colors.push_back({shade, shade, shade, 1});
+      }
+    }
+  return all;
+}
+
+float lum(glm::u8vec4 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+float dist(glm::u8vec4 a, glm::vec3 b) {
+  return glm::length(glm::vec3(a.r, a.g, a.b) - b * 255.0f);
+}
+
+struct Scene {
+  SceneTree tree;
+  RenderTarget* target = nullptr;
+  Camera3D* cam = nullptr;
+  DirectionalLight3D* sun = nullptr;
+  ScreenPicture* pic = nullptr;
+  EnvironmentRef env = std::make_shared<Environment>();
+
+  Scene() {
+    Node* root = tree.root();
+    target = root->add<RenderTarget>("World", glm::ivec2(160, 90));
+    target->msaa = 4;
+    env->background = Background::Sky;
+    env->ambient_color = {0.35f, 0.35f, 0.4f};
+    env->tonemap = Tonemap::Filmic;
+    env->exposure = 1.05f;
+    env->fog_enabled = true;
+    env->fog_mode = FogMode::Depth;
+    env->fog_color = {0.9f, 0.2f, 0.9f};  // a colour nothing else has
+    env->fog_begin = 45.0f;
+    env->fog_end = 80.0f;
+    root->add<WorldEnvironment>("Env", env);
+
+    auto floor_mat = std::make_shared<Material>();
+    floor_mat->vertex_color = true;
+    floor_mat->albedo = {0.55f, 0.75f, 0.45f, 1};
+    root->add<MeshInstance3D>(Mesh::from_data(voxel_floor(14, 0.0f)), floor_mat, "Floor");
+    // A tall pillar to cast a shadow.
+    auto* pillar = root->add<MeshInstance3D>(Mesh::from_data(mesh_box({2, 8, 2})),
+                                             make_lit({0.8f, 0.6f, 0.4f, 1}), "Pillar");
+    pillar->set_position({0, 4, 0});
+
+    sun = root->add<DirectionalLight3D>("Sun");
+    sun->shadow_enabled = true;
+    sun->energy = 1.2f;
+    sun->color = {1, 0.95f, 0.85f};
+    sun->look_at(glm::vec3(1, -1, 0.0f));  // light travels toward +x, downward at 45 degrees
+
+    cam = root->add<Camera3D>("Cam");
+    cam->size = 30;
+    cam->near = 1;
+    cam->far = 120;
+    cam->set_position({0, 43, 43});
+    cam->look_at({0, 0, 0});
+    cam->make_current(target);
+
+    pic = root->add<ScreenPicture>("View");
+    pic->source = Ref<RenderTarget>(target);
+    pic->filter = Filter::Nearest;
+    // A post-process that drops the blue channel: proves the picture shader ran.
+    pic->shader = Shader::from_code("void post(inout vec4 color, vec2 uv) { color.b = 0.0; }", "test_post");
+  }
+  glm::ivec2 at(glm::vec3 p) const { return glm::ivec2(cam->world_to_pixel(p, target->size())); }
+};
+
+TEST(RenderScene, LitFoggedShadowedVoxelsThroughPixelPost) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Scene s;
+  r.draw_frame(s.tree);
+  ASSERT_TRUE(r.save_window_png(testing::out_path("render_scene.png")));
+  Image pic = r.read_back(*s.target);
+  Image win = r.read_window();
+  ASSERT_EQ(pic.width, 160);
+  ASSERT_EQ(win.width, 640);
+  pic.save_png(testing::out_path("render_scene_target.png"));
+
+  // Shadow: ground behind the pillar (along +x from it) is darker than open ground beside it.
+  const glm::ivec2 shadowed = s.at({4.5f, 0, 0});
+  const glm::ivec2 lit = s.at({-5.5f, 0, 6.0f});
+  EXPECT_LT(lum(pic.pixel(shadowed.x, shadowed.y)) + 25.0f, lum(pic.pixel(lit.x, lit.y)))
+      << "shadowed " << lum(pic.pixel(shadowed.x, shadowed.y)) << " lit " << lum(pic.pixel(lit.x, lit.y));
+
+  // Fog: ground far from the camera is nearer the fog colour than ground close to it.
+  const glm::ivec2 nearp = s.at({-6.0f, 0, 12.0f});
+  const glm::ivec2 farp = s.at({4.0f, 0, -12.0f});
+  ASSERT_TRUE(pic.contains(nearp.x, nearp.y) && pic.contains(farp.x, farp.y));
+  const glm::vec3 fog{0.9f, 0.2f, 0.9f};
+  EXPECT_LT(dist(pic.pixel(farp.x, farp.y), fog) + 40.0f, dist(pic.pixel(nearp.x, nearp.y), fog));
+
+  // Sky: the top corner of the picture shows the sky (not the clear colour, not the floor).
+  const glm::u8vec4 sky = pic.pixel(2, 1);
+  EXPECT_GT(int(sky.b), int(sky.r));
+
+  // The picture shader dropped blue on the window; the target keeps it.
+  EXPECT_GT(int(pic.pixel(2, 1).b), 40);
+  EXPECT_EQ(int(win.pixel(8, 4).b), 0);
+
+  // Nearest upscale: every 4x4 block of the window is one pixel of the target.
+  int blocks = 0, uniform = 0;
+  for (int by = 0; by < 90; by += 7)
+    for (int bx = 0; bx < 160; bx += 7) {
+      ++blocks;
+      const glm::u8vec4 c = win.pixel(bx * 4, by * 4);
+      bool same = true;
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) same = same && win.pixel(bx * 4 + x, by * 4 + y) == c;
+      uniform += same;
+      const glm::u8vec4 t = pic.pixel(bx, by);
+      EXPECT_EQ(int(c.r), int(t.r));
+      EXPECT_EQ(int(c.g), int(t.g));
+    }
+  EXPECT_EQ(uniform, blocks);
+}
+
+}  // namespace
+}  // namespace vo::render
