@@ -7,6 +7,7 @@
 
 #include "core/hash.h"
 #include "core/log.h"
+#include "game/data/professions.h"
 
 namespace vo::terrain {
 
@@ -164,14 +165,6 @@ const TownPost& post_of(RegionId r) {
   return POSTS[0];
 }
 
-struct NodeCount {
-  std::string_view kind;
-  int count;
-};
-struct RegionNodes {
-  RegionId region;
-  std::initializer_list<NodeCount> nodes;
-};
 }  // namespace
 
 float decor_voxel_size(std::string_view model) {
@@ -993,42 +986,25 @@ void Generator::enemy_spots() {
 }
 
 void Generator::gather_spots() {
-  using R = RegionId;
-  static const RegionNodes TABLE[] = {
-      {R::Campos, {{"veio_cobre", 8}, {"erva_musgo", 10}}},
-      {R::Vale, {{"veio_cobre", 10}, {"veio_ferro", 10}, {"erva_musgo", 10}, {"erva_flor", 4}}},
-      {R::Bosque, {{"veio_ferro", 10}, {"erva_flor", 16}, {"erva_musgo", 6}}},
-      {R::Charneca, {{"veio_cristal", 12}, {"veio_ferro", 6}, {"erva_raiz", 16}}},
-      {R::Forjas, {{"veio_ferro", 14}, {"veio_cristal", 10}}},
-      {R::Fendas, {{"veio_cristal", 16}, {"erva_raiz", 12}, {"erva_flor", 4}}},
-      {R::Pantano, {{"erva_raiz", 14}, {"erva_musgo", 10}, {"veio_ferro", 6}}},
-      {R::Picos, {{"veio_cristal", 12}, {"veio_ferro", 12}, {"erva_flor", 6}}},
-      {R::Savana, {{"veio_ferro", 10}, {"erva_flor", 12}}},
-      {R::Deserto, {{"veio_cristal", 12}, {"veio_ferro", 8}}},
-      {R::Geleira, {{"veio_cristal", 14}, {"veio_ferro", 8}}},
-      {R::Ancestral, {{"erva_flor", 14}, {"erva_musgo", 12}}},
-      {R::Selva, {{"erva_flor", 16}, {"erva_raiz", 10}}},
-      {R::Canions, {{"veio_ferro", 14}, {"veio_cobre", 10}}},
-      {R::Necropole, {{"erva_raiz", 16}, {"veio_cristal", 8}}},
-      {R::Vazio, {{"veio_cristal", 18}, {"erva_raiz", 8}}},
-  };
   auto& rng = w_.rng_;
-  for (const auto& row : TABLE) {
-    const RegionInfo& info = region_info(row.region);
+  for (const auto& row : data::nodes_by_region()) {
+    const std::optional<RegionId> region = region_from_id(row.region);
+    if (!region) continue;
+    const RegionInfo& info = region_info(*region);
     const int L = info.outer() ? X_MAX : CORE;
-    for (const auto& node : row.nodes) {
+    for (const auto& [kind, count] : row.nodes) {
       int placed = 0;
-      for (int attempt = 0; attempt < 6000 && placed < node.count; ++attempt) {
+      for (int attempt = 0; attempt < 6000 && placed < count; ++attempt) {
         int x = int(rng.randi_range(-L + 4, L - 5));
         int z = int(rng.randi_range(-L + 4, L - 5));
-        if (w_.region_at(x, z) != row.region || len(x, z) < 10.0 || w_.is_wet(x, z) || w_.is_shore(x, z)) continue;
+        if (w_.region_at(x, z) != *region || len(x, z) < 10.0 || w_.is_wet(x, z) || w_.is_shore(x, z)) continue;
         BlockId top = w_.top_at(x, z);
         if (!is_ground_type(top) && top != STONE) continue;
         int h = w_.height_at(x, z);
         if (w_.block_at(x, h + 1, z) != AIR) continue;
         GatherSpot g;
         g.pos = glm::vec3(float(x + 0.5), float(h + 1.0), float(z + 0.5));
-        g.kind = std::string(node.kind);
+        g.kind = std::string(kind);
         w_.gather_spots_.push_back(std::move(g));
         ++placed;
       }
