@@ -119,6 +119,10 @@ MeshData emit(size_t reserve_faces, Each&& each, Solid&& solid) {
 
 }  // namespace
 
+glm::ivec3 face_normal(int f) { return FACES[size_t(f)].n; }
+const std::array<glm::ivec3, 4>& face_corners(int f) { return FACES[size_t(f)].c; }
+const std::array<int, 6>& face_order(int f) { return face_info()[size_t(f)].order; }
+
 ChunkBlocks::ChunkBlocks(int cx, int cz, int y_lo, int y_hi)
     : cx_(cx), cz_(cz), y_lo_(y_lo), y_hi_(y_hi) {
   if (y_hi_ >= y_lo_) cells_.assign(size_t(y_hi_ - y_lo_ + 1) * CHUNK * CHUNK, AIR);

@@ -79,6 +79,12 @@ ChunkBlocks chunk_blocks(const GroundSource& g, int cx, int cz);
 // The four vertex shades by occlusion value 0..3.
 inline constexpr std::array<float, 4> AO_LEVELS{0.5f, 0.68f, 0.84f, 1.0f};
 
+// The cube faces in the order +x, -x, +y, -y, +z, -z: the normal, the four corners (counter-
+// clockwise seen from outside) and the six corner indexes of the face's two clockwise triangles.
+glm::ivec3 face_normal(int f);
+const std::array<glm::ivec3, 4>& face_corners(int f);
+const std::array<int, 6>& face_order(int f);
+
 // Tile of block b on face f (0 +x, 1 -x, 2 top, 3 bottom, 4 +z, 5 -z).
 int tile_of(BlockId b, int face);
 
