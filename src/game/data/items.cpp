@@ -354,6 +354,13 @@ ItemRecord random_drop(Pcg32& rng, int ilvl, std::string_view cls, double bonus)
   return make(rng, kind, rarity, ilvl, cls);
 }
 
+Equipment starting_equipment(Pcg32& rng, std::string_view cls) {
+  Equipment eq;
+  eq.put("arma", make(rng, "arma", 0, 1, cls));
+  eq.put("peitoral", make(rng, "peitoral", 0, 1, cls));
+  return eq;
+}
+
 // ---- sets ------------------------------------------------------------------------------------
 
 std::vector<std::pair<std::string, int>> set_counts(const Equipment& eq) {

@@ -126,6 +126,9 @@ ItemRecord make_set(Pcg32& rng, std::string_view set_id, std::string_view kind, 
 ItemRecord random_set_piece(Pcg32& rng, std::string_view set_id, int ilvl, std::string_view cls);
 ItemRecord random_drop(Pcg32& rng, int ilvl, std::string_view cls, double bonus = 0.0);
 
+// A new character's equipment: a common weapon and a common chest piece of item level 1.
+Equipment starting_equipment(Pcg32& rng, std::string_view cls);
+
 // Pieces worn per set, in the order the sets are first met in slot order.
 std::vector<std::pair<std::string, int>> set_counts(const Equipment& eq);
 BonusMap set_bonus(const Equipment& eq);

@@ -25,6 +25,36 @@ TEST(Experience, XpAtAndEther) {
   EXPECT_EQ(ether_needed(10), 4000);
 }
 
+TEST(Experience, AddXpLevelsAndEther) {
+  struct Case {
+    XpState before;
+    int64_t n;
+    XpState after;
+    int levels, ether_levels;
+    bool reached_max;
+  };
+  const Case cases[] = {
+      {{1, 0, 0, 0}, 315, {2, 0, 0, 0}, 1, 0, false},
+      {{1, 0, 0, 0}, 1000, {3, 257, 0, 0}, 2, 0, false},
+      {{140, 0, 0, 0}, 2500, {140, 0, 1, 0}, 0, 1, false},
+      {{140, 0, 1, 0}, 2649, {140, 0, 1, 2649}, 0, 0, false},
+      {{139, 678000, 0, 0}, 179 + 2600, {140, 0, 1, 100}, 1, 1, true},
+      {{1, 0, 0, 0}, 21144595, {140, 0, 0, 0}, 139, 0, true},
+      {{5, 10, 0, 0}, 0, {5, 10, 0, 0}, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    XpState s = c.before;
+    XpGain g = add_xp(s, c.n);
+    EXPECT_EQ(s.level, c.after.level) << c.n;
+    EXPECT_EQ(s.xp, c.after.xp) << c.n;
+    EXPECT_EQ(s.ether_level, c.after.ether_level) << c.n;
+    EXPECT_EQ(s.ether_xp, c.after.ether_xp) << c.n;
+    EXPECT_EQ(g.levels, c.levels) << c.n;
+    EXPECT_EQ(g.ether_levels, c.ether_levels) << c.n;
+    EXPECT_EQ(g.reached_max, c.reached_max) << c.n;
+  }
+}
+
 TEST(Professions, LookupsAndCostText) {
   EXPECT_EQ(find_recipe("nao_existe"), nullptr);
   ASSERT_NE(find_recipe("c_ensopado"), nullptr);
