@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/data/table.h"
+
 namespace vo::data {
 namespace {
 
@@ -70,11 +72,7 @@ constexpr StatDef kStats[] = {
 
 std::span<const ClassDef> classes() { return kClasses; }
 
-const ClassDef* find_class(std::string_view id) {
-  for (const ClassDef& c : kClasses)
-    if (c.id == id) return &c;
-  return nullptr;
-}
+const ClassDef* find_class(std::string_view id) { return find_by_id(classes(), id); }
 
 const SkillDef* find_skill(std::string_view id) {
   for (const ClassDef& c : kClasses)
@@ -105,9 +103,8 @@ glm::vec3 rarity_color(long long rarity) { return kRarityColors[clamp_rarity(rar
 std::span<const StatDef> stats() { return kStats; }
 
 std::string_view stat_name(std::string_view id) {
-  for (const StatDef& s : kStats)
-    if (s.id == id) return s.name;
-  return {};
+  const StatDef* s = find_by_id(stats(), id);
+  return s ? s->name : std::string_view();
 }
 
 }  // namespace vo::data

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/data/game_data.h"
+#include "game/data/table.h"
 #include "game/data/text_format.h"
 
 namespace vo::data {
@@ -77,11 +78,7 @@ int class_index(std::string_view cls) {
   return 0;
 }
 
-double armor_mult(std::string_view kind) {
-  for (const auto& [k, m] : kArmorMult)
-    if (k == kind) return m;
-  return 0.0;
-}
+double armor_mult(std::string_view kind) { return lookup(kArmorMult, kind, 0.0); }
 
 // Whole numbers may arrive as reals after a save or the network.
 bool read_whole(const Value& v, int64_t& out) {
@@ -260,17 +257,9 @@ std::span<const std::string_view> drop_kinds() { return kDropKinds; }
 std::span<const std::string_view> set_slots() { return kSetSlots; }
 std::span<const SetDef> sets() { return kSets; }
 
-const SetDef* find_set(std::string_view id) {
-  for (const SetDef& s : kSets)
-    if (s.id == id) return &s;
-  return nullptr;
-}
+const SetDef* find_set(std::string_view id) { return find_by_id(sets(), id); }
 
-std::string_view titan_set(std::string_view boss_kind) {
-  for (const auto& [boss, set] : kTitanSet)
-    if (boss == boss_kind) return set;
-  return {};
-}
+std::string_view titan_set(std::string_view boss_kind) { return lookup(kTitanSet, boss_kind); }
 
 bool is_item_kind(std::string_view kind) {
   return std::find(std::begin(kDropKinds), std::end(kDropKinds), kind) != std::end(kDropKinds);
@@ -279,9 +268,7 @@ bool is_item_kind(std::string_view kind) {
 std::string_view base_name(std::string_view kind, std::string_view cls) {
   if (kind == "arma") return kWeaponNames[class_index(cls)];
   if (kind == "secundaria") return kOffhandNames[class_index(cls)];
-  for (const auto& [k, n] : kPlainNames)
-    if (k == kind) return n;
-  return {};
+  return lookup(kPlainNames, kind);
 }
 
 std::vector<std::string_view> slots_for_kind(std::string_view kind) {
@@ -388,9 +375,7 @@ BonusMap set_bonus(const Equipment& eq) {
 
 namespace {
 std::string bonus_part(std::string_view id, double v) {
-  std::string_view fmt;
-  for (const auto& [k, f] : kBonusNames)
-    if (k == id) fmt = f;
+  const std::string_view fmt = lookup(kBonusNames, id);
   std::string num = whole(trunc_whole(v));
   if (fmt.empty()) return "+" + std::string(id) + " " + num;
   return "+" + fill(fmt, {num});

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "game/data/table.h"
+
 namespace vo::data {
 namespace {
 
@@ -53,11 +55,7 @@ int clamp_level(int level) { return level < 1 ? 1 : level; }
 
 std::span<const MonsterKind> monster_kinds() { return kKinds; }
 
-const MonsterKind* find_monster_kind(std::string_view id) {
-  for (const MonsterKind& k : kKinds)
-    if (k.id == id) return &k;
-  return nullptr;
-}
+const MonsterKind* find_monster_kind(std::string_view id) { return find_by_id(monster_kinds(), id); }
 
 const MonsterKind& monster_kind(std::string_view id) {
   const MonsterKind* k = find_monster_kind(id);

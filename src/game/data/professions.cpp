@@ -1,5 +1,6 @@
 #include "game/data/professions.h"
 
+#include "game/data/table.h"
 #include "game/data/text_format.h"
 
 namespace vo::data {
@@ -115,13 +116,6 @@ constexpr UseDef kUses[] = {
     {"bomba", "Bomba de Éter", "Explode no inimigo mais próximo (dano em área).", {}},
     {"torreta", "Torreta de Éter", "Torreta que atira nos inimigos por 25 s.", {}},
 };
-
-template <class T>
-const T* find_by_id(std::span<const T> table, std::string_view id) {
-  for (const T& row : table)
-    if (row.id == id) return &row;
-  return nullptr;
-}
 
 }  // namespace
 

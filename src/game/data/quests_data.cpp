@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/data/experience.h"
+#include "game/data/table.h"
 
 namespace vo::data {
 namespace {
@@ -182,11 +183,7 @@ constexpr ShopEntry kShop[] = {
 
 std::span<const FactionDef> factions() { return kFactions; }
 
-const FactionDef* find_faction(std::string_view id) {
-  for (const FactionDef& f : kFactions)
-    if (f.id == id) return &f;
-  return nullptr;
-}
+const FactionDef* find_faction(std::string_view id) { return find_by_id(factions(), id); }
 
 std::span<const RankDef> ranks() { return kRanks; }
 
@@ -199,19 +196,11 @@ int rank_index(int64_t rep) {
 
 std::span<const NpcDef> npcs() { return kNpcs; }
 
-const NpcDef* find_npc(std::string_view id) {
-  for (const NpcDef& n : kNpcs)
-    if (n.id == id) return &n;
-  return nullptr;
-}
+const NpcDef* find_npc(std::string_view id) { return find_by_id(npcs(), id); }
 
 std::span<const QuestDef> quests() { return kQuests; }
 
-const QuestDef* find_quest(std::string_view id) {
-  for (const QuestDef& q : kQuests)
-    if (q.id == id) return &q;
-  return nullptr;
-}
+const QuestDef* find_quest(std::string_view id) { return find_by_id(quests(), id); }
 
 std::span<const ShopEntry> faction_shop(std::string_view faction) {
   for (size_t i = 0; i < std::size(kShop); i += 4)

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "game/data/table.h"
 #include "game/data/text_format.h"
 
 namespace vo::data {
@@ -346,9 +347,7 @@ std::span<const SpecDef> specs_of(std::string_view class_id) {
 }
 
 const SpecDef* find_spec(std::string_view class_id, std::string_view spec_id) {
-  for (const SpecDef& s : specs_of(class_id))
-    if (s.id == spec_id) return &s;
-  return nullptr;
+  return find_by_id(specs_of(class_id), spec_id);
 }
 
 int points_for_level(int level) { return level > 1 ? level - 1 : 0; }
@@ -370,9 +369,7 @@ std::string eff_text(const EffectMap& eff) {
   std::string out;
   for (const auto& [k, v] : eff) {
     const std::string num = short_decimal(k == "regen" ? v : v * 100.0);
-    std::string_view fmt;
-    for (const auto& [id, f] : kEffDesc)
-      if (id == k) fmt = f;
+    const std::string_view fmt = lookup(kEffDesc, k);
     if (!out.empty()) out += ", ";
     out += "+";
     out += fmt.empty() ? k + " " + num : fill(fmt, {num});
@@ -395,8 +392,7 @@ std::vector<TalentNode> build_branch(std::string_view prefix, std::span<const Ef
       if (!keys.empty()) n.name = std::string(keys[std::min(next_key, keys.size() - 1)]);
       ++next_key;
     } else {
-      for (const auto& [id, name] : kSkillNames)
-        if (id == n.icon) n.name = std::string(name);
+      n.name = std::string(lookup(kSkillNames, n.icon));
       if (n.name.empty()) {
         const int count = seen[n.icon]++;
         n.name = "Talento";
