@@ -1,0 +1,89 @@
+#include "game/shell/client/client_app.h"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <SDL.h>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "game/shell/client/main_scene.h"
+#include "game/shell/settings.h"
+#include "game/shell/sfx.h"
+#include "platform/render/renderer.h"
+#include "platform/render/resources.h"
+#include "platform/render/window.h"
+
+namespace vo::shell {
+
+namespace {
+
+std::unique_ptr<Sfx> make_sound_service() {
+  auto volumes = [] {
+    Settings& s = settings();
+    return Sfx::Volumes{s.get_v("vol_sfx").as_real(1.0), s.get_v("vol_voice").as_real(1.0),
+                        s.get_v("vol_music").as_real(0.75)};
+  };
+  return std::make_unique<Sfx>(std::make_unique<NullSoundBackend>(), render::asset_path("assets/audio"),
+                               volumes, [] { return mono_time() * 1000.0; });
+}
+
+}  // namespace
+
+int run_client(int argc, char** argv) {
+  log::open();
+  log::printf("Volmir Online %s", VOLMIR_VERSION);
+  CommandLine cli = CommandLine::parse(argc, argv);
+
+  std::string err;
+  render::WindowOptions wo;
+  auto window = render::Window::open(wo, &err);
+  if (!err.empty()) log::printf("janela: %s", err.c_str());
+  render::Renderer renderer(window.get());
+
+  std::unique_ptr<Sfx> sfx = make_sound_service();
+  set_sfx_service(sfx.get());
+  sfx->start();
+
+  int code = 0;
+  {
+    SceneTree tree;
+    auto* main = static_cast<MainScene*>(
+        tree.set_scene(std::make_unique<MainScene>(std::move(cli), window.get(), &renderer)));
+    double last = mono_time();
+    while (!tree.quit_requested()) {
+      SDL_Event e;
+      while (!window->is_null() && SDL_PollEvent(&e)) {
+        window->handle_event(e);
+        main->handle_event(e);
+        if (e.type == SDL_QUIT) {
+          main->on_close_request();
+          tree.quit(0);
+        } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+          main->on_pause();
+        } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
+          main->on_resume();
+        }
+      }
+      double now = mono_time();
+      double dt = std::min(now - last, 0.25);
+      last = now;
+      tree.step(dt);
+      sfx->frame(dt);  // runs whatever the tree's pause state
+      renderer.draw_frame(tree);
+      main->after_draw();
+      window->swap();
+      // Frame-rate cap.
+      const double frame = 1.0 / std::max(1, main->fps_cap());
+      const double spent = mono_time() - now;
+      if (spent < frame) std::this_thread::sleep_for(std::chrono::duration<double>(frame - spent));
+    }
+    code = tree.exit_code();
+  }
+  set_sfx_service(nullptr);
+  log::close();
+  return code;
+}
+
+}  // namespace vo::shell

@@ -1,0 +1,10 @@
+// The client program: the window, the renderer, the sound service, the scene tree with the main
+// scene, and the frame loop (events, one tree step, drawing, the screenshot, presenting).
+#pragma once
+
+namespace vo::shell {
+
+// Runs the client until it quits; returns the exit status.
+int run_client(int argc, char** argv);
+
+}  // namespace vo::shell

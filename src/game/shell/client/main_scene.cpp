@@ -1,0 +1,343 @@
+#include "game/shell/client/main_scene.h"
+
+#include <sys/utsname.h>
+
+#include <cstdlib>
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <glm/trigonometric.hpp>
+
+#include "core/files.h"
+#include "core/log.h"
+#include "game/shell/graphics_plan.h"
+#include "game/shell/settings.h"
+#include "game/shell/sfx.h"
+#include "game/shell/shell_input.h"
+
+namespace vo::shell {
+
+namespace {
+
+const char* const kRecoveredText =
+    "O jogo fechou com as opções gráficas anteriores: voltamos às que funcionavam.";
+
+std::string os_version() {
+  struct utsname u {};
+  if (uname(&u) != 0) return "";
+  return std::string(u.sysname) + " " + u.release;
+}
+
+// The outdoor scene on its own: sky, sun and the camera rig's default view.
+WorldHandle bare_world(Node* parent, const WorldSetup& setup) {
+  WorldHandle h;
+  auto* root = parent->add<Node3D>("World");
+  root->add<render::WorldEnvironment>("Env");
+  auto* sun = root->add<render::DirectionalLight3D>("Sun");
+  sun->set_rotation(glm::radians(glm::vec3(-50.0f, 30.0f, 0.0f)));
+  auto* rig = root->add<Node3D>("CamRig");
+  rig->set_rotation_y(glm::radians(float(setup.cam_yaw.value_or(45.0))));
+  auto* cam = rig->add<render::Camera3D>("Camera");
+  cam->size = float(setup.cam_size.value_or(15.0));
+  cam->set_position({0.0f, 30.0f, 30.0f});
+  cam->look_at({0.0f, 0.0f, 0.0f});
+  cam->far = 200.0f;
+  cam->make_current();
+  h.root = root;
+  h.camera = cam;
+  h.sun = sun;
+  h.cam_size = [cam] { return double(cam->size); };
+  h.set_cam_size = [cam](double s) { cam->size = float(s); };
+  return h;
+}
+
+DeviceInfo store_device(const render::DeviceInfo& d) {
+  DeviceInfo s;
+  s.mobile = d.is_mobile;
+  s.mem_bytes = uint64_t(d.memory_mb > 0 ? d.memory_mb : 0) * 1048576ull;
+  s.cores = d.cpu_count;
+  s.screen_w = d.screen_size.x;
+  s.screen_h = d.screen_size.y;
+  s.dpi = d.screen_dpi;
+  return s;
+}
+
+}  // namespace
+
+bool headless_run(const render::Window* window) {
+  if (!window || window->is_null()) return true;
+  const char* h = std::getenv("VOLMIR_HEADLESS");
+  if (h && *h && std::string_view(h) != "0") return true;
+  const char* v = std::getenv("SDL_VIDEODRIVER");
+  return v && (std::string_view(v) == "offscreen" || std::string_view(v) == "dummy");
+}
+
+MainScene::MainScene(CommandLine cli, render::Window* window, render::Renderer* renderer)
+    : Node("Main"), cli_(std::move(cli)), window_(window), renderer_(renderer),
+      world_builder_(bare_world) {}
+
+MainScene::~MainScene() = default;
+
+void MainScene::ready() {
+  // Values that would crash a later part are refused here, each with a line naming the option.
+  for (const std::string& l : cli_.refuse_bad_values()) log::line(l);
+  for (const std::string& l : cli_.unknown_options()) log::line(l);
+  add_to_group("main");
+  set_process_priority(100);
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+
+  render::DeviceInfo dev = render::device_info(window_);
+  settings().set_device(store_device(dev));
+  if (settings().is_mobile()) SDL_DisableScreenSaver();
+  settings().load_all();
+  if (settings().recovered()) log::line(kRecoveredText);
+
+  CrashFacts facts;
+  facts.version = VOLMIR_VERSION;
+  facts.model = dev.model;
+  if (window_ && !window_->is_null()) {
+    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    facts.gpu = dev.gl_renderer + " / " + (vendor ? vendor : "");
+  }
+  facts.renderer = "opengl3";
+  facts.mem_bytes = uint64_t(dev.memory_mb > 0 ? dev.memory_mb : 0) * 1048576ull;
+  facts.cores = dev.cpu_count;
+  facts.os = os_version();
+  CrashReporter::Config cc{files::user_path("em_jogo.flag"), files::data_dir() / "logs", log::current_file(),
+                           crash_endpoint("127.0.0.1:7272")};
+  crash_ = std::make_unique<CrashReporter>(cc, facts, [] { return Value(settings().idx()).to_text(); },
+                                           CrashReporter::background_sender(crash_post_));
+  crash_->start(headless_run(window_));
+
+  for (const std::string& l : apply_gfx_option(settings(), cli_)) log::line(l);
+  build_targets();
+  apply_settings();
+  shot_ = shot_plan(cli_);
+  pick_start_mode();
+}
+
+void MainScene::build_targets() {
+  viewport_ = add<render::RenderTarget>("Viewport");
+  view_ = add<render::ScreenPicture>("View");
+  view_->source = Ref<render::RenderTarget>(viewport_);
+  view_->blend = false;
+  post_ = render::Shader::load("shaders/pix_post");
+
+  label_vp_ = add<render::RenderTarget>("LabelViewport");
+  label_vp_->transparent_bg = true;
+  label_vp_->shadows = false;
+  label_cam_ = label_vp_->add<render::Camera3D>("LabelCamera");
+  label_cam_->projection = render::Projection::Orthographic;
+  label_cam_->cull_mask = LABEL_LAYER;
+  auto env = std::make_shared<render::Environment>();
+  env->background = render::Background::ClearColor;
+  env->clear_color = {0, 0, 0, 0};
+  env->tonemap = render::Tonemap::Linear;
+  label_cam_->environment = env;
+  label_vp_->set_camera(label_cam_);
+  label_view_ = add<render::ScreenPicture>("LabelView");
+  label_view_->source = Ref<render::RenderTarget>(label_vp_);
+  label_view_->filter = render::Filter::Linear;
+  label_view_->visible = false;
+  resize();
+}
+
+void MainScene::resize() {
+  if (!viewport_) return;
+  glm::ivec2 win = window_ ? window_->size() : glm::ivec2(1280, 720);
+  double res = settings().get_v("res").as_real(0.5);
+  Size2 w = world_target_size(win.x, win.y, res);
+  Size2 l = label_target_size(win.x, win.y);
+  viewport_->set_size({w.w, w.h});
+  label_vp_->set_size({l.w, l.h});
+  if (window_) size_serial_ = window_->size_serial();
+}
+
+void MainScene::apply_settings() {
+  GraphicsPlan p = plan_graphics(settings(), cli_);
+  if (window_) window_->ui_scale = float(p.ui_scale);
+  resize();
+  viewport_->msaa = p.msaa;
+  viewport_->fxaa = p.fxaa;
+  view_->shader = p.pix_style ? post_ : nullptr;
+  view_->filter = p.pix_style ? render::Filter::Nearest : render::Filter::Linear;
+  fps_cap_ = p.fps_cap;
+  show_fps_ = p.show_fps;
+  black_check_t_ = p.watchdog;
+  if (!world_.root) return;
+  if (world_.set_load_radius) world_.set_load_radius(p.load_radius);
+  if (world_.sun) {
+    world_.sun->shadow_enabled = p.shadow_size > 0;
+    if (p.shadow_size > 0 && renderer_) renderer_->set_shadow_map_size(p.shadow_size);
+  }
+  if (world_.outline_quad) world_.outline_quad->set_visible(p.outline);
+  if (tree())
+    for (Node* n : tree()->group("grass"))
+      if (auto* mm = dynamic_cast<render::MultiMeshInstance3D*>(n))
+        mm->set_visible_count(visible_grass(mm->instance_count(), p.grass));
+}
+
+void MainScene::pick_start_mode() {
+  mode_ = shell::pick_start_mode(cli_);
+  std::string cls = "guardiao";
+  switch (mode_) {
+    case StartMode::World:
+      start(cli_.text("class"));
+      return;
+    case StartMode::ShotWorld:
+      start(cls);
+      return;
+    case StartMode::Creator:
+      cls = cli_.text("create");
+      break;
+    case StartMode::Select:
+      cls = cli_.text("selclass", "guardiao");
+      break;
+    case StartMode::NetTest:
+    case StartMode::SlotsTest:
+    case StartMode::Login:
+      break;
+  }
+  // The front-end screens are not part of this build yet: go straight into the world offline.
+  log::printf("início \"%s\": telas de entrada indisponíveis, entrando no mundo offline (%s)",
+              std::string(start_mode_name(mode_)).c_str(), cls.c_str());
+  start(cls);
+}
+
+void MainScene::start(const std::string& class_id, ValueDict appearance) {
+  if (started_) return;
+  started_ = true;
+  Sfx* sfx = sfx_service();
+  if (shot_.show_loading && sfx) {
+    sfx->music("menu");
+    sfx->set_menu_hold(true);
+    gate_t_ = 0.0;
+  }
+  hud_mode_ = shell::hud_mode(settings().is_mobile(), cli_);
+  std::vector<std::string> lines;
+  WorldSetup setup = world_setup_from(cli_, class_id, std::move(appearance), &lines);
+  for (const std::string& l : lines) log::line(l);
+  world_ = world_builder_(viewport_, setup);
+  if (world_.camera) world_.camera->cull_mask &= ~LABEL_LAYER;
+  apply_settings();
+  if (settings().recovered()) alert_hud(kRecoveredText, 5.0);
+}
+
+void MainScene::alert_hud(const std::string& text, double seconds) {
+  // Shown by the HUD when there is one; the console always gets the line.
+  log::printf("HUD: %s (%.0f s)", text.c_str(), seconds);
+}
+
+void MainScene::alert(const std::string& text) {
+  last_alert_ = text;
+  log::printf("Volmir Online: %s", text.c_str());
+}
+
+void MainScene::process(double dt) {
+  if (window_ && window_->size_serial() != size_serial_) resize();
+  if (black_check_t_ > 0.0) {
+    black_check_t_ -= dt;
+    if (black_check_t_ <= 0.0) check_black();
+  }
+  follow_world_camera();
+  if (dt > 0.0) fps_ = fps_ * 0.9 + (1.0 / dt) * 0.1;
+  if (gate_t_ >= 0.0) {
+    gate_t_ += dt;
+    int n = world_.loaded_chunks ? world_.loaded_chunks() : 9;
+    if (n >= 9 || gate_t_ > 25.0) {
+      gate_t_ = -1.0;
+      if (Sfx* sfx = sfx_service()) sfx->set_menu_hold(false);
+    }
+  }
+  if (!shot_.path.empty() && !shot_done_) {
+    elapsed_ += dt;
+    if (elapsed_ >= shot_.delay) {
+      shot_done_ = true;
+      shot_due_ = true;
+    }
+  }
+}
+
+void MainScene::follow_world_camera() {
+  render::Camera3D* cam = world_.camera;
+  label_view_->visible = world_.root && cam;
+  if (!label_view_->visible) return;
+  label_cam_->set_global_transform(cam->global_transform());
+  label_cam_->projection = cam->projection;
+  label_cam_->size = cam->size;
+  label_cam_->near = cam->near;
+  label_cam_->far = cam->far;
+  label_cam_->h_offset = cam->h_offset;
+  label_cam_->v_offset = cam->v_offset;
+  label_cam_->make_current(label_vp_);
+}
+
+void MainScene::check_black() {
+  if (!world_.root || !viewport_ || !world_.has_hero || !world_.has_hero()) return;
+  render::Image pic = viewport_->read_picture();
+  if (pic.empty() || !picture_is_black(pic.rgba, pic.width, pic.height)) return;
+  log::line("MSAA deixou a tela preta: voltando para FXAA");
+  settings().set_index("aa", 1);
+  settings().save_all();
+  settings().confirm();
+  apply_settings();
+  black_check_t_ = -1.0;
+  alert_hud("A tela ficou preta com MSAA nesta placa de vídeo: voltei para FXAA.", 5.0);
+}
+
+void MainScene::after_draw() {
+  if (!shot_due_) return;
+  shot_due_ = false;
+  std::string err;
+  bool ok = renderer_ && renderer_->save_window_png(shot_.path, &err);
+  if (ok) {
+    log::printf("screenshot: %s", shot_.path.c_str());
+  } else {
+    log::printf("screenshot falhou: %s (%s)", shot_.path.c_str(), err.empty() ? "sem imagem" : err.c_str());
+  }
+  if (tree()) tree()->quit(ok ? 0 : 1);
+}
+
+void MainScene::handle_event(const SDL_Event& e) {
+  if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+    on_back_press();
+    return;
+  }
+  if (!world_.root) return;
+  if (e.type == SDL_MOUSEWHEEL && e.wheel.y != 0 && !hud_window_open()) {
+    if (world_.cam_size && world_.set_cam_size) world_.set_cam_size(wheel_zoom(world_.cam_size(), e.wheel.y > 0));
+  } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F10 && !e.key.repeat) {
+    hud_mode_ = next_hud_mode(hud_mode_);
+    log::line(hud_mode_line(hud_mode_));
+  } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11) {
+    if (window_) window_->toggle_fullscreen();
+  }
+}
+
+void MainScene::on_back_press() {
+  switch (on_back(exit_box_showing_, world_.root != nullptr && has_hud(), hud_window_open())) {
+    case BackStep::HideExitBox:
+      exit_box_showing_ = false;
+      break;
+    case BackStep::CloseWindow:
+      break;
+    case BackStep::ShowExitBox:
+      exit_box_showing_ = true;
+      log::line("Volmir Online: Sair do jogo?");
+      break;
+  }
+}
+
+void MainScene::on_close_request() {
+  if (crash_) crash_->on_close();
+}
+
+void MainScene::on_pause() {
+  if (crash_) crash_->on_pause();
+}
+
+void MainScene::on_resume() {
+  if (crash_) crash_->on_resume();
+}
+
+}  // namespace vo::shell

@@ -1,0 +1,135 @@
+// The client's main scene: start-up order, the two render targets with their full-window
+// pictures, the graphics options, the start mode, the screenshot, the world entry and the shell's
+// own input. Everything it creates is its child.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/value.h"
+#include "game/shell/cli.h"
+#include "game/shell/crash_report.h"
+#include "game/shell/world_setup.h"
+#include "platform/render/nodes.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+#include "platform/scene/node.h"
+
+union SDL_Event;
+
+namespace vo::shell {
+
+// The render layer that only the label camera sees.
+inline constexpr uint32_t LABEL_LAYER = 2;
+
+// Builds the play world for `_start` under `parent` (the world render target) and returns its root;
+// it may fill `camera` with the world camera. The default builds the bare outdoor scene.
+struct WorldHandle {
+  Node* root = nullptr;
+  render::Camera3D* camera = nullptr;
+  render::DirectionalLight3D* sun = nullptr;
+  Node3D* outline_quad = nullptr;
+  std::function<void(int radius)> set_load_radius;
+  std::function<bool()> has_hero;
+  // Loaded chunks among the 3 x 3 around the hero (9 when it cannot tell, as in an instance).
+  std::function<int()> loaded_chunks;
+  // The camera's orthographic size that the hub eases toward.
+  std::function<double()> cam_size;
+  std::function<void(double)> set_cam_size;
+};
+using WorldBuilder = std::function<WorldHandle(Node* parent, const WorldSetup& setup)>;
+
+class MainScene : public Node {
+ public:
+  MainScene(CommandLine cli, render::Window* window, render::Renderer* renderer);
+  ~MainScene() override;
+
+  const CommandLine& cli() const { return cli_; }
+  void set_world_builder(WorldBuilder b) { world_builder_ = std::move(b); }
+
+  // Applies every graphics option (start-up, world entry, the options window, the watchdog).
+  void apply_settings();
+  void resize();
+  // Enters the world (once per run).
+  void start(const std::string& class_id, ValueDict appearance = {});
+  // A modal message; printed to the console as well.
+  void alert(const std::string& text);
+  const std::string& last_alert() const { return last_alert_; }
+
+  // Input events before anything else sees them; never consumes them.
+  void handle_event(const SDL_Event& e);
+  // Window close request or application pause: the flag goes, saves happen.
+  void on_close_request();
+  void on_pause();
+  void on_resume();
+  // Called by the frame loop after the frame is drawn and before it is presented.
+  void after_draw();
+
+  StartMode start_mode() const { return mode_; }
+  bool world_started() const { return world_.root != nullptr; }
+  render::RenderTarget* viewport() const { return viewport_; }
+  render::RenderTarget* label_vp() const { return label_vp_; }
+  render::ScreenPicture* view() const { return view_; }
+  render::ScreenPicture* label_view() const { return label_view_; }
+  render::Camera3D* label_cam() const { return label_cam_; }
+  double black_check_timer() const { return black_check_t_; }
+  int fps_cap() const { return fps_cap_; }
+  bool show_fps() const { return show_fps_; }
+  double fps() const { return fps_; }
+  const std::string& hud_mode() const { return hud_mode_; }
+  bool exit_box_showing() const { return exit_box_showing_; }
+  // The phone's back button (the platform no longer quits on it).
+  void on_back_press();
+
+ protected:
+  void ready() override;
+  void process(double dt) override;
+
+ private:
+  void build_targets();
+  void pick_start_mode();
+  void check_black();
+  void follow_world_camera();
+  void alert_hud(const std::string& text, double seconds);
+  bool has_hud() const { return false; }
+  bool hud_window_open() const { return false; }
+
+  CommandLine cli_;
+  render::Window* window_;
+  render::Renderer* renderer_;
+  WorldBuilder world_builder_;
+  StartMode mode_ = StartMode::Login;
+
+  render::RenderTarget* viewport_ = nullptr;
+  render::ScreenPicture* view_ = nullptr;
+  render::ShaderRef post_;
+  render::RenderTarget* label_vp_ = nullptr;
+  render::Camera3D* label_cam_ = nullptr;
+  render::ScreenPicture* label_view_ = nullptr;
+  uint64_t size_serial_ = 0;
+
+  WorldHandle world_;
+  bool started_ = false;
+  std::string last_alert_;
+
+  ShotPlan shot_;
+  double elapsed_ = 0.0;
+  bool shot_done_ = false;
+  bool shot_due_ = false;
+
+  double black_check_t_ = -1.0;
+  bool show_fps_ = false;
+  double fps_ = 0.0;
+  int fps_cap_ = 120;
+  double gate_t_ = -1.0;  // loading gate: seconds since it opened; negative when closed
+  std::string hud_mode_ = "pc";
+  bool exit_box_showing_ = false;
+
+  std::unique_ptr<BackgroundPost> crash_post_;
+  std::unique_ptr<CrashReporter> crash_;
+};
+
+// Whether this run has no display of its own (no crash report, no flag).
+bool headless_run(const render::Window* window);
+
+}  // namespace vo::shell
