@@ -209,3 +209,34 @@ TEST(Integrity, QuestTables) {
     }
   }
 }
+
+// Unknown ids from outside data get the table's fallback or a clear refusal, never a crash.
+TEST(Integrity, UnknownIdsFallBackOrRefuse) {
+  vo::Pcg32 rng(8);
+  EXPECT_EQ(find_class("necromante"), nullptr);
+  EXPECT_EQ(find_skill("bola_gelo"), nullptr);
+  ItemRecord odd_class = make(rng, "secundaria", 1, 10, "necromante");
+  EXPECT_EQ(odd_class.name, "Escudo de Bronze");  // the first class's names
+  EXPECT_FALSE(is_item_kind("espada"));
+  ItemRecord odd_kind = make(rng, "espada", 0, 10, "guardiao");
+  EXPECT_DOUBLE_EQ(odd_kind.dmg, 0.0);
+  EXPECT_DOUBLE_EQ(odd_kind.armor, 0.0);
+  EXPECT_EQ(slot_label(odd_kind), "espada");
+  EXPECT_TRUE(slots_for_kind("espada").empty());
+  EXPECT_EQ(monster_kind("dragao").id, "goblin");
+  EXPECT_EQ(find_material("ouro"), nullptr);
+  EXPECT_EQ(find_recipe(""), nullptr);
+  EXPECT_EQ(find_use("bomba_gelo"), nullptr);
+  EXPECT_EQ(find_quest("h11_fim"), nullptr);
+  EXPECT_EQ(find_npc("gandalf"), nullptr);
+  EXPECT_TRUE(branches("necromante").empty());
+  EXPECT_EQ(find_set("dourado"), nullptr);
+  ItemRecord piece = make_set(rng, "dourado", "elmo", 10, "guardiao");
+  EXPECT_EQ(piece.name, "Elmo de Valmont");
+  EXPECT_TRUE(set_counts([&] {
+                Equipment eq;
+                eq.put("elmo", piece);
+                return eq;
+              }()).empty());
+  EXPECT_EQ(describe(piece).find("Set:"), std::string::npos);
+}
