@@ -33,8 +33,8 @@ struct Probe : Node {
 };
 
 TEST(SceneTree, LifecycleOrderAndReadyOnce) {
+  std::vector<std::string> log;  // outlives the tree: exit() writes to it
   SceneTree tree;
-  std::vector<std::string> log;
   auto a = std::make_unique<Probe>("A", &log);
   a->add<Probe>("B", &log);
   Probe* a_raw = tree.root()->add_child(std::move(a));
@@ -100,8 +100,8 @@ TEST(SceneTree, WeakRefReadsEmptyOnceFreed) {
 }
 
 TEST(SceneTree, DeferredCallsAndFreesRunAtFrameEndInOrder) {
+  std::vector<std::string> log;  // outlives the tree: exit() writes to it
   SceneTree tree;
-  std::vector<std::string> log;
   Probe* p = tree.root()->add<Probe>("P", &log);
   Node* gone = tree.root()->add<Node>("Gone");
   WeakRef gone_ref(gone);
@@ -124,8 +124,8 @@ TEST(SceneTree, DeferredCallsAndFreesRunAtFrameEndInOrder) {
 }
 
 TEST(SceneTree, ProcessPriorityHigherRunsLater) {
+  std::vector<std::string> log;  // outlives the tree: exit() writes to it
   SceneTree tree;
-  std::vector<std::string> log;
   auto* late = tree.root()->add<Probe>("late", &log);
   tree.root()->add<Probe>("mid", &log);
   auto* early = tree.root()->add<Probe>("early", &log);
@@ -149,8 +149,8 @@ TEST(SceneTree, PhysicsRateIndependentOfFrameRate) {
       {"uneven", {0.003, 0.021, 0.0117, 0.05, 0.0143}},
   };
   for (const Case& c : cases) {
+    std::vector<std::string> log;  // outlives the tree: exit() writes to it
     SceneTree tree;
-    std::vector<std::string> log;
     Probe* p = tree.root()->add<Probe>("P", &log);
     double cycle = 0;
     for (double f : c.frames) cycle += f;
@@ -165,8 +165,8 @@ TEST(SceneTree, PhysicsRateIndependentOfFrameRate) {
 }
 
 TEST(SceneTree, StallIsCappedAndTimeScaleApplies) {
+  std::vector<std::string> log;  // outlives the tree: exit() writes to it
   SceneTree tree;
-  std::vector<std::string> log;
   Probe* p = tree.root()->add<Probe>("P", &log);
   tree.step(5.0);  // a stall: at most max_physics_steps, the rest dropped
   EXPECT_EQ(p->physics_steps, tree.max_physics_steps());
@@ -188,8 +188,8 @@ TEST(SceneTree, StallIsCappedAndTimeScaleApplies) {
 }
 
 TEST(SceneTree, PausedSubtreeIsSkipped) {
+  std::vector<std::string> log;  // outlives the tree: exit() writes to it
   SceneTree tree;
-  std::vector<std::string> log;
   Node* group = tree.root()->add<Node>("G");
   Probe* p = group->add<Probe>("P", &log);
   group->set_paused(true);
