@@ -1,0 +1,96 @@
+// The real client program in a temporary data folder, drawing into an off-screen window.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "core/config.h"
+#include "core/files.h"
+#include "platform/render/image.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProcessResult {
+  int code = -1;
+  std::string out;
+};
+
+class ClientProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("volmir_client_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  ProcessResult run(const std::string& args) {
+    std::string cmd = "env -u VOLMIR_HEADLESS SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VOLMIR_DATA_DIR='" +
+                      dir_.string() + "' '" VOLMIR_CLIENT_BIN "' " + args + " 2>&1";
+    ProcessResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = pclose(p);
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+  }
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(ClientProcess, ScreenshotOfTheWorld) {
+  const fs::path shot = dir_ / "a.png";
+  ProcessResult r = run("--class=guardiao --shot=" + shot.string() + " --delay=1");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("screenshot: " + shot.string() + "\n"), std::string::npos) << r.out;
+  vo::render::Image img = vo::render::Image::load(shot);
+  ASSERT_FALSE(img.empty()) << r.out;
+  EXPECT_EQ(img.width, 1280);
+  EXPECT_EQ(img.height, 720);
+  // The picture shows the scene, not an empty black frame.
+  int lit = 0;
+  for (int y = 0; y < img.height; y += 40)
+    for (int x = 0; x < img.width; x += 40) {
+      auto c = img.pixel(x, y);
+      lit += c.r + c.g + c.b > 30;
+    }
+  EXPECT_GT(lit, 100);
+  // A run without a display writes no crash flag.
+  EXPECT_FALSE(fs::exists(dir_ / "em_jogo.flag"));
+}
+
+TEST_F(ClientProcess, StartAfterAKilledRunFallsBackToTheConfirmedOptions) {
+  // What a run killed during the options' grace period leaves behind: a pending set.
+  ASSERT_TRUE(vo::files::write_atomic(dir_ / "opcoes.cfg", std::string_view(
+      "[opcoes]\nres=3\naa=3\n[seguras]\nres=1\naa=0\n[estado]\npendente=true\nversao=2\n")));
+  const fs::path shot = dir_ / "b.png";
+  ProcessResult r = run("--shot=" + shot.string() + " --delay=0.3 --daylen=0 --floor=9");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("voltamos às que funcionavam"), std::string::npos) << r.out;
+  // Values that would crash later parts are refused by name.
+  EXPECT_NE(r.out.find("--daylen=0 recusada"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("--floor=9 recusada"), std::string::npos) << r.out;
+  vo::ConfigFile cfg;
+  ASSERT_TRUE(cfg.load(dir_ / "opcoes.cfg"));
+  EXPECT_FALSE(cfg.get("estado", "pendente", true).as_bool(true));
+  EXPECT_EQ(cfg.get("opcoes", "aa").as_int(-1), 0);
+  EXPECT_EQ(cfg.get("opcoes", "res").as_int(-1), 1);
+  EXPECT_EQ(cfg.get("seguras", "aa").as_int(-1), 0);
+
+  // The next start finds a settled file and says nothing.
+  ProcessResult again = run("--shot=" + shot.string() + " --delay=0.1");
+  EXPECT_EQ(again.code, 0) << again.out;
+  EXPECT_EQ(again.out.find("voltamos às que funcionavam"), std::string::npos) << again.out;
+}
