@@ -29,7 +29,7 @@ std::span<const ActionKeys> action_table() {
       {"mount", {"V"}},
       {"mounts", {"B"}},
       {"shop", {"L"}},
-      {"chat", {"Enter", "KP Enter"}},
+      {"chat", {"Return", "Keypad Enter"}},
       {"quests", {"J"}},
   };
   return t;

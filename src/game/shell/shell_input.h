@@ -11,7 +11,7 @@ namespace vo::shell {
 
 struct ActionKeys {
   std::string_view action;
-  std::vector<std::string_view> keys;  // "W", "Up", "Space", "Shift", "Enter", "KP Enter", "Mouse Left", ...
+  std::vector<std::string_view> keys;  // "W", "Up", "Space", "Shift", "Return", "Keypad Enter", "Mouse Left", ...
 };
 // Registered once at start-up, in this order; a key may serve two actions (J: attack and quests).
 std::span<const ActionKeys> action_table();

@@ -98,7 +98,7 @@ TEST(ShellInput, ActionTable) {
     }
   }
   EXPECT_EQ(by_key["Mouse Left"], std::set<std::string_view>{"attack"});
-  EXPECT_EQ(by_key["KP Enter"], std::set<std::string_view>{"chat"});
+  EXPECT_EQ(by_key["Keypad Enter"], std::set<std::string_view>{"chat"});
 }
 
 TEST(ShellInput, BackZoomAndLayout) {

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "game/shell/client/main_scene.h"
+#include "game/shell/client/platform_bridge.h"
 #include "game/shell/settings.h"
 #include "game/shell/sfx.h"
 #include "platform/render/renderer.h"
@@ -19,13 +20,13 @@ namespace vo::shell {
 
 namespace {
 
-std::unique_ptr<Sfx> make_sound_service() {
+std::unique_ptr<Sfx> make_sound_service(audio::Audio& a) {
   auto volumes = [] {
     Settings& s = settings();
     return Sfx::Volumes{s.get_v("vol_sfx").as_real(1.0), s.get_v("vol_voice").as_real(1.0),
                         s.get_v("vol_music").as_real(0.75)};
   };
-  return std::make_unique<Sfx>(std::make_unique<NullSoundBackend>(), render::asset_path("assets/audio"),
+  return std::make_unique<Sfx>(std::make_unique<AudioSoundBackend>(a), render::asset_path("assets/audio"),
                                volumes, [] { return mono_time() * 1000.0; });
 }
 
@@ -42,30 +43,23 @@ int run_client(int argc, char** argv) {
   if (!err.empty()) log::printf("janela: %s", err.c_str());
   render::Renderer renderer(window.get());
 
-  std::unique_ptr<Sfx> sfx = make_sound_service();
+  std::unique_ptr<audio::Audio> audio = audio::Audio::open();
+  log::printf("áudio: %s", audio->backend_name());
+  std::unique_ptr<Sfx> sfx = make_sound_service(*audio);
   set_sfx_service(sfx.get());
   sfx->start();
 
   int code = 0;
   {
+    input::Input in;
+    set_client_input(&in);
     SceneTree tree;
     auto* main = static_cast<MainScene*>(
         tree.set_scene(std::make_unique<MainScene>(std::move(cli), window.get(), &renderer)));
     double last = mono_time();
     while (!tree.quit_requested()) {
-      SDL_Event e;
-      while (!window->is_null() && SDL_PollEvent(&e)) {
-        window->handle_event(e);
-        main->handle_event(e);
-        if (e.type == SDL_QUIT) {
-          main->on_close_request();
-          tree.quit(0);
-        } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
-          main->on_pause();
-        } else if (e.type == SDL_APP_DIDENTERFOREGROUND) {
-          main->on_resume();
-        }
-      }
+      in.begin_frame();
+      if (!in.pump([&](const SDL_Event& e) { window->handle_event(e); })) tree.quit(0);
       double now = mono_time();
       double dt = std::min(now - last, 0.25);
       last = now;
@@ -81,6 +75,7 @@ int run_client(int argc, char** argv) {
     }
     code = tree.exit_code();
   }
+  set_client_input(nullptr);
   set_sfx_service(nullptr);
   log::close();
   return code;

@@ -10,10 +10,12 @@
 
 #include "core/files.h"
 #include "core/log.h"
+#include "game/shell/client/platform_bridge.h"
 #include "game/shell/graphics_plan.h"
 #include "game/shell/settings.h"
 #include "game/shell/sfx.h"
 #include "game/shell/shell_input.h"
+#include "platform/input/input.h"
 
 namespace vo::shell {
 
@@ -79,6 +81,11 @@ MainScene::MainScene(CommandLine cli, render::Window* window, render::Renderer* 
 MainScene::~MainScene() = default;
 
 void MainScene::ready() {
+  if (input::Input* in = client_input()) {
+    register_actions(in->map);
+    // Sees every event first and lets it pass on.
+    in->add_listener(life_token(), [this](input::InputEvent& e) { handle_event(e); }, 1000);
+  }
   // Values that would crash a later part are refused here, each with a line naming the option.
   for (const std::string& l : cli_.refuse_bad_values()) log::line(l);
   for (const std::string& l : cli_.unknown_options()) log::line(l);
@@ -298,18 +305,32 @@ void MainScene::after_draw() {
   if (tree()) tree()->quit(ok ? 0 : 1);
 }
 
-void MainScene::handle_event(const SDL_Event& e) {
-  if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
-    on_back_press();
-    return;
+void MainScene::handle_event(input::InputEvent& e) {
+  using E = input::InputEvent;
+  switch (e.type) {
+    case E::GoBack:
+      on_back_press();
+      return;
+    case E::Pause:
+      on_pause();
+      return;
+    case E::Resume:
+      on_resume();
+      return;
+    case E::Quit:
+      on_close_request();
+      return;
+    default:
+      break;
   }
   if (!world_.root) return;
-  if (e.type == SDL_MOUSEWHEEL && e.wheel.y != 0 && !hud_window_open()) {
-    if (world_.cam_size && world_.set_cam_size) world_.set_cam_size(wheel_zoom(world_.cam_size(), e.wheel.y > 0));
-  } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F10 && !e.key.repeat) {
+  if (e.type == E::WheelMove && e.wheel.y != 0.0f) {
+    if (!hud_window_open() && world_.cam_size && world_.set_cam_size)
+      world_.set_cam_size(wheel_zoom(world_.cam_size(), e.wheel.y > 0.0f));
+  } else if (e.type == E::KeyDown && e.scancode == SDL_SCANCODE_F10 && !e.repeat) {
     hud_mode_ = next_hud_mode(hud_mode_);
     log::line(hud_mode_line(hud_mode_));
-  } else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11) {
+  } else if (e.type == E::KeyDown && e.scancode == SDL_SCANCODE_F11) {
     if (window_) window_->toggle_fullscreen();
   }
 }

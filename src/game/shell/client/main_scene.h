@@ -15,7 +15,9 @@
 #include "platform/render/window.h"
 #include "platform/scene/node.h"
 
-union SDL_Event;
+namespace vo::input {
+struct InputEvent;
+}
 
 namespace vo::shell {
 
@@ -57,7 +59,7 @@ class MainScene : public Node {
   const std::string& last_alert() const { return last_alert_; }
 
   // Input events before anything else sees them; never consumes them.
-  void handle_event(const SDL_Event& e);
+  void handle_event(input::InputEvent& e);
   // Window close request or application pause: the flag goes, saves happen.
   void on_close_request();
   void on_pause();
