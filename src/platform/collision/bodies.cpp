@@ -22,9 +22,13 @@ void CharacterBody3D::attach() {
   d.mask = mask_;
   d.node = WeakRef(this);
   body_ = world_->add_mover(global_position(), radius_, height_, d);
+  follow_ = tree()->physics_step_begin.connect([this] {
+    if (world_) world_->set_position(body_, global_position());
+  });
 }
 
 void CharacterBody3D::detach() {
+  follow_.disconnect();
   if (world_) world_->remove(body_);
   world_ = nullptr;
   body_ = kNoBody;
@@ -115,10 +119,15 @@ void StaticBody3D::attach() {
   if (world_ || !tree()) return;
   world_ = &tree()->collision();
   ids_.clear();
+  placed_ = global_transform();
   for (auto& s : shapes_) ids_.push_back(register_shape(s));
+  follow_ = tree()->physics_step_begin.connect([this] {
+    if (world_ && global_transform() != placed_) sync();
+  });
 }
 
 void StaticBody3D::detach() {
+  follow_.disconnect();
   if (world_)
     for (BodyId id : ids_) world_->remove(id);
   ids_.clear();
@@ -127,9 +136,9 @@ void StaticBody3D::detach() {
 
 void StaticBody3D::sync() {
   if (!world_) return;
-  CollisionWorld* w = world_;
-  detach();
-  world_ = w;
+  for (BodyId id : ids_) world_->remove(id);
+  ids_.clear();
+  placed_ = global_transform();
   for (auto& s : shapes_) ids_.push_back(register_shape(s));
 }
 

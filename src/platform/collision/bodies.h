@@ -1,6 +1,7 @@
 // Scene nodes bound to the tree's collision world: CharacterBody3D (a mover capsule that follows
 // the node) and StaticBody3D (boxes, cylinders and block grids placed at the node's transform).
-// They register when they enter a tree and unregister when they leave it.
+// They register when they enter a tree and unregister when they leave it; before every physics
+// step they follow their node if it (or an ancestor) moved.
 #pragma once
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ class CharacterBody3D : public Node3D {
   void detach();
   CollisionWorld* world_ = nullptr;
   BodyId body_ = kNoBody;
+  ScopedConnection follow_;
   float radius_;
   float height_;
   uint32_t layer_ = kLayerHero;
@@ -62,7 +64,7 @@ class StaticBody3D : public Node3D {
   void add_grid(BlockGrid grid);
   void set_collision_layer(uint32_t layer);
   uint32_t collision_layer() const { return layer_; }
-  // Re-places the shapes after the node moved.
+  // Re-places the shapes after the node moved (also done before every physics step).
   void sync();
   const std::vector<BodyId>& bodies() const { return ids_; }
 
@@ -83,6 +85,8 @@ class StaticBody3D : public Node3D {
   std::vector<Shape> shapes_;
   std::vector<BodyId> ids_;
   CollisionWorld* world_ = nullptr;
+  glm::mat4 placed_{1.0f};  // the global transform the shapes were registered at
+  ScopedConnection follow_;
   uint32_t layer_ = kLayerStatic;
 };
 

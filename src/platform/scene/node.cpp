@@ -498,6 +498,7 @@ void SceneTree::step(double real_dt) {
   int steps = 0;
   constexpr double kSlack = 1e-9;  // absorbs rounding of frame times that sum to whole steps
   while (accumulator_ + kSlack >= kPhysicsStep && steps < max_physics_steps_) {
+    physics_step_begin.emit();
     if (lists_dirty_) rebuild_lists();
     in_physics_ = true;
     const size_t n = physics_list_.size();

@@ -285,8 +285,9 @@ class SceneTree {
   CollisionWorld& collision();
 
   // ---- frame signals ----
-  Signal<> process_frame;  // after the process pass, before timers
-  Signal<> physics_frame_done;
+  Signal<> physics_step_begin;  // before each physics pass (collision bodies follow their nodes)
+  Signal<> physics_frame_done;  // after each physics pass
+  Signal<> process_frame;       // after the process pass, before timers
 
   void quit(int code = 0) { quit_ = true; exit_code_ = code; }
   bool quit_requested() const { return quit_; }

@@ -329,5 +329,19 @@ TEST(CharacterBody, FollowsNodeAndUnregistersWithIt) {
   EXPECT_EQ(tree.collision().body_count(), 0u);
 }
 
+TEST(StaticBody, FollowsItsPlacedNodeBeforePhysics) {
+  SceneTree tree;
+  auto* piece = tree.root()->add<Node3D>("Crypt");
+  piece->add<StaticBody3D>("collision")->add_grid(floor_grid());
+  piece->set_position({0.0f, -50.0f, 0.0f});  // placed after it was built
+  RayHit h = tree.collision().raycast({4.5f, 10.0f, 4.5f}, {4.5f, -100.0f, 4.5f}, kLayerStatic);
+  ASSERT_TRUE(h.hit);
+  EXPECT_NEAR(h.point.y, 1.0f, 1e-4f);  // not moved yet
+  tree.step(1.0 / 60);
+  h = tree.collision().raycast({4.5f, 10.0f, 4.5f}, {4.5f, -100.0f, 4.5f}, kLayerStatic);
+  ASSERT_TRUE(h.hit);
+  EXPECT_NEAR(h.point.y, -49.0f, 1e-4f);
+}
+
 }  // namespace
 }  // namespace vo
