@@ -131,6 +131,10 @@ class Routines {
   RoutineHandle start(Routine r, const Ref<T>& owner) {
     return start_owned(std::move(r), owner.token());
   }
+  template <class T>
+  RoutineHandle start(Routine r, T* owner) {
+    return start(std::move(r), Ref<T>(owner));
+  }
   RoutineHandle start_owned(Routine r, const LifeToken& owner);
 
   // Resumes the routines whose wait is over; drops those whose owner is gone.

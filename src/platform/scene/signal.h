@@ -79,6 +79,11 @@ class Signal {
     return add(std::move(fn), true, owner.token(), false);
   }
   Connection connect(const LifeToken& owner, Fn fn) { return add(std::move(fn), true, owner, false); }
+  // Owner given as a node pointer: `sig.connect(this, ...)` inside a node.
+  template <class T>
+  Connection connect(T* owner, Fn fn) {
+    return connect(Ref<T>(owner), std::move(fn));
+  }
   // Runs at most once, then disconnects itself.
   Connection connect_once(Fn fn) { return add(std::move(fn), false, LifeToken(), true); }
   template <class T>

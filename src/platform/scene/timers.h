@@ -50,6 +50,10 @@ class Timers {
                     Clock clock = Clock::Game) {
     return add(seconds, std::move(fn), clock, true, owner.token());
   }
+  template <class T>
+  TimerHandle after(T* owner, double seconds, std::function<void()> fn, Clock clock = Clock::Game) {
+    return after(Ref<T>(owner), seconds, std::move(fn), clock);
+  }
   TimerHandle after(const LifeToken& owner, double seconds, std::function<void()> fn,
                     Clock clock = Clock::Game) {
     return add(seconds, std::move(fn), clock, true, owner);

@@ -117,6 +117,10 @@ class Tweens {
   std::shared_ptr<Tween> create(const Ref<T>& owner) {
     return create_owned(owner.token());
   }
+  template <class T>
+  std::shared_ptr<Tween> create(T* owner) {
+    return create(Ref<T>(owner));
+  }
   std::shared_ptr<Tween> create_owned(const LifeToken& owner);
   void update(double game_dt, double real_dt);
   size_t running() const;

@@ -24,7 +24,7 @@ TEST(Signal, OwnedSlotsDropWithOwnerAndEmitIsReentrantSafe) {
   Signal<int> hit;
   Node* listener = tree.root()->add<Node>("L");
   std::vector<std::string> log;
-  hit.connect(WeakRef(listener), [&](int v) { log.push_back("owned " + std::to_string(v)); });
+  hit.connect(listener, [&](int v) { log.push_back("owned " + std::to_string(v)); });
   Connection plain = hit.connect([&](int v) {
     log.push_back("plain " + std::to_string(v));
     // connecting during an emit runs from the next emit on
@@ -51,7 +51,7 @@ TEST(Timers, GameAndRealClocksAndOwners) {
   std::vector<std::string> log;
   tree.timers().after(0.5, [&] { log.push_back("game"); });
   tree.timers().after(0.5, [&] { log.push_back("real"); }, Clock::Real);
-  tree.timers().after(WeakRef(owner), 0.2, [&] { log.push_back("owned"); });
+  tree.timers().after(owner, 0.2, [&] { log.push_back("owned"); });
   TimerHandle cancelled = tree.timers().after(0.1, [&] { log.push_back("cancelled"); });
   cancelled.cancel();
   owner->queue_free();
@@ -109,7 +109,7 @@ TEST(Tween, DropsItselfWhenTargetFreedAndHonoursClock) {
   Node3D* n = tree.root()->add<Node3D>("N");
   int sets = 0;
   bool finished = false;
-  auto tw = tree.tweens().create(WeakRef(n));
+  auto tw = tree.tweens().create(n);
   tw->value<float>([&, n](float v) { ++sets; n->set_position({v, 0, 0}); }, 0.0f, 1.0f, 1.0)
       .on_finished([&] { finished = true; });
   run_frames(tree, 10);
@@ -190,7 +190,7 @@ TEST(Routine, DroppedWithOwnerOrCancel) {
   SceneTree tree;
   Node* owner = tree.root()->add<Node>("O");
   bool after = false, unwound = false;
-  tree.routines().start(owned_flow(after, unwound), WeakRef(owner));
+  tree.routines().start(owned_flow(after, unwound), owner);
   owner->queue_free();
   run_frames(tree, 90);
   EXPECT_FALSE(after);
