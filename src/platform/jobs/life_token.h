@@ -25,4 +25,17 @@ class LifeToken {
   std::shared_ptr<std::atomic<bool>> flag_;
 };
 
+// An optional owner: without one, what it guards always runs; with one, only while it lives.
+class Owner {
+ public:
+  Owner() = default;
+  Owner(LifeToken token) : set_(true), token_(std::move(token)) {}
+  bool alive() const { return !set_ || token_.alive(); }
+  bool has_owner() const { return set_; }
+
+ private:
+  bool set_ = false;
+  LifeToken token_;
+};
+
 }  // namespace vo

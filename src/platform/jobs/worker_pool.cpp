@@ -6,12 +6,12 @@ namespace vo {
 
 void MainQueue::post(std::function<void()> fn) {
   std::lock_guard<std::mutex> l(mu_);
-  items_.push_back({std::move(fn), false, LifeToken()});
+  items_.push_back({std::move(fn), Owner()});
 }
 
 void MainQueue::post(const LifeToken& owner, std::function<void()> fn) {
   std::lock_guard<std::mutex> l(mu_);
-  items_.push_back({std::move(fn), true, owner});
+  items_.push_back({std::move(fn), Owner(owner)});
 }
 
 size_t MainQueue::drain() {
@@ -22,7 +22,7 @@ size_t MainQueue::drain() {
   }
   size_t ran = 0;
   for (auto& it : batch) {
-    if (it.has_owner && !it.owner.alive()) continue;
+    if (!it.owner.alive()) continue;
     it.fn();
     ++ran;
   }

@@ -35,8 +35,7 @@ class MainQueue {
  private:
   struct Item {
     std::function<void()> fn;
-    bool has_owner;
-    LifeToken owner;
+    Owner owner;
   };
   mutable std::mutex mu_;
   std::vector<Item> items_;

@@ -443,13 +443,13 @@ void SceneTree::call_group(std::string_view name, const std::function<void(Node*
 }
 
 void SceneTree::call_deferred(std::function<void()> fn) {
-  deferred_.push_back({std::move(fn), false, LifeToken()});
+  deferred_.push_back({std::move(fn), Owner()});
 }
 void SceneTree::call_deferred(const WeakRef& owner, std::function<void()> fn) {
-  deferred_.push_back({std::move(fn), true, owner.token()});
+  deferred_.push_back({std::move(fn), Owner(owner.token())});
 }
 void SceneTree::call_deferred(const LifeToken& owner, std::function<void()> fn) {
-  deferred_.push_back({std::move(fn), true, owner});
+  deferred_.push_back({std::move(fn), Owner(owner)});
 }
 
 Timers& SceneTree::timers() { return *timers_; }
@@ -545,7 +545,7 @@ void SceneTree::run_deferred() {
     std::vector<Deferred> batch;
     batch.swap(deferred_);
     for (auto& d : batch)
-      if (!d.has_owner || d.owner.alive()) d.fn();
+      if (d.owner.alive()) d.fn();
   }
 }
 

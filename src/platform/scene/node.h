@@ -309,8 +309,7 @@ class SceneTree {
   };
   struct Deferred {
     std::function<void()> fn;
-    bool has_owner;
-    LifeToken owner;
+    Owner owner;
   };
   std::unique_ptr<Node> root_;
   std::vector<Entry> process_list_;

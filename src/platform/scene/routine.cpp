@@ -66,20 +66,19 @@ void detail::suspend_on_flag(std::coroutine_handle<Routine::promise_type> h,
 
 Routines::~Routines() { clear(); }
 
-RoutineHandle Routines::start(Routine r) { return launch(std::move(r), false, LifeToken()); }
+RoutineHandle Routines::start(Routine r) { return launch(std::move(r), Owner()); }
 
 RoutineHandle Routines::start_owned(Routine r, const LifeToken& owner) {
-  return launch(std::move(r), true, owner);
+  return launch(std::move(r), Owner(owner));
 }
 
-RoutineHandle Routines::launch(Routine r, bool has_owner, LifeToken owner) {
+RoutineHandle Routines::launch(Routine r, Owner owner) {
   Routine::Handle h = r.release();
   auto st = std::make_shared<detail::RoutineState>();
   if (!h) {
     st->finished = true;
     return RoutineHandle(st);
   }
-  st->has_owner = has_owner;
   st->owner = std::move(owner);
   st->sched = this;
   st->resume = h;
@@ -115,7 +114,7 @@ void Routines::update(double game_dt, double real_dt) {
     Entry e = list_[i];
     auto& st = *e.state;
     if (st.finished || st.cancelled) continue;
-    if (st.has_owner && !st.owner.alive()) {
+    if (!st.owner.alive()) {
       st.cancelled = true;
       continue;
     }
@@ -134,7 +133,7 @@ void Routines::update(double game_dt, double real_dt) {
   }
   for (auto& e : ready) {
     auto& st = *e.state;
-    if (st.finished || st.cancelled || (st.has_owner && !st.owner.alive())) continue;
+    if (st.finished || st.cancelled || !st.owner.alive()) continue;
     resume(e);
   }
   // Finished, cancelled and orphaned routines are destroyed here, never while they run.
@@ -143,7 +142,7 @@ void Routines::update(double game_dt, double real_dt) {
   std::vector<Routine::Handle> dead;
   for (auto& e : list_) {
     auto& st = *e.state;
-    if (st.has_owner && !st.owner.alive()) st.cancelled = true;
+    if (!st.owner.alive()) st.cancelled = true;
     if (st.finished || st.cancelled) {
       st.conn.disconnect();
       dead.push_back(e.root);

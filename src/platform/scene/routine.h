@@ -45,8 +45,7 @@ struct RoutineState {
   std::coroutine_handle<> resume;
   bool finished = false;
   bool cancelled = false;
-  bool has_owner = false;
-  LifeToken owner;
+  Owner owner;
   Routines* sched = nullptr;
 };
 }  // namespace detail
@@ -148,7 +147,7 @@ class Routines {
     Routine::Handle root;
     std::shared_ptr<detail::RoutineState> state;
   };
-  RoutineHandle launch(Routine r, bool has_owner, LifeToken owner);
+  RoutineHandle launch(Routine r, Owner owner);
   void resume(Entry& e);
   std::vector<Entry> list_;
   uint64_t updates_ = 0;

@@ -16,9 +16,8 @@ namespace detail {
 struct SlotState {
   bool connected = true;
   bool once = false;
-  bool has_owner = false;
-  LifeToken owner;
-  bool live() const { return connected && (!has_owner || owner.alive()); }
+  Owner owner;
+  bool live() const { return connected && owner.alive(); }
 };
 }  // namespace detail
 
@@ -72,23 +71,23 @@ class Signal {
   Signal(const Signal&) = delete;
   Signal& operator=(const Signal&) = delete;
 
-  Connection connect(Fn fn) { return add(std::move(fn), false, LifeToken(), false); }
+  Connection connect(Fn fn) { return add(std::move(fn), Owner(), false); }
   // The slot lives as long as `owner` (a node) does.
   template <class T>
   Connection connect(const Ref<T>& owner, Fn fn) {
-    return add(std::move(fn), true, owner.token(), false);
+    return add(std::move(fn), Owner(owner.token()), false);
   }
-  Connection connect(const LifeToken& owner, Fn fn) { return add(std::move(fn), true, owner, false); }
+  Connection connect(const LifeToken& owner, Fn fn) { return add(std::move(fn), Owner(owner), false); }
   // Owner given as a node pointer: `sig.connect(this, ...)` inside a node.
   template <class T>
   Connection connect(T* owner, Fn fn) {
     return connect(Ref<T>(owner), std::move(fn));
   }
   // Runs at most once, then disconnects itself.
-  Connection connect_once(Fn fn) { return add(std::move(fn), false, LifeToken(), true); }
+  Connection connect_once(Fn fn) { return add(std::move(fn), Owner(), true); }
   template <class T>
   Connection connect_once(const Ref<T>& owner, Fn fn) {
-    return add(std::move(fn), true, owner.token(), true);
+    return add(std::move(fn), Owner(owner.token()), true);
   }
 
   void emit(Args... args) {
@@ -125,9 +124,8 @@ class Signal {
     Fn fn;
     std::shared_ptr<detail::SlotState> state;
   };
-  Connection add(Fn fn, bool has_owner, LifeToken owner, bool once) {
+  Connection add(Fn fn, Owner owner, bool once) {
     auto st = std::make_shared<detail::SlotState>();
-    st->has_owner = has_owner;
     st->owner = std::move(owner);
     st->once = once;
     if (emitting_ == 0) compact();

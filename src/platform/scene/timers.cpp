@@ -5,15 +5,13 @@
 namespace vo {
 
 TimerHandle Timers::after(double seconds, std::function<void()> fn, Clock clock) {
-  return add(seconds, std::move(fn), clock, false, LifeToken());
+  return add(seconds, std::move(fn), clock, Owner());
 }
 
-TimerHandle Timers::add(double seconds, std::function<void()> fn, Clock clock, bool has_owner,
-                        LifeToken owner) {
+TimerHandle Timers::add(double seconds, std::function<void()> fn, Clock clock, Owner owner) {
   auto s = std::make_shared<detail::TimerState>();
   s->left = seconds;
   s->clock = clock;
-  s->has_owner = has_owner;
   s->owner = std::move(owner);
   s->fn = std::move(fn);
   list_.push_back(s);
@@ -27,7 +25,7 @@ void Timers::update(double game_dt, double real_dt) {
   for (size_t i = 0; i < n; ++i) {
     auto& s = list_[i];
     if (!s->active) continue;
-    if (s->has_owner && !s->owner.alive()) {
+    if (!s->owner.alive()) {
       s->active = false;
       continue;
     }
@@ -35,7 +33,7 @@ void Timers::update(double game_dt, double real_dt) {
     if (s->left <= 0.0) due.push_back(s);
   }
   for (auto& s : due) {
-    if (!s->active || (s->has_owner && !s->owner.alive())) {
+    if (!s->active || !s->owner.alive()) {
       s->active = false;
       continue;
     }
@@ -49,7 +47,7 @@ void Timers::update(double game_dt, double real_dt) {
 
 size_t Timers::pending() const {
   return size_t(std::count_if(list_.begin(), list_.end(), [](auto& s) {
-    return s->active && (!s->has_owner || s->owner.alive());
+    return s->active && s->owner.alive();
   }));
 }
 

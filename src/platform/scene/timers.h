@@ -16,8 +16,7 @@ struct TimerState {
   double left = 0.0;
   Clock clock = Clock::Game;
   bool active = true;
-  bool has_owner = false;
-  LifeToken owner;
+  Owner owner;
   std::function<void()> fn;
   Signal<> timeout;
 };
@@ -32,7 +31,7 @@ class TimerHandle {
     if (s_) s_->active = false;
   }
   // Waiting: not yet fired, not cancelled, owner alive.
-  bool active() const { return s_ && s_->active && (!s_->has_owner || s_->owner.alive()); }
+  bool active() const { return s_ && s_->active && s_->owner.alive(); }
   double time_left() const { return active() ? s_->left : 0.0; }
   // Emitted when the timer fires (after its callback).
   Signal<>* timeout() const { return s_ ? &s_->timeout : nullptr; }
@@ -48,7 +47,7 @@ class Timers {
   template <class T>
   TimerHandle after(const Ref<T>& owner, double seconds, std::function<void()> fn,
                     Clock clock = Clock::Game) {
-    return add(seconds, std::move(fn), clock, true, owner.token());
+    return add(seconds, std::move(fn), clock, Owner(owner.token()));
   }
   template <class T>
   TimerHandle after(T* owner, double seconds, std::function<void()> fn, Clock clock = Clock::Game) {
@@ -56,7 +55,7 @@ class Timers {
   }
   TimerHandle after(const LifeToken& owner, double seconds, std::function<void()> fn,
                     Clock clock = Clock::Game) {
-    return add(seconds, std::move(fn), clock, true, owner);
+    return add(seconds, std::move(fn), clock, Owner(owner));
   }
 
   // Called by the tree once per frame. Timers started from a callback count from the next update.
@@ -66,8 +65,7 @@ class Timers {
   void clear();
 
  private:
-  TimerHandle add(double seconds, std::function<void()> fn, Clock clock, bool has_owner,
-                  LifeToken owner);
+  TimerHandle add(double seconds, std::function<void()> fn, Clock clock, Owner owner);
   std::vector<std::shared_ptr<detail::TimerState>> list_;
 };
 

@@ -135,8 +135,7 @@ std::shared_ptr<Tween> Tweens::create() {
 
 std::shared_ptr<Tween> Tweens::create_owned(const LifeToken& owner) {
   auto t = create();
-  t->has_owner_ = true;
-  t->owner_ = owner;
+  t->owner_ = Owner(owner);
   return t;
 }
 

@@ -58,7 +58,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
 
   // Stops at once; no further setter or callback runs.
   void kill() { alive_ = false; }
-  bool running() const { return alive_ && !done_ && (!has_owner_ || owner_.alive()); }
+  bool running() const { return alive_ && !done_ && owner_.alive(); }
   bool finished() const { return done_; }
   Clock clock() const { return clock_; }
 
@@ -104,8 +104,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   int loops_done_ = 0;
   bool alive_ = true;
   bool done_ = false;
-  bool has_owner_ = false;
-  LifeToken owner_;
+  Owner owner_;
   std::function<void()> finished_;
 };
 
