@@ -170,6 +170,11 @@ RegionId World::region_at(double x, double z) const {
 }
 
 RegionId World::region_raw(double x, double z, Coast& coast) const {
+  // The warp moves a point by at most 10 cells on each axis, which settles two cases without
+  // sampling it: deep inside the meadow, and beyond the inner square over the sea.
+  const double mx = std::max(std::fabs(x), std::fabs(z));
+  if (mx <= 70.0) return R::Campos;
+  if (mx > CORE + 10.0 && std::sqrt(x * x + z * z) > coast.get()) return R::Mar;
   double wx = x + 10.0 * warp_.get(x, z);
   double wz = z + 10.0 * warp_.get(x + 500.0, z);
   double ax = std::fabs(wx), az = std::fabs(wz);
