@@ -81,7 +81,9 @@ double Noise2::simplex(double x, double y) const {
   return simplex_seeded(x, y, uint32_t(seed_) ^ uint32_t(uint64_t(seed_) >> 32) * 0x9E3779B9U);
 }
 
-double Noise2::fbm(double x, double y) const {
+double Noise2::fbm(double x, double y) const { return fbm_reference(x, y); }
+
+double Noise2::fbm_reference(double x, double y) const {
   uint32_t seed = uint32_t(seed_) ^ uint32_t(uint64_t(seed_) >> 32) * 0x9E3779B9U;
   double freq = p_.frequency, amp = 1.0, sum = 0.0, norm = 0.0;
   int oct = p_.octaves < 1 ? 1 : p_.octaves;

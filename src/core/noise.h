@@ -25,6 +25,9 @@ class Noise2 {
   // Fractal sum at (x, y) * frequency, normalised by the sum of amplitudes, in [-1, 1].
   double fbm(double x, double y) const;
   double get(double x, double y) const { return fbm(x, y); }
+  // The same fractal sum one octave at a time, without vector instructions; fbm gives the same
+  // bits on every CPU (kept for checking the vector path).
+  double fbm_reference(double x, double y) const;
 
  private:
   double simplex_seeded(double x, double y, uint32_t seed) const;
