@@ -1,5 +1,5 @@
 // The renderer's surface shader. The renderer prepends "#version 330 core", VO_VERTEX or
-// VO_FRAGMENT and the variant switches, and puts a custom shader's text at "#pragma vo_user".
+// VO_FRAGMENT and the variant switches, and puts a custom shader's text at the two vo_user pragmas.
 //
 // Custom shaders see, in the vertex stage:
 //   struct Vertex { vec3 position; vec3 normal; vec4 color; vec2 uv; vec4 custom; };  (model space)
