@@ -6,6 +6,7 @@
 #include <map>
 
 #include "game/data/professions.h"
+#include "game/terrain/spot_records.h"
 #include "game/terrain/world.h"
 #include "world_fixture.h"
 
@@ -77,6 +78,12 @@ TEST(Spots, RegionSpotsObeyEveryRuleAndCampSpotsComeLast) {
     if (s.region == RegionId::Campos) campos.push_back(s.pos);
   EXPECT_EQ(w.campos_spots(), campos);
   EXPECT_EQ(campos.size(), 24u);
+  // The record as a dictionary, as the server's monster part reads it.
+  const vo::Value v = to_value(spots.back());
+  EXPECT_EQ(v.get_int("id"), int64_t(spots.size() - 1));
+  EXPECT_EQ(v.get_int("level"), spots.back().level);
+  EXPECT_EQ(v.get_text("kind"), "bruto");
+  EXPECT_EQ(v.get_text("region"), "vale");
 }
 
 TEST(Spots, GatheringSpotsObeyEveryRuleAndTheFixedThreeComeLast) {
