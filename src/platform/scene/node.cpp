@@ -481,8 +481,11 @@ void SceneTree::rebuild_lists() {
   auto by_priority = [](const Entry& a, const Entry& b) {
     return a.node->priority_ < b.node->priority_;
   };
-  std::stable_sort(process_list_.begin(), process_list_.end(), by_priority);
-  std::stable_sort(physics_list_.begin(), physics_list_.end(), by_priority);
+  // Most nodes keep priority 0: skip the sort when tree order already is priority order.
+  if (!std::is_sorted(process_list_.begin(), process_list_.end(), by_priority))
+    std::stable_sort(process_list_.begin(), process_list_.end(), by_priority);
+  if (!std::is_sorted(physics_list_.begin(), physics_list_.end(), by_priority))
+    std::stable_sort(physics_list_.begin(), physics_list_.end(), by_priority);
   lists_dirty_ = false;
 }
 

@@ -90,7 +90,12 @@ class Signal {
     return add(std::move(fn), Owner(owner.token()), true);
   }
 
+  // A callback may destroy the signal itself (e.g. by freeing its node at once): the emit then
+  // stops without touching it again.
   void emit(Args... args) {
+    if (slots_.empty()) return;
+    if (!alive_) alive_ = std::make_shared<bool>(true);
+    std::shared_ptr<bool> alive = alive_;
     ++emitting_;
     const size_t n = slots_.size();  // slots connected during this emit wait for the next one
     for (size_t i = 0; i < n; ++i) {
@@ -99,6 +104,7 @@ class Signal {
       if (st->once) st->connected = false;
       Fn fn = slots_[i].fn;  // the slot list may grow during the call
       fn(args...);
+      if (!*alive) return;
     }
     if (--emitting_ == 0) compact();
   }
@@ -117,6 +123,7 @@ class Signal {
   }
   ~Signal() {
     for (auto& s : slots_) s.state->connected = false;
+    if (alive_) *alive_ = false;
   }
 
  private:
@@ -137,6 +144,7 @@ class Signal {
   }
   std::vector<Slot> slots_;
   int emitting_ = 0;
+  std::shared_ptr<bool> alive_;  // made on the first emit; false once the signal is destroyed
 };
 
 }  // namespace vo

@@ -45,6 +45,22 @@ TEST(Signal, OwnedSlotsDropWithOwnerAndEmitIsReentrantSafe) {
   EXPECT_EQ(log.back(), "late 3");
 }
 
+TEST(Signal, CallbackMayFreeTheSignalsNode) {
+  SceneTree tree;
+  Node* door = tree.root()->add<Node>("Door");
+  int later_calls = 0;
+  door->tree_exiting.connect([&] {});
+  door->freed.connect([&] {});
+  Signal<>* sig = &door->tree_entered;
+  sig->connect([&] {
+    std::unique_ptr<Node> gone = tree.root()->remove_child(door);  // destroys the signal
+  });
+  sig->connect([&] { ++later_calls; });
+  sig->emit();
+  EXPECT_EQ(later_calls, 0);
+  EXPECT_EQ(tree.root()->child_count(), 0u);
+}
+
 TEST(Timers, GameAndRealClocksAndOwners) {
   SceneTree tree;
   Node* owner = tree.root()->add<Node>("O");
