@@ -169,6 +169,15 @@ std::vector<PartCells> CharBuilder::build(std::string_view cls, const Value& app
   return std::move(parts_);
 }
 
+PartCells CharBuilder::build_head(const Value& app, bool covered) {
+  app_ = app;
+  parts_.clear();
+  cur_ = -1;
+  female_ = app_.get_text("sex", "m") == "f";
+  head(covered);
+  return std::move(parts_.back());
+}
+
 std::vector<PartCells> build_hero_cells(std::string_view cls, const Value& app) {
   return CharBuilder().build(cls, app);
 }

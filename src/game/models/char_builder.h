@@ -20,6 +20,8 @@ uint32_t int_hash(int n);
 class CharBuilder {
  public:
   std::vector<PartCells> build(std::string_view cls, const Value& app);
+  // The head alone (skull, face, marks, hair and beard), without headgear: for previews and tests.
+  PartCells build_head(const Value& app, bool covered);
 
   // Part handling and drawing operations (public so that tests can drive them).
   void part(const std::string& name);
