@@ -1046,14 +1046,17 @@ void CollisionWorld::step_debris(std::span<DebrisBox> boxes, double dt,
             floor_hit = true;
             d.velocity.x *= 1.0f - d.friction;
             d.velocity.z *= 1.0f - d.friction;
+            d.spin *= 1.0f - d.friction;
           }
           d.velocity[a] = -d.velocity[a] * d.bounce;
           st[a] = 0.0f;
         }
       }
     }
+    d.rotation += d.spin * fdt;
     if (floor_hit && glm::length(d.velocity) < params.rest_speed) {
       d.velocity = glm::vec3(0.0f);
+      d.spin = glm::vec3(0.0f);
       d.resting = true;
     }
   }

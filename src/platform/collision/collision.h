@@ -114,6 +114,8 @@ struct DebrisBox {
   glm::vec3 position{0.0f};  // centre
   glm::vec3 velocity{0.0f};
   glm::vec3 half{0.1f};
+  glm::vec3 rotation{0.0f};  // Euler radians, for drawing only (collision stays axis-aligned)
+  glm::vec3 spin{0.0f};      // radians per second about each axis; slowed by floor contacts
   float bounce = 0.35f;    // share of the normal speed kept on impact
   float friction = 0.5f;   // share of the tangential speed lost on impact
   bool resting = false;    // came to rest on a floor; skipped until woken (velocity set)

@@ -290,6 +290,7 @@ TEST_F(World, DebrisFallsBouncesAndRests) {
   boxes[1].position = {6.0f, 2.0f, 6.0f};
   boxes[1].velocity = {40.0f, 0.0f, 0.0f};  // thrown hard toward a wall
   boxes[1].half = glm::vec3(0.15f);
+  boxes[1].spin = {8.0f, -8.0f, 4.0f};
   world.add_box({12.0f, 3.0f, 8.0f}, {0.5f, 2.0f, 8.0f});
   bool bounced = false;
   for (int i = 0; i < 600; ++i) {
@@ -303,6 +304,8 @@ TEST_F(World, DebrisFallsBouncesAndRests) {
     EXPECT_NEAR(b.position.y, 1.0f + b.half.y, 0.01f);
   }
   EXPECT_LT(boxes[1].position.x, 11.5f);  // never passed into the wall
+  EXPECT_EQ(boxes[1].spin, glm::vec3(0.0f));
+  EXPECT_NE(boxes[1].rotation, glm::vec3(0.0f));
 }
 
 TEST(CharacterBody, FollowsNodeAndUnregistersWithIt) {
