@@ -462,6 +462,35 @@ void Generator::roads() {
   }
 }
 
+bool Generator::street(int ax, int az, int x, int z, double ring_lo, double ring_hi) {
+  const double l = len(x, z);
+  if (!(std::abs(x) <= 1 || std::abs(z) <= 1 || (l > ring_lo && l < ring_hi))) return false;
+  set_tov(ax, az, COBBLE);
+  // Ring columns off the two streets get no road entry.
+  if (std::abs(z) <= 1)
+    set_road(ax, az, {0.0, 1.0});
+  else if (std::abs(x) <= 1)
+    set_road(ax, az, {1.0, 0.0});
+  return true;
+}
+
+void Generator::lamps(glm::ivec2 c, std::initializer_list<int> ts, BlockId post) {
+  for (int t : ts)
+    for (const auto& dir : AXES) {
+      const ivec2 col = c + t * dir + 3 * ivec2{-dir.y, dir.x};
+      if (w_.is_wet(col.x, col.y) || w_.block_at(col.x, 1, col.y) != AIR) continue;
+      for (int y = 1; y <= 3; ++y) set_extra(col.x, y, col.y, post);
+      w_.fires_.push_back({float(col.x + 0.5), 4.0f, float(col.y + 0.5)});
+    }
+}
+
+bool Generator::any_wet(int x0, int z0, int x1, int z1) const {
+  for (int x = x0; x <= x1; ++x)
+    for (int z = z0; z <= z1; ++z)
+      if (w_.is_wet(x, z)) return true;
+  return false;
+}
+
 void Generator::city_ground() {
   for (int x = -CITY_LAND; x <= CITY_LAND; ++x)
     for (int z = -CITY_LAND; z <= CITY_LAND; ++z) {
@@ -470,15 +499,9 @@ void Generator::city_ground() {
       set_hov(x, z, 0);
       remove_road(x, z);
       if (w_.has_tov(x, z) && w_.top_at(x, z) == PATH) clear_tov(x, z);
-      if (std::abs(x) <= 1 || std::abs(z) <= 1 || (l > 13.0 && l < 15.2)) {
-        set_tov(x, z, COBBLE);
-        if (std::abs(z) <= 1)
-          set_road(x, z, {0.0, 1.0});
-        else if (std::abs(x) <= 1)
-          set_road(x, z, {1.0, 0.0});
-      } else if (std::abs(x) <= CITY_R && std::abs(z) <= CITY_R && (std::abs(x) == 2 || std::abs(z) == 2)) {
-        set_tov(x, z, BRICK);
-      }
+      if (!street(x, z, x, z, 13.0, 15.2) && std::abs(x) <= CITY_R && std::abs(z) <= CITY_R &&
+          (std::abs(x) == 2 || std::abs(z) == 2))
+        set_tov(x, z, BRICK);  // kerbs along both streets
     }
 }
 
@@ -615,20 +638,10 @@ void Generator::city() {
       bool bad = false;
       for (const auto& p : prot)
         if (len(cx - p.x, cz - p.z) < p.r + 4.0) bad = true;
-      for (int x = x0 - 1; x <= x0 + w && !bad; ++x)
-        for (int z = z0 - 1; z <= z0 + d; ++z)
-          if (w_.is_wet(x, z)) bad = true;
-      if (bad) continue;
+      if (bad || any_wet(x0 - 1, z0 - 1, x0 + w, z0 + d)) continue;
       if (house(x0, z0, w, d, cx, cz)) ++houses;
     }
-  for (int t : {10, 19, 28})
-    for (const auto& dir : AXES) {
-      ivec2 side{-dir.y, dir.x};
-      ivec2 col = t * dir + 3 * side;
-      if (w_.is_wet(col.x, col.y) || w_.block_at(col.x, 1, col.y) != AIR) continue;
-      for (int y = 1; y <= 3; ++y) set_extra(col.x, y, col.y, LOG);
-      w_.fires_.push_back({float(col.x + 0.5), 4.0f, float(col.y + 0.5)});
-    }
+  lamps({0, 0}, {10, 19, 28}, LOG);
   deco("fishing_statue_w_rod_mossy", 7.5, -7.5, -0.75 * PI);
   deco("blacksmith_sign", 6.0, 4.5, 0.5 * PI);
   deco("market_stall", -4.5, 17.5, 0.0);
@@ -670,16 +683,7 @@ void Generator::town(ivec2 c, RegionId region) {
       int ax = c.x + x, az = c.y + z;
       if (w_.is_wet(ax, az)) continue;
       remove_road(ax, az);
-      double l = len(x, z);
-      if (std::abs(x) <= 1 || std::abs(z) <= 1 || (l > 7.5 && l < 9.5)) {
-        set_tov(ax, az, COBBLE);
-        if (std::abs(z) <= 1)
-          set_road(ax, az, {0.0, 1.0});
-        else if (std::abs(x) <= 1)
-          set_road(ax, az, {1.0, 0.0});
-      } else if (std::abs(x) <= R && std::abs(z) <= R) {
-        set_tov(ax, az, st->ground);
-      }
+      if (!street(ax, az, x, z, 7.5, 9.5) && std::abs(x) <= R && std::abs(z) <= R) set_tov(ax, az, st->ground);
     }
   wall_ring(c, R, 6, 4, st->wall, false);
   for (const auto& [o, corner] : tower_sites(R)) tower(c + o, corner ? 10 : 9, corner, st->tower, false, st->roof, false);
@@ -692,24 +696,12 @@ void Generator::town(ivec2 c, RegionId region) {
       int d = int(w_.rng_.randi_range(4, 6));
       int x0 = hx - w / 2, z0 = hz - d / 2;
       if (!(x0 >= -21 && z0 >= -21 && x0 + w <= 21 && z0 + d <= 21)) continue;
-      bool bad = false;
-      for (int x = x0 - 1; x <= x0 + w && !bad; ++x)
-        for (int z = z0 - 1; z <= z0 + d; ++z)
-          if (w_.is_wet(c.x + x, c.y + z)) bad = true;
-      if (bad) continue;
+      if (any_wet(c.x + x0 - 1, c.y + z0 - 1, c.x + x0 + w, c.y + z0 + d)) continue;
       house(c.x + x0, c.y + z0, w, d, hx, hz);
     }
   house_style_ = nullptr;
   fire_ring(c, 0);
-  const BlockId post = st->frame == CRYSTAL ? LOG : st->frame;
-  for (int t : {11, 18})
-    for (const auto& dir : AXES) {
-      ivec2 side{-dir.y, dir.x};
-      ivec2 col = c + t * dir + 3 * side;
-      if (w_.is_wet(col.x, col.y) || w_.block_at(col.x, 1, col.y) != AIR) continue;
-      for (int y = 1; y <= 3; ++y) set_extra(col.x, y, col.y, post);
-      w_.fires_.push_back({float(col.x + 0.5), 4.0f, float(col.y + 0.5)});
-    }
+  lamps(c, {11, 18}, st->frame == CRYSTAL ? LOG : st->frame);
   decorate_town(c, R, region);
   if (region == RegionId::Vazio)
     for (ivec2 o : {ivec2{5, 5}, ivec2{-5, 5}, ivec2{5, -5}, ivec2{-5, -5}})

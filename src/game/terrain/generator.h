@@ -1,5 +1,6 @@
 // The generation passes. Internal to the terrain module: only World::generate uses it.
 #pragma once
+#include <initializer_list>
 #include <string_view>
 
 #include <glm/vec2.hpp>
@@ -62,6 +63,11 @@ class Generator {
   void deco(std::string_view model, double x, double z, double yaw = 0.0);
   void wall_ring(glm::ivec2 c, int R, int top, int gate_h, BlockId block, bool draws);
   glm::ivec2 best_gate(glm::dvec2 c, glm::dvec2 target) const;
+  // The cobbled cross and ring of a settlement at absolute column (ax, az), offset (x, z) from
+  // its centre; false when the column is neither.
+  bool street(int ax, int az, int x, int z, double ring_lo, double ring_hi);
+  void lamps(glm::ivec2 c, std::initializer_list<int> ts, BlockId post);
+  bool any_wet(int x0, int z0, int x1, int z1) const;
 
   World& w_;
   const TownStyle* house_style_ = nullptr;
