@@ -91,6 +91,34 @@ TEST_F(World, SlidesAlongWallAndNeverTunnels) {
   EXPECT_GT(r.position.x, 11.0f);
 }
 
+// The game climbs one-block steps by a hop (vertical speed 7.6) when it pushes into a wall on the
+// floor: the flags must allow that, and the hop must carry the body onto the step.
+TEST_F(World, HopOnWallContactClimbsOneBlockStep) {
+  BlockGrid g = floor_grid();
+  for (int x = 8; x < 16; ++x)
+    for (int z = 0; z < 16; ++z) g.set({x, 1, z}, true);  // the ground rises one block at x = 8
+  make_ground(std::move(g));
+  BodyId hero = world.add_mover({6.0f, 1.0f, 8.0f}, 0.32f, 1.5f, hero_desc());
+  glm::vec3 v(5.5f, 0.0f, 0.0f);
+  MoveResult r;
+  bool hopped = false;
+  for (int i = 0; i < 90; ++i) {
+    if (r.on_floor && r.on_wall) {
+      v.y = 7.6f;
+      hopped = true;
+    } else if (!r.on_floor) {
+      v.y -= kGravity * float(kStep);
+    }
+    v.x = 5.5f;
+    r = world.move_and_slide(hero, v, kStep);
+    v.y = r.velocity.y;
+  }
+  EXPECT_TRUE(hopped);
+  EXPECT_TRUE(r.on_floor);
+  EXPECT_NEAR(r.position.y, 2.0f, 1e-3f);
+  EXPECT_GT(r.position.x, 9.0f);
+}
+
 TEST_F(World, HolesSwallowOnlyWhatFits) {
   struct Case {
     const char* what;
