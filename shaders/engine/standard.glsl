@@ -29,7 +29,7 @@ uniform float VO_BILLBOARD_SCALE;
 uniform vec4 VO_ALBEDO;      // linear
 uniform vec3 VO_EMISSION;    // linear, times energy
 uniform float VO_ROUGHNESS;
-uniform sampler2D VO_TEXTURE;
+uniform sampler2D VO_ALBEDO_TEXTURE;
 
 #ifdef VO_READS_SCREEN
 uniform sampler2D SCREEN_TEXTURE;
@@ -184,7 +184,7 @@ void main() {
   s.alpha *= v_color.a;
 #endif
 #ifdef VO_TEXTURE
-  vec4 tex = texture(VO_TEXTURE, v_uv);
+  vec4 tex = texture(VO_ALBEDO_TEXTURE, v_uv);
   s.albedo *= tex.rgb;
   s.alpha *= tex.a;
 #endif

@@ -29,7 +29,10 @@ class VisualInstance3D : public Node3D {
   using Node3D::Node3D;
   uint32_t layers = 1;  // render layer bits; drawn by a camera when (layers & cull_mask) != 0
   bool cast_shadow = true;
-  float sort_offset = 0.0f;  // added to the camera distance when sorting blended objects
+  // Called by the renderer before it draws the node for a camera (labels size themselves here).
+  virtual void prepare_draw(const class Camera3D* camera, glm::ivec2 target_size) {}
+  // Extra uniform scale applied on top of the node's transform when drawn.
+  float draw_scale = 1.0f;
 };
 
 class MeshInstance3D : public VisualInstance3D {

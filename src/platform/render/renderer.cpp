@@ -1,14 +1,14 @@
 #include "platform/render/renderer.h"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <unordered_map>
-
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <unordered_map>
 
 #include "core/files.h"
 #include "core/log.h"
@@ -21,12 +21,23 @@ Renderer* g_current = nullptr;
 void delete_handle(const GpuHandle& h) {
   GLuint id = h.id;
   switch (h.kind) {
-    case GpuHandle::Buffer: glDeleteBuffers(1, &id); break;
-    case GpuHandle::VertexArray: glDeleteVertexArrays(1, &id); break;
-    case GpuHandle::Texture: glDeleteTextures(1, &id); break;
-    case GpuHandle::Framebuffer: glDeleteFramebuffers(1, &id); break;
-    case GpuHandle::Renderbuffer: glDeleteRenderbuffers(1, &id); break;
-    default: break;
+    case GpuHandle::Buffer:
+      glDeleteBuffers(1, &id);
+      break;
+    case GpuHandle::VertexArray:
+      glDeleteVertexArrays(1, &id);
+      break;
+    case GpuHandle::Texture:
+      glDeleteTextures(1, &id);
+      break;
+    case GpuHandle::Framebuffer:
+      glDeleteFramebuffers(1, &id);
+      break;
+    case GpuHandle::Renderbuffer:
+      glDeleteRenderbuffers(1, &id);
+      break;
+    default:
+      break;
   }
 }
 
@@ -101,9 +112,7 @@ struct Program {
   void set(const char* n, glm::vec2 v) { glUniform2fv(loc(n), 1, glm::value_ptr(v)); }
   void set(const char* n, glm::vec3 v) { glUniform3fv(loc(n), 1, glm::value_ptr(v)); }
   void set(const char* n, glm::vec4 v) { glUniform4fv(loc(n), 1, glm::value_ptr(v)); }
-  void set(const char* n, const glm::mat4& v) {
-    glUniformMatrix4fv(loc(n), 1, GL_FALSE, glm::value_ptr(v));
-  }
+  void set(const char* n, const glm::mat4& v) { glUniformMatrix4fv(loc(n), 1, GL_FALSE, glm::value_ptr(v)); }
 };
 
 struct DrawItem {
@@ -127,7 +136,7 @@ struct PointInfo {
 };
 
 struct SceneData {
-  std::vector<DrawItem> items;
+  std::vector<VisualInstance3D*> visuals;
   std::vector<DirectionalLight3D*> suns;
   std::vector<PointLight3D*> points;
   Environment* env = nullptr;
@@ -147,6 +156,7 @@ struct Renderer::Impl {
   double time = 0;
   FrameStats* stats = nullptr;
   Renderer* owner = nullptr;
+  int failed_programs = 0;
 
   const std::string& engine_source(const std::string& name) {
     auto it = engine_sources.find(name);
@@ -200,6 +210,7 @@ struct Renderer::Impl {
     }
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
+    if (!prog->id) ++failed_programs;
     Program* raw = prog.get();
     programs[key] = std::move(prog);
     return raw;
@@ -276,8 +287,8 @@ struct Renderer::Impl {
         const uint8_t px[4] = {255, 255, 255, 255};
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
       } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, t.srgb() ? GL_SRGB8_ALPHA8 : GL_RGBA8, img.width, img.height,
-                     0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, t.srgb() ? GL_SRGB8_ALPHA8 : GL_RGBA8, img.width, img.height, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
       }
       t.gpu_revision = t.revision();
       if (mip) glGenerateMipmap(GL_TEXTURE_2D);
@@ -286,10 +297,18 @@ struct Renderer::Impl {
     }
     GLint minf = GL_LINEAR, magf = GL_LINEAR;
     switch (t.filter) {
-      case Filter::Nearest: minf = magf = GL_NEAREST; break;
-      case Filter::Linear: break;
-      case Filter::LinearMipmap: minf = GL_LINEAR_MIPMAP_LINEAR; break;
-      case Filter::NearestMipmap: minf = GL_NEAREST_MIPMAP_NEAREST; magf = GL_NEAREST; break;
+      case Filter::Nearest:
+        minf = magf = GL_NEAREST;
+        break;
+      case Filter::Linear:
+        break;
+      case Filter::LinearMipmap:
+        minf = GL_LINEAR_MIPMAP_LINEAR;
+        break;
+      case Filter::NearestMipmap:
+        minf = GL_NEAREST_MIPMAP_NEAREST;
+        magf = GL_NEAREST;
+        break;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minf);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magf);
@@ -311,8 +330,8 @@ struct Renderer::Impl {
       glm::vec4 c = i < d.colors.size() ? d.colors[i] : glm::vec4(1);
       glm::vec2 uv = i < d.uvs.size() ? d.uvs[i] : glm::vec2(0);
       glm::vec4 cu = i < d.custom.size() ? d.custom[i] : glm::vec4(0);
-      const float vals[16] = {p.x, p.y, p.z, nn.x, nn.y, nn.z, c.r, c.g, c.b, c.a,
-                              uv.x, uv.y, cu.x, cu.y, cu.z, cu.w};
+      const float vals[16] = {p.x, p.y, p.z,  nn.x, nn.y, nn.z, c.r,  c.g,
+                              c.b, c.a, uv.x, uv.y, cu.x, cu.y, cu.z, cu.w};
       v.insert(v.end(), vals, vals + 16);
     }
     if (!s.vao.id) {
@@ -341,8 +360,8 @@ struct Renderer::Impl {
         s.ibo = GpuHandle{id, GpuHandle::Buffer};
       }
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo.id);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(uint32_t)),
-                   d.indices.data(), GL_STATIC_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(uint32_t)), d.indices.data(),
+                   GL_STATIC_DRAW);
       s.gpu_count = uint32_t(d.indices.size());
     } else {
       s.gpu_count = uint32_t(n);
@@ -427,7 +446,8 @@ struct Renderer::Impl {
   void ensure_copy(TargetGpu& g) {
     if (g.fbo_copy) return;
     g.tex_copy = make_tex(g.size, GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR);
-    g.tex_copy_depth = make_tex(g.size, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_NEAREST);
+    g.tex_copy_depth =
+        make_tex(g.size, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_NEAREST);
     g.fbo_copy = make_fbo(g.tex_copy, g.tex_copy_depth);
   }
 
@@ -447,7 +467,8 @@ struct Renderer::Impl {
     if (shadow_tex && shadow_tex_size == size) return;
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
     if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
-    shadow_tex = make_tex({size, size}, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_LINEAR);
+    shadow_tex =
+        make_tex({size, size}, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     shadow_fbo = make_fbo(0, shadow_tex);
@@ -463,44 +484,8 @@ struct Renderer::Impl {
     }
     if (auto* n3 = dynamic_cast<Node3D*>(n)) {
       if (!n3->visible()) return;
-      if (auto* mi = dynamic_cast<MeshInstance3D*>(n)) {
-        if (mi->mesh) {
-          const glm::mat4 m = mi->global_transform();
-          for (size_t i = 0; i < mi->mesh->surface_count(); ++i) {
-            if (mi->mesh->surface(i).data.empty()) continue;
-            DrawItem it;
-            it.mesh = mi->mesh.get();
-            it.surface = i;
-            it.material = mi->material_for(i).get();
-            it.model = m;
-            it.cast_shadow = mi->cast_shadow;
-            bounds(it, mi->mesh->aabb().transformed(m));
-            tag(it, mi->layers);
-            sd.items.push_back(it);
-          }
-        }
-      } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(n)) {
-        if (mm->mesh && mm->drawn_count() > 0) {
-          const glm::mat4 m = mm->global_transform();
-          Aabb box;
-          Aabb base = mm->mesh->aabb();
-          for (int i = 0; i < mm->drawn_count(); ++i) box.merge(base.transformed(m * mm->instance_transform(i)));
-          for (size_t i = 0; i < mm->mesh->surface_count(); ++i) {
-            if (mm->mesh->surface(i).data.empty()) continue;
-            DrawItem it;
-            it.mesh = mm->mesh.get();
-            it.surface = i;
-            it.material = mm->material_override ? mm->material_override.get()
-                                                : mm->mesh->surface(i).material.get();
-            it.model = m;
-            it.multi = mm;
-            it.instances = mm->drawn_count();
-            it.cast_shadow = mm->cast_shadow;
-            bounds(it, box);
-            tag(it, mm->layers);
-            sd.items.push_back(it);
-          }
-        }
+      if (auto* vi = dynamic_cast<VisualInstance3D*>(n)) {
+        sd.visuals.push_back(vi);
       } else if (auto* dl = dynamic_cast<DirectionalLight3D*>(n)) {
         sd.suns.push_back(dl);
       } else if (auto* pl = dynamic_cast<PointLight3D*>(n)) {
@@ -513,14 +498,55 @@ struct Renderer::Impl {
     }
     for (auto& c : n->children()) collect(c.get(), sd, false);
   }
+  // Draw items of the visual nodes a camera sees.
+  void build_items(SceneData& sd, Camera3D* cam, glm::ivec2 size, std::vector<DrawItem>& items) {
+    for (VisualInstance3D* n : sd.visuals) {
+      if (cam && (n->layers & cam->cull_mask) == 0) continue;
+      n->prepare_draw(cam, size);
+      if (auto* mi = dynamic_cast<MeshInstance3D*>(n)) {
+        if (mi->mesh) {
+          const glm::mat4 m = glm::scale(mi->global_transform(), glm::vec3(mi->draw_scale));
+          for (size_t i = 0; i < mi->mesh->surface_count(); ++i) {
+            if (mi->mesh->surface(i).data.empty()) continue;
+            DrawItem it;
+            it.mesh = mi->mesh.get();
+            it.surface = i;
+            it.material = mi->material_for(i).get();
+            it.model = m;
+            it.cast_shadow = mi->cast_shadow;
+            bounds(it, mi->mesh->aabb().transformed(m));
+            items.push_back(it);
+          }
+        }
+      } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(n)) {
+        if (mm->mesh && mm->drawn_count() > 0) {
+          const glm::mat4 m = glm::scale(mm->global_transform(), glm::vec3(mm->draw_scale));
+          Aabb box;
+          Aabb base = mm->mesh->aabb();
+          for (int i = 0; i < mm->drawn_count(); ++i)
+            box.merge(base.transformed(m * mm->instance_transform(i)));
+          for (size_t i = 0; i < mm->mesh->surface_count(); ++i) {
+            if (mm->mesh->surface(i).data.empty()) continue;
+            DrawItem it;
+            it.mesh = mm->mesh.get();
+            it.surface = i;
+            it.material =
+                mm->material_override ? mm->material_override.get() : mm->mesh->surface(i).material.get();
+            it.model = m;
+            it.multi = mm;
+            it.instances = mm->drawn_count();
+            it.cast_shadow = mm->cast_shadow;
+            bounds(it, box);
+            items.push_back(it);
+          }
+        }
+      }
+    }
+  }
   static void bounds(DrawItem& it, const Aabb& box) {
     it.center = box.valid ? box.center() : glm::vec3(it.model[3]);
     it.radius = box.valid ? glm::length(box.extent()) : 1.0f;
   }
-  // Layers are checked per camera; the item keeps its node's layers in `instances` sign? No:
-  // a separate list keeps them.
-  std::vector<uint32_t> item_layers;
-  void tag(DrawItem&, uint32_t layers) { item_layers.push_back(layers); }
 
   // ---- drawing ----
   struct View {
@@ -531,11 +557,15 @@ struct Renderer::Impl {
   };
 
   void set_material_state(const Material& m, bool shadow_pass) {
-    if (m.double_sided || m.billboard) glDisable(GL_CULL_FACE);
-    else glEnable(GL_CULL_FACE);
+    if (m.double_sided || m.billboard)
+      glDisable(GL_CULL_FACE);
+    else
+      glEnable(GL_CULL_FACE);
     if (shadow_pass) return;
-    if (m.no_depth_test) glDisable(GL_DEPTH_TEST);
-    else glEnable(GL_DEPTH_TEST);
+    if (m.no_depth_test)
+      glDisable(GL_DEPTH_TEST);
+    else
+      glEnable(GL_DEPTH_TEST);
     switch (m.blend) {
       case Blend::Opaque:
         glDisable(GL_BLEND);
@@ -561,12 +591,18 @@ struct Renderer::Impl {
       std::visit(
           [&](auto&& v) {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, float>) glUniform1f(l, v);
-            else if constexpr (std::is_same_v<T, int>) glUniform1i(l, v);
-            else if constexpr (std::is_same_v<T, glm::vec2>) glUniform2fv(l, 1, glm::value_ptr(v));
-            else if constexpr (std::is_same_v<T, glm::vec3>) glUniform3fv(l, 1, glm::value_ptr(v));
-            else if constexpr (std::is_same_v<T, glm::vec4>) glUniform4fv(l, 1, glm::value_ptr(v));
-            else if constexpr (std::is_same_v<T, glm::mat4>) glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(v));
+            if constexpr (std::is_same_v<T, float>)
+              glUniform1f(l, v);
+            else if constexpr (std::is_same_v<T, int>)
+              glUniform1i(l, v);
+            else if constexpr (std::is_same_v<T, glm::vec2>)
+              glUniform2fv(l, 1, glm::value_ptr(v));
+            else if constexpr (std::is_same_v<T, glm::vec3>)
+              glUniform3fv(l, 1, glm::value_ptr(v));
+            else if constexpr (std::is_same_v<T, glm::vec4>)
+              glUniform4fv(l, 1, glm::value_ptr(v));
+            else if constexpr (std::is_same_v<T, glm::mat4>)
+              glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(v));
             else if constexpr (std::is_same_v<T, TextureRef>) {
               if (!v) return;
               upload_texture(*v);
@@ -627,7 +663,7 @@ struct Renderer::Impl {
       upload_texture(*m.texture);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, m.texture->gpu.id);
-      p->set("VO_TEXTURE", 0);
+      p->set("VO_ALBEDO_TEXTURE", 0);
     }
     if (!shadow_pass) {
       p->set("VO_AMBIENT", ls.ambient);
@@ -650,7 +686,10 @@ struct Renderer::Impl {
       }
       // Nearest point lights that reach this item.
       const int maxp = std::min(owner->max_point_lights_per_draw, 8);
-      struct Cand { float d; int i; };
+      struct Cand {
+        float d;
+        int i;
+      };
       Cand cands[64];
       int nc = 0;
       for (int i = 0; i < int(ls.points.size()) && nc < 64; ++i) {
@@ -689,15 +728,20 @@ struct Renderer::Impl {
     bind_params(*p, m.params, unit);
     glBindVertexArray(s.vao.id);
     bind_instances(it.multi);
-    GLenum prim = s.primitive == Primitive::Lines ? GL_LINES
-                  : s.primitive == Primitive::Points ? GL_POINTS : GL_TRIANGLES;
+    GLenum prim = s.primitive == Primitive::Lines    ? GL_LINES
+                  : s.primitive == Primitive::Points ? GL_POINTS
+                                                     : GL_TRIANGLES;
     const bool indexed = s.ibo.id != 0 && !s.data.indices.empty();
     if (it.multi) {
-      if (indexed) glDrawElementsInstanced(prim, GLsizei(s.gpu_count), GL_UNSIGNED_INT, nullptr, it.instances);
-      else glDrawArraysInstanced(prim, 0, GLsizei(s.gpu_count), it.instances);
+      if (indexed)
+        glDrawElementsInstanced(prim, GLsizei(s.gpu_count), GL_UNSIGNED_INT, nullptr, it.instances);
+      else
+        glDrawArraysInstanced(prim, 0, GLsizei(s.gpu_count), it.instances);
     } else {
-      if (indexed) glDrawElements(prim, GLsizei(s.gpu_count), GL_UNSIGNED_INT, nullptr);
-      else glDrawArrays(prim, 0, GLsizei(s.gpu_count));
+      if (indexed)
+        glDrawElements(prim, GLsizei(s.gpu_count), GL_UNSIGNED_INT, nullptr);
+      else
+        glDrawArrays(prim, 0, GLsizei(s.gpu_count));
     }
     if (shadow_pass) {
       stats->shadow_draws++;
@@ -717,7 +761,6 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
   ensure_target(t, g);
   // The world: the target's own subtree, or the tree's shared 3D world.
   SceneData sd;
-  item_layers.clear();
   Node* root = t.own_world ? static_cast<Node*>(&t) : (tree ? tree->root() : t.parent());
   if (!root) root = &t;
   collect(root, sd, true);
@@ -725,15 +768,18 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
   if (!cam) cam = sd.current_camera;
   static const Environment kDefaultEnv;
   const Environment* env = (cam && cam->environment) ? cam->environment.get()
-                           : sd.env ? sd.env
-                           : t.environment ? t.environment.get() : &kDefaultEnv;
+                           : sd.env                  ? sd.env
+                           : t.environment           ? t.environment.get()
+                                                     : &kDefaultEnv;
 
   const glm::ivec2 size = g->size;
   glViewport(0, 0, size.x, size.y);
   glBindFramebuffer(GL_FRAMEBUFFER, g->scene_fbo());
   glm::vec4 clear = lin(env->clear_color);
-  if (t.transparent_bg) clear.a = 0.0f;
-  else clear.a = env->background == Background::Sky ? 1.0f : clear.a;
+  if (t.transparent_bg)
+    clear.a = 0.0f;
+  else
+    clear.a = env->background == Background::Sky ? 1.0f : clear.a;
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -751,13 +797,8 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
 
     // Items this camera sees.
     std::vector<DrawItem> items;
-    items.reserve(sd.items.size());
-    for (size_t i = 0; i < sd.items.size(); ++i) {
-      if ((item_layers[i] & cam->cull_mask) == 0) continue;
-      DrawItem it = sd.items[i];
-      it.depth = glm::dot(it.center - v.cam_pos, v.cam_fwd);
-      items.push_back(it);
-    }
+    build_items(sd, cam, size, items);
+    for (auto& it : items) it.depth = glm::dot(it.center - v.cam_pos, v.cam_fwd);
 
     LightSetup ls;
     ls.ambient = lin(env->ambient_color) * env->ambient_energy;
@@ -816,8 +857,8 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
       glm::vec2 mid = (glm::vec2(lo) + glm::vec2(hi)) * 0.5f;
       const float texel = 2.0f * ext / float(shadow_size);
       mid = glm::floor(mid / texel) * texel;
-      glm::mat4 lproj = glm::ortho(mid.x - ext, mid.x + ext, mid.y - ext, mid.y + ext,
-                                   -hi.z - 200.0f, -lo.z + 50.0f);
+      glm::mat4 lproj =
+          glm::ortho(mid.x - ext, mid.x + ext, mid.y - ext, mid.y + ext, -hi.z - 200.0f, -lo.z + 50.0f);
       const glm::mat4 light_vp = lproj * lview;
       ls.shadow_matrix = light_vp;
       glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
@@ -830,7 +871,8 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
       glPolygonOffset(1.5f, 2.0f);
       for (auto& it : items) {
         const Material* m = it.material;
-        if (!it.cast_shadow || (m && (!m->cast_shadow || m->transparent() || m->unshaded || m->billboard))) continue;
+        if (!it.cast_shadow || (m && (!m->cast_shadow || m->transparent() || m->unshaded || m->billboard)))
+          continue;
         draw_item(it, v, ls, true, light_vp);
       }
       glDisable(GL_POLYGON_OFFSET_FILL);
@@ -844,9 +886,12 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
     std::vector<DrawItem> opaque, blended, screen;
     for (auto& it : items) {
       const Material* m = it.material;
-      if (m && m->reads_screen) screen.push_back(it);
-      else if (m && m->transparent()) blended.push_back(it);
-      else opaque.push_back(it);
+      if (m && m->reads_screen)
+        screen.push_back(it);
+      else if (m && m->transparent())
+        blended.push_back(it);
+      else
+        opaque.push_back(it);
     }
     auto prio = [](const DrawItem& it) { return it.material ? it.material->render_priority : 0; };
     std::stable_sort(opaque.begin(), opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
@@ -969,8 +1014,8 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
     p->set("TONEMAP", int(env->tonemap));
     p->set("EXPOSURE", env->exposure);
     p->set("WHITE", env->white);
-    p->set("ADJUST", env->adjust_enabled ? glm::vec3(env->brightness, env->contrast, env->saturation)
-                                         : glm::vec3(1));
+    p->set("ADJUST",
+           env->adjust_enabled ? glm::vec3(env->brightness, env->contrast, env->saturation) : glm::vec3(1));
     p->set("FXAA", t.fxaa ? 1 : 0);
     p->set("TEXEL", 1.0f / glm::vec2(size));
     draw_fullscreen();
@@ -1017,6 +1062,8 @@ Renderer::~Renderer() {
 
 Renderer* Renderer::current() { return g_current; }
 
+int Renderer::failed_shaders() const { return impl_ ? impl_->failed_programs : 0; }
+
 int Renderer::max_msaa() const { return impl_ ? impl_->max_samples : 0; }
 
 std::string Renderer::gl_renderer() const {
@@ -1044,6 +1091,7 @@ void Renderer::render_target(RenderTarget& target) {
     return;
   }
   window_->make_current();
+  if (!in_frame_) stats_ = FrameStats();
   impl_->stats = &stats_;
   impl_->render(target, target.tree() ? target.tree() : tree_, shadow_size_);
   stats_.targets++;
@@ -1054,6 +1102,7 @@ void Renderer::render_target(RenderTarget& target) {
 void Renderer::draw_frame(SceneTree& tree) {
   tree_ = &tree;
   stats_ = FrameStats();
+  in_frame_ = true;
   std::vector<RenderTarget*> targets;
   std::vector<ScreenPicture*> pics;
   collect_targets(tree.root(), targets, pics);
@@ -1099,7 +1148,8 @@ void Renderer::draw_frame(SceneTree& tree) {
       glUseProgram(p->id);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, tex);
-      const GLint f = pic->filter == Filter::Nearest || pic->filter == Filter::NearestMipmap ? GL_NEAREST : GL_LINEAR;
+      const GLint f =
+          pic->filter == Filter::Nearest || pic->filter == Filter::NearestMipmap ? GL_NEAREST : GL_LINEAR;
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
       p->set("SCREEN_TEXTURE", 0);
@@ -1121,6 +1171,7 @@ void Renderer::draw_frame(SceneTree& tree) {
     if (overlay) overlay(ws);
     glActiveTexture(GL_TEXTURE0);
   }
+  in_frame_ = false;
   ++frame_;
   frame_drawn.emit();
 }

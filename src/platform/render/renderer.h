@@ -59,6 +59,8 @@ class Renderer {
   // Point lights applied to one draw (nearest first).
   int max_point_lights_per_draw = 8;
   int max_msaa() const;
+  // Shader programs that failed to compile or link so far (each logged once).
+  int failed_shaders() const;
   std::string gl_renderer() const;
 
   const FrameStats& stats() const { return stats_; }
@@ -79,6 +81,7 @@ class Renderer {
   uint64_t frame_ = 0;
   int shadow_size_ = 2048;
   SceneTree* tree_ = nullptr;
+  bool in_frame_ = false;
 };
 
 }  // namespace vo::render

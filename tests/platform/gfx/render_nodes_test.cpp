@@ -1,0 +1,308 @@
+// Render nodes on a real off-screen context: multi-instance visible counts, a target rendered on
+// request and read back (transparent, own world), labels on their own layer, particles; and the
+// null renderer, where the same nodes run without any graphics.
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "gl_env.h"
+#include "platform/render/nodes.h"
+#include "platform/render/particles.h"
+#include "platform/render/renderer.h"
+#include "platform/render/text.h"
+
+namespace vo::render {
+namespace {
+
+using testing::GlEnv;
+
+// A target with its own world looking down -z at the origin, like the icon forge's.
+struct Stage {
+  SceneTree tree;
+  RenderTarget* target;
+  Camera3D* cam;
+  explicit Stage(glm::ivec2 size = {128, 128}, float view = 12.0f) {
+    target = tree.root()->add<RenderTarget>("Stage", size);
+    target->own_world = true;
+    target->transparent_bg = true;
+    target->update = UpdateMode::Disabled;
+    auto env = std::make_shared<Environment>();
+    env->background = Background::ClearColor;
+    env->clear_color = {0, 0, 0, 0};
+    env->ambient_color = {1, 1, 1};
+    target->environment = env;
+    cam = target->add<Camera3D>("Cam");
+    cam->size = view;
+    cam->near = 0.1f;
+    cam->far = 50.0f;
+    cam->set_position({0, 0, 10});
+    cam->make_current(target);
+  }
+};
+
+int count_opaque(const Image& img) {
+  int n = 0;
+  for (size_t i = 3; i < img.rgba.size(); i += 4) n += img.rgba[i] > 128;
+  return n;
+}
+
+TEST(RenderNodes, MultiMeshDrawsOnlyItsVisibleCount) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({120, 40}, 4.0f);
+  auto* mm = st.target->add<MultiMeshInstance3D>("Row");
+  mm->mesh = Mesh::from_data(mesh_box({0.8f, 0.8f, 0.8f}));
+  mm->material_override = make_unshaded({1, 1, 1, 1});
+  mm->use_colors = true;
+  mm->set_instance_count(10);
+  for (int i = 0; i < 10; ++i) {
+    mm->set_instance_transform(i, glm::translate(glm::mat4(1), glm::vec3(-5.4f + i * 1.2f, 0, 0)));
+    mm->set_instance_color(i, {1, 0.1f * i, 0, 1});
+  }
+  st.cam->size = 4.0f;  // 12 x 4 units across 120 x 40 pixels: 10 px per unit
+  const struct {
+    int visible, drawn;
+  } rows[] = {{4, 4}, {-1, 10}, {0, 0}, {25, 10}};
+  for (auto& row : rows) {
+    mm->set_visible_count(row.visible);
+    EXPECT_EQ(mm->drawn_count(), row.drawn);
+    st.target->request_frame();
+    r.draw_frame(st.tree);
+    Image img = r.read_back(*st.target);
+    ASSERT_FALSE(img.empty());
+    int cubes = 0;
+    for (int i = 0; i < 10; ++i) {
+      const int x = int((-5.4f + i * 1.2f + 6.0f) * 10.0f);
+      cubes += img.pixel(x, 20).a > 128;
+    }
+    EXPECT_EQ(cubes, row.drawn) << "visible count " << row.visible;
+    EXPECT_EQ(r.stats().triangles, 12 * row.drawn);
+  }
+  // Grass-style density: a quarter of 1000 instances.
+  mm->set_instance_count(1000);
+  mm->set_visible_count(int(1000 * 0.25));
+  EXPECT_EQ(mm->drawn_count(), 250);
+}
+
+TEST(RenderNodes, TargetRendersOnceOnRequestAndReadsBack) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st;
+  st.target->msaa = 8;  // more than llvmpipe offers: clamped, never an error
+  st.target->environment->ambient_color = {0.2f, 0.2f, 0.2f};
+  auto* box = st.target->add<MeshInstance3D>(Mesh::from_data(mesh_box({4, 4, 4})), make_lit({0.9f, 0.7f, 0.6f, 1}));
+  box->set_rotation({0.4f, 0.6f, 0});
+  auto* key = st.target->add<DirectionalLight3D>("Key");
+  key->look_at({-1, -1, -1});
+  auto* rim = st.target->add<PointLight3D>("Rim");
+  rim->set_position({3, 3, 4});
+  rim->range = 8;
+  rim->energy = 3;
+  rim->color = {0.2f, 0.4f, 1.0f};
+
+  r.draw_frame(st.tree);
+  EXPECT_EQ(st.target->frames_rendered(), 0u);  // disabled: nothing drawn
+  EXPECT_TRUE(r.read_back(*st.target).empty());
+  int signals = 0;
+  st.target->frame_rendered.connect([&] { ++signals; });
+  st.target->request_frame();
+  r.draw_frame(st.tree);
+  r.draw_frame(st.tree);
+  EXPECT_EQ(st.target->frames_rendered(), 1u);
+  EXPECT_EQ(signals, 1);
+  Image img = st.target->read_picture();
+  ASSERT_EQ(img.width, 128);
+  img.save_png(testing::out_path("render_readback.png"));
+  EXPECT_EQ(img.pixel(2, 2).a, 0);  // transparent background survives
+  const glm::u8vec4 c = img.pixel(64, 64);
+  EXPECT_EQ(c.a, 255);
+  EXPECT_GT(c.r, c.b);
+  const int opaque = count_opaque(img);
+  EXPECT_GT(opaque, 1500);
+  EXPECT_LT(opaque, 128 * 128 / 2);
+  // The rim light tints the faces it reaches: some pixel is bluer than the box's own colour.
+  bool tinted = false;
+  for (int y = 0; y < 128 && !tinted; ++y)
+    for (int x = 0; x < 128 && !tinted; ++x) {
+      auto p = img.pixel(x, y);
+      tinted = p.a == 255 && p.b > p.g;
+    }
+  EXPECT_TRUE(tinted);
+
+  // A resize rebuilds the target.
+  st.target->set_size({64, 32});
+  r.render_target(*st.target);
+  EXPECT_EQ(r.read_back(*st.target).width, 64);
+}
+
+TEST(RenderNodes, LabelsOnTheirLayerAndParticles) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  constexpr uint32_t kLabelLayer = 2;
+  Label3D::defaults().layers = kLabelLayer;
+  Stage world({160, 90}, 9.0f);
+  auto* label = world.target->add<Label3D>("Name", "Ação!");
+  Label3D::defaults().layers = 1;
+  label->set_font_size(32);
+  label->set_outline_size(6);
+  label->set_modulate({1, 1, 0, 1});
+  label->set_outline_modulate({0, 0, 0, 1});
+  label->pixel_size = 0.01f;
+  label->fixed_size = true;
+  EXPECT_EQ(label->layers, kLabelLayer);
+
+  struct Case {
+    uint32_t mask;
+    bool sees_label;
+  } cases[] = {{kAllLayers & ~kLabelLayer, false}, {kLabelLayer, true}};
+  for (auto& c : cases) {
+    world.cam->cull_mask = c.mask;
+    r.render_target(*world.target);
+    Image img = r.read_back(*world.target);
+    const int opaque = count_opaque(img);
+    if (c.sees_label) {
+      img.save_png(testing::out_path("render_label.png"));
+      EXPECT_GT(opaque, 200);
+      // Yellow text inside a black outline.
+      int yellow = 0, black = 0;
+      for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+          auto p = img.pixel(x, y);
+          if (p.a < 250) continue;
+          yellow += p.r > 200 && p.g > 200 && p.b < 60;
+          black += p.r < 30 && p.g < 30 && p.b < 30;
+        }
+      EXPECT_GT(yellow, 50);
+      EXPECT_GT(black, 50);
+    } else {
+      EXPECT_EQ(opaque, 0);
+    }
+  }
+  // Fixed size: zooming the camera out keeps the label's size on screen.
+  world.cam->cull_mask = kAllLayers;
+  world.cam->size = 18.0f;
+  r.render_target(*world.target);
+  const int zoomed = count_opaque(r.read_back(*world.target));
+  world.cam->size = 9.0f;
+  r.render_target(*world.target);
+  const int normal = count_opaque(r.read_back(*world.target));
+  EXPECT_NEAR(double(zoomed), double(normal), normal * 0.15);
+
+  // A one-shot burst of cubes: drawn while alive, then finished.
+  label->hide();
+  auto* burst = world.target->add<Particles3D>("Burst", ParticleShape::Cube);
+  burst->amount = 12;
+  burst->lifetime = 0.5f;
+  burst->one_shot = true;
+  burst->explosiveness = 1.0f;
+  burst->size = 0.6f;
+  burst->velocity_min = burst->velocity_max = 4.0f;
+  burst->spread_deg = 180.0f;
+  burst->gravity = {0, 0, 0};
+  burst->color_ramp = {{0.0f, {1, 0, 0, 1}}, {1.0f, {1, 0, 0, 0}}};
+  int finished = 0;
+  burst->finished.connect([&] { ++finished; });
+  burst->advance(0.1f);
+  EXPECT_EQ(burst->alive_count(), 12);
+  r.render_target(*world.target);
+  EXPECT_GT(count_opaque(r.read_back(*world.target)), 20);
+  EXPECT_EQ(r.stats().draw_calls, 2 + 0);  // one instanced draw and the finishing pass
+  for (int i = 0; i < 6; ++i) burst->advance(0.1f);
+  EXPECT_EQ(burst->alive_count(), 0);
+  EXPECT_EQ(finished, 1);
+  EXPECT_FALSE(burst->emitting());
+}
+
+TEST(RenderNull, NodesRunWithoutGraphics) {
+  WindowOptions o;
+  o.mode = GraphicsMode::Null;
+  auto win = Window::open(o);
+  ASSERT_TRUE(win->is_null());
+  {
+    Renderer null(win.get());
+    EXPECT_TRUE(null.is_null());
+    EXPECT_EQ(Renderer::current(), &null);
+    Stage st;
+    st.target->request_frame();
+    auto* label = st.target->add<Label3D>("L", "Olá");
+    auto* sparks = st.target->add<Particles3D>("Sparks");
+    sparks->amount = 5;
+    sparks->lifetime = 1.0f;
+    st.tree.step(0.25);  // process runs the particles
+    EXPECT_GT(sparks->alive_count(), 0);
+    null.draw_frame(st.tree);
+    EXPECT_EQ(st.target->frames_rendered(), 1u);  // waits on frames still finish
+    EXPECT_TRUE(st.target->read_picture().empty());
+    EXPECT_FALSE(null.save_window_png(testing::out_path("null.png")));
+    label->refresh();
+    EXPECT_GT(label->picture_size().x, 0);  // pictures are CPU work and still made
+  }
+  // Back to the GL renderer for the other tests of this program.
+  GlEnv::get();
+}
+
+}  // namespace
+}  // namespace vo::render
+
+namespace vo::render {
+namespace {
+
+// Every switch of the standard material, alone, instanced and through a custom shader, compiles.
+TEST(RenderShaders, EveryMaterialVariantCompiles) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({32, 32}, 4.0f);
+  auto custom = Shader::from_code(R"(
+uniform float wave;
+uniform vec3 tint;
+uniform sampler2D atlas;
+#ifdef VO_VERTEX
+void vertex(inout Vertex v) { v.position.y += sin(VO_TIME + v.position.x) * wave; }
+#endif
+#ifdef VO_FRAGMENT
+void fragment(inout Surface s) { s.albedo *= tint * texture(atlas, s.uv).rgb; s.ao = s.color.r; }
+#endif
+)", "variants");
+  EXPECT_TRUE(custom->has_vertex());
+  EXPECT_TRUE(custom->has_fragment());
+  auto tex = Texture::from_image(Image(2, 2, {255, 255, 255, 255}));
+  std::vector<MaterialRef> mats;
+  // Each switch alone, and all together (llvmpipe compiles slowly: not every combination).
+  for (int bits : {0, 1, 2, 4 | 2, 8, 16, 32, 62, 63}) {
+    auto m = std::make_shared<Material>();
+    m->unshaded = bits & 1;
+    m->vertex_color = bits & 2;
+    m->vertex_color_srgb = bits & 4;
+    m->texture = (bits & 8) ? tex : nullptr;
+    m->blend = (bits & 16) ? Blend::Additive : Blend::Opaque;
+    m->billboard = bits & 32;
+    mats.push_back(m);
+  }
+  auto c = make_shader_material(custom);
+  c->set_param("wave", 0.2f);
+  c->set_param("tint", glm::vec3(1, 0.5f, 0.5f));
+  c->set_param("atlas", tex);
+  mats.push_back(c);
+  auto screen = make_shader_material(Shader::from_code(
+      "#ifdef VO_FRAGMENT\nvoid fragment(inout Surface s) { s.albedo = texture(SCREEN_TEXTURE, s.screen_uv).rgb"
+      " * texture(DEPTH_TEXTURE, s.screen_uv).r; }\n#endif\n", "screen"));
+  screen->reads_screen = true;
+  mats.push_back(screen);
+  auto mesh = Mesh::from_data(mesh_box({1, 1, 1}));
+  for (auto& m : mats) {
+    st.target->add<MeshInstance3D>(mesh, m);
+    auto* mm = st.target->add<MultiMeshInstance3D>();
+    mm->mesh = mesh;
+    mm->material_override = m;
+    mm->use_colors = true;
+    mm->set_instance_count(2);
+  }
+  auto* sun = st.target->add<DirectionalLight3D>();
+  sun->shadow_enabled = true;
+  st.target->add<PointLight3D>()->range = 3.0f;
+  r.render_target(*st.target);
+  EXPECT_EQ(r.failed_shaders(), 0);
+  EXPECT_EQ(r.stats().draw_calls, int(mats.size()) * 2 + 1);
+}
+
+}  // namespace
+}  // namespace vo::render
