@@ -10,12 +10,16 @@
 
 #include "core/files.h"
 #include "core/log.h"
+#include "game/models/vox_file.h"
 #include "game/shell/client/platform_bridge.h"
 #include "game/shell/graphics_plan.h"
 #include "game/shell/settings.h"
 #include "game/shell/sfx.h"
 #include "game/shell/shell_input.h"
+#include "game/terrain/client/chunk_stream.h"
+#include "game/world/client/world_hub.h"
 #include "platform/input/input.h"
+#include "platform/render/text.h"
 
 namespace vo::shell {
 
@@ -30,26 +34,33 @@ std::string os_version() {
   return std::string(u.sysname) + " " + u.release;
 }
 
-// The outdoor scene on its own: sky, sun and the camera rig's default view.
-WorldHandle bare_world(Node* parent, const WorldSetup& setup) {
+// The world hub with the start values of the command line.
+WorldHandle hub_world(Node* parent, const WorldSetup& s) {
+  world::StartValues v;
+  v.player_class = s.player_class;
+  v.player_appearance = s.player_appearance;
+  v.demo = s.demo;
+  if (s.cam_yaw) v.cam_yaw = *s.cam_yaw;
+  if (s.hour) v.hour = *s.hour;
+  if (s.day_length) v.day_length = *s.day_length;
+  if (s.cam_size) v.cam_size = *s.cam_size;
+  if (s.start_mode) v.start_mode = *s.start_mode;
+  v.test_deep = s.test_deep;
+  v.test_floor = s.test_floor;
+  v.showcase_side = s.showcase_side;
+  v.level = s.level;
+  if (s.test_at) v.test_at = glm::dvec2(s.test_at->first, s.test_at->second);
+  if (s.novox) models::set_dir_override("__sem_vox__/");
+  auto* hub = parent->add<world::WorldHub>(std::move(v));
   WorldHandle h;
-  auto* root = parent->add<Node3D>("World");
-  root->add<render::WorldEnvironment>("Env");
-  auto* sun = root->add<render::DirectionalLight3D>("Sun");
-  sun->set_rotation(glm::radians(glm::vec3(-50.0f, 30.0f, 0.0f)));
-  auto* rig = root->add<Node3D>("CamRig");
-  rig->set_rotation_y(glm::radians(float(setup.cam_yaw.value_or(45.0))));
-  auto* cam = rig->add<render::Camera3D>("Camera");
-  cam->size = float(setup.cam_size.value_or(15.0));
-  cam->set_position({0.0f, 30.0f, 30.0f});
-  cam->look_at({0.0f, 0.0f, 0.0f});
-  cam->far = 200.0f;
-  cam->make_current();
-  h.root = root;
-  h.camera = cam;
-  h.sun = sun;
-  h.cam_size = [cam] { return double(cam->size); };
-  h.set_cam_size = [cam](double s) { cam->size = float(s); };
+  h.root = hub;
+  h.camera = hub->camera;
+  h.sun = hub->sun;
+  h.outline_quad = hub->outline_quad;
+  h.has_hero = [hub] { return hub->player != nullptr; };
+  h.loaded_chunks = [hub] { return hub->loaded_chunks(); };
+  h.cam_size = [hub] { return hub->cam_size; };
+  h.set_cam_size = [hub](double v) { hub->cam_size = v; };
   return h;
 }
 
@@ -76,7 +87,7 @@ bool headless_run(const render::Window* window) {
 
 MainScene::MainScene(CommandLine cli, render::Window* window, render::Renderer* renderer)
     : Node("Main"), cli_(std::move(cli)), window_(window), renderer_(renderer),
-      world_builder_(bare_world) {}
+      world_builder_(hub_world) {}
 
 MainScene::~MainScene() = default;
 
@@ -91,6 +102,8 @@ void MainScene::ready() {
   for (const std::string& l : cli_.unknown_options()) log::line(l);
   add_to_group("main");
   set_process_priority(100);
+  // Every 3D text label, made anywhere at any time, lands on the label layer alone.
+  render::Label3D::defaults() = {LABEL_LAYER, render::Filter::LinearMipmap, false};
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
 
   render::DeviceInfo dev = render::device_info(window_);
@@ -170,9 +183,9 @@ void MainScene::apply_settings() {
   view_->filter = p.pix_style ? render::Filter::Nearest : render::Filter::Linear;
   fps_cap_ = p.fps_cap;
   show_fps_ = p.show_fps;
+  terrain::ChunkStreamer::set_load_r(p.load_radius);
   black_check_t_ = p.watchdog;
   if (!world_.root) return;
-  if (world_.set_load_radius) world_.set_load_radius(p.load_radius);
   if (world_.sun) {
     world_.sun->shadow_enabled = p.shadow_size > 0;
     if (p.shadow_size > 0 && renderer_) renderer_->set_shadow_map_size(p.shadow_size);

@@ -25,13 +25,12 @@ namespace vo::shell {
 inline constexpr uint32_t LABEL_LAYER = 2;
 
 // Builds the play world for `_start` under `parent` (the world render target) and returns its root;
-// it may fill `camera` with the world camera. The default builds the bare outdoor scene.
+// the handle names the parts the shell reaches. The default builds the world hub.
 struct WorldHandle {
   Node* root = nullptr;
   render::Camera3D* camera = nullptr;
   render::DirectionalLight3D* sun = nullptr;
   Node3D* outline_quad = nullptr;
-  std::function<void(int radius)> set_load_radius;
   std::function<bool()> has_hero;
   // Loaded chunks among the 3 x 3 around the hero (9 when it cannot tell, as in an instance).
   std::function<int()> loaded_chunks;
