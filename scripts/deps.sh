@@ -3,7 +3,7 @@
 set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config git
-  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev fonts-dejavu-core
   libegl-mesa0 libgl1-mesa-dri libegl-dev
   libenet-dev libsodium-dev libssl-dev
   nlohmann-json3-dev libcpp-httplib-dev libstb-dev
