@@ -1,7 +1,4 @@
 // volmir-server: the dedicated server alone, linked without graphics, windowing or audio.
-#include <cstdio>
+#include "game/net/run_server.h"
 
-int main(int argc, char** argv) {
-  std::printf("Volmir Online servidor %s\n", VOLMIR_VERSION);
-  return 0;
-}
+int main(int argc, char** argv) { return vo::net::run_server(argc, argv); }

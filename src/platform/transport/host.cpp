@@ -48,6 +48,7 @@ std::optional<std::string> resolve_ipv4(std::string_view host) {
 
 Host::~Host() {
   if (host_) {
+    enet_host_flush(host_);  // what is queued goes out before the peers are dropped
     for (auto& [id, p] : peers_) {
       p->data = nullptr;
       enet_peer_disconnect_now(p, 0);
@@ -198,6 +199,24 @@ void Host::disconnect(uint32_t peer, bool now) {
     connected_.erase(peer);
   } else {
     enet_peer_disconnect(it->second, 0);
+  }
+}
+
+void Host::close(uint32_t wait_ms) {
+  for (uint32_t id : connected_) enet_peer_disconnect_later(peers_[id], 0);
+  const enet_uint32 until = enet_time_get() + wait_ms;
+  ENetEvent e{};
+  while (!connected_.empty() && enet_time_get() < until) {
+    int r = enet_host_service(host_, &e, 5);
+    if (r < 0) break;
+    if (r == 0) continue;
+    if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+    if (e.type == ENET_EVENT_TYPE_DISCONNECT) {
+      uint32_t id = id_of(e.peer);
+      e.peer->data = nullptr;
+      peers_.erase(id);
+      connected_.erase(id);
+    }
   }
 }
 

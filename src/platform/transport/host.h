@@ -72,6 +72,9 @@ class Host {
   // or at once without notice when `now`.
   void disconnect(uint32_t peer, bool now = false);
   void set_timeout(uint32_t peer, Timeout timeout);
+  // Ends every connection after what is queued has been delivered, waiting up to wait_ms
+  // (blocks; events received meanwhile are dropped).
+  void close(uint32_t wait_ms = 300);
 
   bool is_connected(uint32_t peer) const { return connected_.count(peer) != 0; }
   size_t connected_count() const { return connected_.size(); }

@@ -1,0 +1,147 @@
+#include "game/net/accounts.h"
+
+#include "core/files.h"
+#include "core/utf8.h"
+#include "game/net/protocol.h"
+
+namespace vo::net {
+
+AccountStore::AccountStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+void AccountStore::normalize(Value& account) {
+  ValueDict& a = account.dict_mut();
+  const Value* chars = a.find("chars");
+  if (!chars || !chars->is_list()) {
+    const Value* legacy = a.find("char");
+    Value first = legacy && legacy->is_dict() ? *legacy : Value::dict();
+    a.set(Value("chars"), Value::list({first, Value::dict(), Value::dict()}));
+  }
+  ValueList& list = a["chars"].list_mut();
+  for (auto& c : list)
+    if (!c.is_dict()) c = Value::dict();
+  while (list.size() < size_t(SLOTS)) list.push_back(Value::dict());
+  a.erase("char");
+  const Value* slot = a.find("slot");
+  if (!slot || !slot->is_int() || slot->as_int() < 0 || slot->as_int() >= SLOTS)
+    a.set(Value("slot"), Value(0));
+}
+
+AccountStore::Load AccountStore::load(std::filesystem::path* aside) {
+  accounts_.clear();
+  current_.clear();
+  name_owner_.clear();
+  dirty_ = false;
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) return Load::Missing;
+  auto text = files::read_text(file_);
+  std::optional<Value> doc;
+  if (text) doc = parse_json_text(*text);
+  if (!doc || !doc->is_dict()) {
+    auto moved = files::keep_aside(file_);
+    if (aside && moved) *aside = *moved;
+    return Load::Unreadable;
+  }
+  for (auto& [key, rec] : doc->as_dict()) {
+    if (!key.is_text() || !rec.is_dict()) continue;
+    Value account = rec;
+    normalize(account);
+    const std::string& acc = key.as_text();
+    for (auto& c : account.get("chars").as_list()) {
+      std::string name = c.get_text("name");
+      if (!name.empty()) name_owner_[utf8::to_lower(name)] = acc;
+    }
+    accounts_[acc] = std::move(account);
+  }
+  return Load::Ok;
+}
+
+bool AccountStore::persist(std::string* error) {
+  Value doc = Value::dict();
+  ValueDict& d = doc.dict_mut();
+  for (auto& [acc, rec] : accounts_) d.set(Value(acc), rec);
+  std::string err;
+  if (!files::write_atomic(file_, to_json_text(doc), 0600, &err)) {
+    dirty_ = true;
+    if (error) *error = err;
+    return false;
+  }
+  dirty_ = false;
+  return true;
+}
+
+Value* AccountStore::find(const std::string& acc) {
+  auto it = accounts_.find(acc);
+  return it == accounts_.end() ? nullptr : &it->second;
+}
+
+Value& AccountStore::create(const std::string& acc, const std::string& salt,
+                            const std::string& verifier, double created, const std::string& email) {
+  Value rec = Value::dict({{"salt", Value(salt)}, {"verifier", Value(verifier)},
+                           {"created", Value(created)}});
+  if (!email.empty()) rec["email"] = Value(email);
+  rec["chars"] = Value::list({Value::dict(), Value::dict(), Value::dict()});
+  rec["slot"] = Value(0);
+  current_.erase(acc);
+  return accounts_[acc] = std::move(rec);
+}
+
+Value AccountStore::slot_list(const std::string& acc) {
+  Value out = Value::list();
+  Value* a = find(acc);
+  for (int i = 0; i < SLOTS; ++i) {
+    Value* c = a ? character(acc, i) : nullptr;
+    if (!c) {
+      out.push(Value::dict());
+      continue;
+    }
+    const Value& lvl = c->get("level");
+    out.push(Value::dict({{"name", c->get("name")},
+                          {"cls", c->get("cls")},
+                          {"app", c->get("app")},
+                          {"level", Value(lvl.is_number() ? lvl.as_int(1) : 1)}}));
+  }
+  return out;
+}
+
+Value* AccountStore::character(const std::string& acc, int slot) {
+  Value* a = find(acc);
+  if (!a || slot < 0 || slot >= SLOTS) return nullptr;
+  normalize(*a);
+  Value& c = (*a)["chars"].list_mut()[size_t(slot)];
+  if (!c.is_dict() || c.as_dict().empty()) return nullptr;
+  return &c;
+}
+
+int AccountStore::current(const std::string& acc) const {
+  auto it = current_.find(acc);
+  return it == current_.end() ? -1 : it->second;
+}
+
+void AccountStore::set_current(const std::string& acc, int slot) {
+  if (slot < 0) current_.erase(acc);
+  else current_[acc] = slot;
+}
+
+Value* AccountStore::current_character(const std::string& acc) {
+  int s = current(acc);
+  return s < 0 ? nullptr : character(acc, s);
+}
+
+void AccountStore::put_character(const std::string& acc, int slot, Value record) {
+  Value* a = find(acc);
+  if (!a || slot < 0 || slot >= SLOTS) return;
+  normalize(*a);
+  (*a)["chars"].list_mut()[size_t(slot)] = std::move(record);
+}
+
+void AccountStore::clear_slot(const std::string& acc, int slot) { put_character(acc, slot, Value::dict()); }
+
+bool AccountStore::name_taken(const std::string& name) const {
+  return name_owner_.count(utf8::to_lower(name)) != 0;
+}
+void AccountStore::own_name(const std::string& name, const std::string& acc) {
+  name_owner_[utf8::to_lower(name)] = acc;
+}
+void AccountStore::release_name(const std::string& name) { name_owner_.erase(utf8::to_lower(name)); }
+
+}  // namespace vo::net

@@ -1,0 +1,66 @@
+// The server's accounts: every account and its three character slots, kept in memory and
+// written whole to "accounts.json" (mode 0600) through a temporary file and a rename.
+#pragma once
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/value.h"
+
+namespace vo::net {
+
+class AccountStore {
+ public:
+  enum class Load { Ok, Missing, Unreadable };
+
+  explicit AccountStore(std::filesystem::path file = {});
+  void set_file(std::filesystem::path file) { file_ = std::move(file); }
+  const std::filesystem::path& file() const { return file_; }
+
+  // Reads the file and normalises every account. A file that is not a JSON object of
+  // accounts is moved aside (its new path in `aside`) and nothing is loaded.
+  Load load(std::filesystem::path* aside = nullptr);
+  // Writes every account; on failure the store stays dirty and `error` says why.
+  bool persist(std::string* error = nullptr);
+  bool dirty() const { return dirty_; }
+  void mark_dirty() { dirty_ = true; }
+
+  size_t size() const { return accounts_.size(); }
+  bool exists(const std::string& acc) const { return accounts_.count(acc) != 0; }
+  // The account record (salt, verifier, created, email, chars, slot), or null.
+  Value* find(const std::string& acc);
+  Value& create(const std::string& acc, const std::string& salt, const std::string& verifier,
+                double created, const std::string& email = {});
+
+  // ---- character slots ----
+  // The slot list as sent to clients: per slot an empty record or name, cls, app, level.
+  Value slot_list(const std::string& acc);
+  // The character record of a slot (a dict), or null for an empty or invalid slot.
+  Value* character(const std::string& acc, int slot);
+  // The current character's slot (-1 when none is selected); never written to the file.
+  int current(const std::string& acc) const;
+  void set_current(const std::string& acc, int slot);
+  Value* current_character(const std::string& acc);
+  void put_character(const std::string& acc, int slot, Value record);
+  void clear_slot(const std::string& acc, int slot);
+
+  // ---- unique character names (lower-case) ----
+  bool name_taken(const std::string& name) const;
+  void own_name(const std::string& name, const std::string& acc);
+  void release_name(const std::string& name);
+
+  // Brings an account to the current layout: a single "char" of the older layout becomes the
+  // first slot, "chars" is filled up to three entries, the "char" field is dropped.
+  static void normalize(Value& account);
+
+ private:
+  std::filesystem::path file_;
+  std::map<std::string, Value> accounts_;
+  std::unordered_map<std::string, int> current_;
+  std::unordered_map<std::string, std::string> name_owner_;
+  bool dirty_ = false;
+};
+
+}  // namespace vo::net

@@ -1,0 +1,113 @@
+#include "game/net/char_save.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vo::net {
+
+Value collect_save(const SaveWorld& w) {
+  Value d = Value::dict();
+  for (auto key : PLAYER_KEYS) d[key] = w.player_field(key).clone();
+  if (w.has_quests()) {
+    d["quests"] = w.quest_state().clone();
+    d["rep"] = w.reputation().clone();
+    d["tracked"] = Value(w.tracked_quest());
+  }
+  if (!w.in_instance()) d["pos"] = Value(w.player_position());
+  if (w.has_waystones()) {
+    Value list = Value::list();
+    for (auto& id : w.known_waystones()) list.push(Value(id));
+    d["waystones"] = list;
+  }
+  return d;
+}
+
+void apply_save(SaveWorld& w, const Value& d) {
+  if (!d.is_dict()) return;
+  for (auto key : PLAYER_KEYS) {
+    const Value& saved = d.get(key);
+    if (saved.is_null()) continue;
+    Value cur = w.player_field(key);
+    if (cur.is_list() || cur.is_dict() || saved.is_list() || saved.is_dict()) {
+      if (cur.type() == saved.type()) w.set_player_field(key, saved.clone());
+      continue;
+    }
+    w.set_player_field(key, saved);
+  }
+  if (w.has_quests() && d.get("quests").is_dict()) {
+    w.set_quest_state(d.get("quests").clone());
+    if (d.get("rep").is_dict()) {
+      Value rep = w.reputation().clone();
+      for (auto& [k, v] : d.get("rep").as_dict()) rep.dict_mut().set(k, v.clone());
+      w.set_reputation(rep);
+    }
+    const Value& t = d.get("tracked");
+    w.set_tracked_quest(t.is_text() ? t.as_text() : std::string());
+  }
+  if (w.has_waystones() && d.get("waystones").is_list())
+    for (auto& id : d.get("waystones").as_list())
+      w.mark_waystone(id.is_text() ? id.as_text() : id.to_text());
+  w.recalc_and_heal();
+  if (d.get("pos").is_vec3()) {
+    glm::vec3 p = d.get("pos").as_vec3();
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) w.teleport_player(p);
+  }
+  w.refresh_portrait();
+}
+
+// A whole number from a value: reals are floored, anything else gives the fallback.
+static int64_t whole(const Value& v, int64_t fallback) {
+  if (v.is_int()) return v.as_int();
+  if (v.is_real()) {
+    double r = v.as_real();
+    if (!std::isfinite(r)) return fallback;
+    return int64_t(std::clamp(std::floor(r), -1e15, 1e15));
+  }
+  return fallback;
+}
+
+Value validate_save(const Value& data, const Value& stored) {
+  Value out = data.clone();
+  if (!out.is_dict()) out = Value::dict();
+  const bool has_stored = stored.is_dict() && !stored.as_dict().empty();
+  int64_t cap = has_stored ? whole(stored.get("level"), 1) + 5 : 3;
+  int64_t level = std::clamp<int64_t>(whole(out.get("level"), 1), 1, 140);
+  out["level"] = Value(std::min(level, std::max<int64_t>(cap, 1)));
+  out["xp"] = Value(std::max<int64_t>(whole(out.get("xp"), 0), 0));
+  int64_t ether_cap = (has_stored ? std::max<int64_t>(whole(stored.get("ether_level"), 0), 0) : 0) + 20;
+  out["ether_level"] = Value(std::clamp<int64_t>(whole(out.get("ether_level"), 0), 0, ether_cap));
+  for (auto key : {"gold", "ether", "potions", "inventory", "equipment"}) out.dict_mut().erase(key);
+  const Value& pos = out.get("pos");
+  if (!pos.is_null()) {
+    glm::vec3 p = pos.as_vec3(glm::vec3(NAN));
+    if (!pos.is_vec3() || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+      out.dict_mut().erase("pos");
+  }
+  return out;
+}
+
+std::string encode_blob(const Value& v) {
+  if (sodium_init() < 0) return {};
+  auto bytes = encode(v);
+  std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+std::optional<Value> decode_blob(std::string_view text) {
+  if (text.empty() || sodium_init() < 0) return std::nullopt;
+  std::vector<uint8_t> bytes(text.size());
+  size_t len = 0;
+  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &len,
+                        nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
+    return std::nullopt;
+  bytes.resize(len);
+  return decode(bytes);
+}
+
+}  // namespace vo::net

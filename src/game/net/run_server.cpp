@@ -1,0 +1,88 @@
+#include "game/net/run_server.h"
+
+#include <csignal>
+#include <cstdlib>
+
+#include "core/clock.h"
+#include "core/files.h"
+#include "core/log.h"
+
+namespace vo::net {
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+bool parse_number(const std::string& text, double lo, double hi, double& out) {
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(v >= lo && v <= hi)) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+bool parse_server_args(const std::vector<std::string>& args, ServerOptions& opt, std::string* error) {
+  bool test = false;
+  for (const auto& a : args) {
+    auto value = [&](const char* key) -> const char* {
+      size_t n = std::char_traits<char>::length(key);
+      return a.compare(0, n, key) == 0 ? a.c_str() + n : nullptr;
+    };
+    double v = 0;
+    if (const char* p = value("--port=")) {
+      if (!parse_number(p, 0, 65535, v) || v != double(int(v))) {
+        if (error) *error = "porta inválida: " + std::string(p);
+        return false;
+      }
+      opt.port = uint16_t(v);
+    } else if (const char* w = value("--login-fail-window=")) {
+      if (!parse_number(w, 0.001, 86400.0, v)) {
+        if (error) *error = "janela inválida: " + std::string(w);
+        return false;
+      }
+      opt.fail_window = v;
+    } else if (a == "--testserver") {
+      test = true;
+    }
+  }
+  opt.save_dir = files::data_dir() / (test ? "server_test" : "server");
+  return true;
+}
+
+int run_server(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  ServerOptions opt;
+  std::string err;
+  if (!parse_server_args(args, opt, &err)) {
+    log::line("SERVIDOR " + err);
+    return 1;
+  }
+  NetServer server;
+  if (server.start(opt) != 0) return 1;
+  std::error_code ec;
+  log::line("Dados em: " + std::filesystem::absolute(opt.save_dir, ec).string());
+
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+  std::signal(SIGPIPE, SIG_IGN);
+  constexpr double frame = 1.0 / 60.0;
+  double last = mono_time();
+  while (!g_stop) {
+    double now = mono_time();
+    double wait = frame - (now - last);
+    server.poll(wait > 0 ? uint32_t(wait * 1000.0) : 0);
+    now = mono_time();
+    if (now - last >= frame) {
+      server.tick(now - last);
+      last = now;
+    }
+  }
+  server.persist();
+  log::line("SERVIDOR encerrado");
+  return 0;
+}
+
+}  // namespace vo::net

@@ -1,0 +1,19 @@
+// The dedicated server program: reads its options, starts the Net server and runs its frame
+// loop until it is asked to stop, then writes the accounts.
+//   --port=N              game port (default 7272; 0 picks a free one, printed at start)
+//   --testserver          data in "server_test" instead of "server"
+//   --login-fail-window=S seconds a failed login counts (default 300)
+#pragma once
+#include <string>
+#include <vector>
+
+#include "game/net/server.h"
+
+namespace vo::net {
+
+// Fills the options from the command line; false (with a message) on a malformed value.
+bool parse_server_args(const std::vector<std::string>& args, ServerOptions& opt, std::string* error);
+// The whole program; returns its exit status.
+int run_server(int argc, char** argv);
+
+}  // namespace vo::net

@@ -1,0 +1,545 @@
+#include "game/net/server.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/clock.h"
+#include "core/files.h"
+#include "core/log.h"
+#include "core/utf8.h"
+#include "game/net/char_save.h"
+
+namespace vo::net {
+
+namespace fs = std::filesystem;
+
+NetServer::NetServer() : now_([] { return unix_time(); }) {}
+NetServer::~NetServer() = default;
+
+bool NetServer::load_secret() {
+  fs::path file = opt_.save_dir / "salt_secret";
+  auto text = files::read_text(file);
+  if (text) {
+    std::string s = utf8::trim(*text);
+    srp::Bytes b;
+    if (s.size() == 64 && srp::from_hex(s, b)) {
+      secret_ = s;
+      return true;
+    }
+    files::keep_aside(file);
+    log::line("SERVIDOR segredo ilegível foi posto de lado; um novo foi gerado");
+  }
+  secret_ = srp::random_hex(32);
+  std::string err;
+  if (!files::write_atomic(file, secret_ + "\n", 0600, &err)) {
+    log::printf("SERVIDOR não foi possível gravar o segredo em %s: %s", file.string().c_str(),
+                err.c_str());
+    return false;
+  }
+  return true;
+}
+
+int NetServer::start(const ServerOptions& opt) {
+  opt_ = opt;
+  save_cd_ = opt_.save_interval;
+  if (!files::ensure_dir(opt_.save_dir)) {
+    log::printf("SERVIDOR não foi possível criar a pasta %s", opt_.save_dir.string().c_str());
+    return 2;
+  }
+  std::error_code ec;
+  fs::permissions(opt_.save_dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (!load_secret()) return 2;
+  accounts_.set_file(opt_.save_dir / "accounts.json");
+  fs::path aside;
+  if (accounts_.load(&aside) == AccountStore::Load::Unreadable) {
+    log::printf("SERVIDOR accounts.json não pôde ser lido; guardado em %s. O servidor não abre "
+                "por cima dele: confira o arquivo e renomeie-o de volta.",
+                aside.string().c_str());
+    return 3;
+  }
+  std::string err;
+  host_ = transport::Host::listen(opt_.port, MAX_PEERS, &err, opt_.bind_address);
+  if (!host_) {
+    log::printf("Não foi possível abrir a porta %d", int(opt_.port));
+    return 1;
+  }
+  log::printf("SERVIDOR Volmir aberto na porta %d (protocolo %d), %d contas", int(host_->port()),
+              PROTOCOL, int(accounts_.size()));
+  return 0;
+}
+
+bool NetServer::send(uint32_t peer, uint16_t id, const ValueList& args) {
+  return host_ && calls().send(*host_, peer, id, args);
+}
+
+ServerPlayer* NetServer::player(uint32_t peer) {
+  auto it = players_.find(peer);
+  return it == players_.end() ? nullptr : &it->second;
+}
+
+bool NetServer::persist() {
+  std::string err;
+  if (accounts_.persist(&err)) return true;
+  log::printf("SERVIDOR falha ao gravar accounts.json (%s); as mudanças seguem na memória e "
+              "serão gravadas de novo",
+              err.c_str());
+  return false;
+}
+
+void NetServer::poll(uint32_t wait_ms) {
+  if (!host_) return;
+  transport::Event ev;
+  while (host_->poll(ev, wait_ms)) {
+    wait_ms = 0;
+    switch (ev.kind) {
+      case transport::Event::Kind::Connect:
+        host_->set_timeout(ev.peer, TIMEOUT_STANDING);
+        break;
+      case transport::Event::Kind::Disconnect:
+        on_disconnect(ev.peer);
+        break;
+      case transport::Event::Kind::Receive: {
+        transport::Call c;
+        if (calls().decode(ev.data, transport::Dir::ToServer, c) != transport::Refusal::None) {
+          ++refused_;
+          break;
+        }
+        on_call(ev.peer, c, ev.data.size());
+        break;
+      }
+    }
+  }
+}
+
+void NetServer::tick(double dt) {
+  tick_t_ += dt;
+  if (tick_t_ >= TICK) {
+    tick_t_ = 0.0;
+    broadcast();
+  }
+  const double t = now();
+  for (auto& [peer, p] : players_)
+    if (p.save_waiting && t - p.save_t >= opt_.save_min_interval) {
+      Value d = std::move(*p.save_waiting);
+      p.save_waiting.reset();
+      store_save(p, d);
+    }
+  save_cd_ -= dt;
+  if (save_cd_ <= 0.0) {
+    save_cd_ = opt_.save_interval;
+    if (accounts_.dirty()) persist();
+  }
+  if (host_) host_->flush();
+}
+
+void NetServer::login_result(uint32_t peer, bool ok, const std::string& msg, Value data) {
+  send(peer, call::s_login_result, {Value(ok), Value(msg), std::move(data)});
+}
+
+void NetServer::on_call(uint32_t peer, const transport::Call& c, size_t bytes) {
+  const ValueList& a = c.args;
+  if (c.id == call::c_hello) return c_hello(peer, a);
+  if (c.id == call::c_login) return c_login(peer, a);
+  ServerPlayer* pp = player(peer);
+  if (!pp) return;  // not logged in: ignored without an answer
+  ServerPlayer& p = *pp;
+  switch (c.id) {
+    case call::c_create_char: if (!p.in_world) c_create_char(peer, p, a); return;
+    case call::c_select_char: if (!p.in_world) c_select_char(peer, p, a); return;
+    case call::c_delete_char: if (!p.in_world) c_delete_char(peer, p, a); return;
+    case call::c_enter: return c_enter(peer, p);
+    case call::c_teleport: p.tp_until = now() + 4.0; return;
+    case call::c_region: p.region = utf8::cut(clean_text(a[0].as_text()), 20); return;
+    default: break;
+  }
+  if (!p.in_world) return;
+  switch (c.id) {
+    case call::c_state: return c_state(peer, p, a);
+    case call::c_save: return c_save(peer, p, a[0], bytes);
+    case call::c_chat: return c_chat(peer, p, a);
+    case call::c_hit: if (parts_) parts_->hit(peer, a[0].as_int(), a[1].as_real()); return;
+    case call::c_econ: if (parts_) parts_->econ_op(peer, a[0].as_text(), a[1]); return;
+    case call::c_market: if (parts_) parts_->market_op(peer, a[0].as_text(), a[1]); return;
+    case call::c_trade: if (parts_) parts_->trade_op(peer, a[0].as_text(), a[1]); return;
+    default: return;
+  }
+}
+
+// ---- failure lists ---------------------------------------------------------------------------
+
+int NetServer::recent_failures(std::unordered_map<std::string, std::deque<double>>& m,
+                               const std::string& key) {
+  auto it = m.find(key);
+  if (it == m.end()) return 0;
+  const double cut = now() - opt_.fail_window;
+  auto& q = it->second;
+  while (!q.empty() && q.front() <= cut) q.pop_front();
+  if (q.empty()) {
+    m.erase(it);
+    return 0;
+  }
+  return int(q.size());
+}
+
+void NetServer::add_failure(std::unordered_map<std::string, std::deque<double>>& m,
+                            const std::string& key) {
+  const double t = now();
+  auto& q = m[key];
+  q.push_back(t);
+  // A list never needs more entries than the limit it is checked against.
+  const size_t keep = size_t(std::max(opt_.fail_limit, opt_.address_fail_limit));
+  while (q.size() > keep) q.pop_front();
+  if (m.size() <= opt_.max_fail_keys) return;
+  const double cut = t - opt_.fail_window;
+  for (auto i = m.begin(); i != m.end();)
+    i = (i->second.empty() || i->second.back() <= cut) ? m.erase(i) : std::next(i);
+  while (m.size() > opt_.max_fail_keys) {  // still full: forget the stalest key
+    auto oldest = m.begin();
+    for (auto i = m.begin(); i != m.end(); ++i)
+      if (i->second.back() < oldest->second.back()) oldest = i;
+    if (oldest->first == key) break;
+    m.erase(oldest);
+  }
+}
+
+// ---- login -----------------------------------------------------------------------------------
+
+std::string NetServer::derived_salt(const std::string& acc) const {
+  return srp::sha256_hex(secret_ + acc).substr(0, 24);
+}
+
+std::string NetServer::derived_verifier(const std::string& acc) const {
+  srp::Bytes x;
+  srp::from_hex(srp::sha256_hex(secret_ + ":verifier:" + acc), x);
+  return srp::make_verifier(x);
+}
+
+void NetServer::c_hello(uint32_t peer, const ValueList& a) {
+  const std::string raw = a[0].as_text();
+  const bool create = a[1].as_bool();
+  if (a[2].as_int() != PROTOCOL) return login_result(peer, false, msg::OUTDATED);
+  auto acc = normalize_account(raw);
+  if (!acc) return login_result(peer, false, msg::BAD_ACCOUNT);
+  Value* rec = accounts_.find(*acc);
+  if (create && rec) return login_result(peer, false, msg::ACCOUNT_EXISTS);
+  Challenge ch;
+  ch.acc = *acc;
+  ch.create = create;
+  std::string nonce;
+  if (create) {
+    ch.salt = srp::random_hex(12);
+    nonce = srp::random_hex(16);
+  } else {
+    std::string verifier = rec ? rec->get_text("verifier") : std::string();
+    std::string salt = rec ? rec->get_text("salt") : std::string();
+    srp::Bytes sb;
+    ch.real = rec && srp::valid_verifier(verifier) && salt.size() == 24 && srp::from_hex(salt, sb);
+    // A name without a usable account gets a stable salt and a well-formed challenge.
+    ch.salt = ch.real ? salt : derived_salt(*acc);
+    ch.session = std::make_unique<srp::ServerSession>(ch.real ? verifier : derived_verifier(*acc));
+    nonce = ch.session->public_hex();
+  }
+  const std::string salt = ch.salt;
+  challenges_[peer] = std::move(ch);
+  send(peer, call::s_challenge, {Value(salt), Value(nonce)});
+}
+
+void NetServer::c_login(uint32_t peer, const ValueList& a) {
+  auto it = challenges_.find(peer);
+  std::optional<Challenge> ch;
+  if (it != challenges_.end()) {
+    ch = std::move(it->second);
+    challenges_.erase(it);
+  }
+  auto acc = normalize_account(a[0].as_text());
+  if (!ch || !acc || *acc != ch->acc) return login_result(peer, false, msg::RETRY);
+  // A connection logs in once; a second account on it would orphan the first.
+  if (players_.count(peer)) return login_result(peer, false, msg::ALREADY_ON);
+  const std::string addr = host_->peer_address(peer);
+  if (recent_failures(fails_, *acc) >= opt_.fail_limit ||
+      recent_failures(addr_fails_, addr) >= opt_.address_fail_limit)
+    return login_result(peer, false, msg::TOO_MANY);
+
+  Value data = Value::dict();
+  if (ch->create) {
+    const std::string& verifier = a[2].as_text();
+    if (!srp::valid_verifier(verifier) || accounts_.exists(*acc))
+      return login_result(peer, false, msg::CREATE_FAILED);
+    accounts_.create(*acc, ch->salt, verifier, now());
+    persist();
+    log::printf("SERVIDOR conta criada pelo jogo: %s", acc->c_str());
+  } else {
+    // proof = A ":" M1, both lower-case hex.
+    const std::string& proof = a[1].as_text();
+    size_t colon = proof.find(':');
+    bool ok = ch->real && accounts_.exists(*acc) && colon != std::string::npos &&
+              ch->session->verify(*acc, ch->salt, std::string_view(proof).substr(0, colon),
+                                  std::string_view(proof).substr(colon + 1));
+    if (!ok) {
+      add_failure(fails_, *acc);
+      add_failure(addr_fails_, addr);
+      return login_result(peer, false, msg::WRONG_LOGIN);
+    }
+    data["proof"] = Value(ch->session->server_proof());
+  }
+  fails_.erase(*acc);
+  if (acc_peer_.count(*acc)) return login_result(peer, false, msg::ALREADY_ON);
+  ServerPlayer& p = players_[peer];
+  p = ServerPlayer{};
+  p.acc = *acc;
+  acc_peer_[*acc] = peer;
+  known_[peer].clear();
+  accounts_.set_current(*acc, -1);
+  log::printf("SERVIDOR login: %s (peer %u)", acc->c_str(), unsigned(peer));
+  data["slots"] = accounts_.slot_list(*acc);
+  login_result(peer, true, "", std::move(data));
+}
+
+std::string NetServer::create_account(std::string_view acc_in, std::string_view pw,
+                                      std::string_view email) {
+  auto acc = normalize_account(acc_in);
+  if (!acc) return msg::BAD_ACCOUNT;
+  size_t n = utf8::length(pw);
+  if (n < 6 || n > 64) return msg::BAD_PASSWORD;
+  if (accounts_.exists(*acc)) return msg::ACCOUNT_EXISTS;
+  std::string salt = srp::random_hex(12);
+  srp::Bytes x = srp::derive_private(*acc, pw, salt);
+  if (x.empty()) return msg::CREATE_FAILED;
+  std::string mail = utf8::cut(clean_text(utf8::trim(email)), 120);
+  accounts_.create(*acc, salt, srp::make_verifier(x), now(), mail);
+  persist();
+  return {};
+}
+
+// ---- character slots -------------------------------------------------------------------------
+
+void NetServer::c_create_char(uint32_t peer, ServerPlayer& p, const ValueList& a) {
+  auto fail = [&](const char* m) {
+    send(peer, call::s_char_result, {Value(false), Value(m), Value::dict()});
+  };
+  const int64_t slot = a[3].as_int();
+  if (slot < 0 || slot >= SLOTS) return fail(msg::BAD_SLOT);
+  if (accounts_.character(p.acc, int(slot))) return fail(msg::SLOT_TAKEN);
+  const std::string name = utf8::trim(a[0].as_text());
+  if (!valid_char_name(name)) return fail(msg::BAD_NAME);
+  if (accounts_.name_taken(name)) return fail(msg::NAME_TAKEN);
+  const std::string& cls = a[1].as_text();
+  if (!is_class(cls)) return fail(msg::BAD_CLASS);
+  Value rec = Value::dict({{"name", Value(name)},
+                           {"cls", Value(cls)},
+                           {"app", clean_appearance(a[2], name)},
+                           {"save", Value("")},
+                           {"level", Value(1)}});
+  accounts_.put_character(p.acc, int(slot), rec);
+  accounts_.set_current(p.acc, int(slot));
+  (*accounts_.find(p.acc))["slot"] = Value(slot);
+  p.econ = Value();
+  accounts_.own_name(name, p.acc);
+  persist();
+  log::printf("SERVIDOR personagem criado: %s (%s) na conta %s, espaço %d", name.c_str(),
+              cls.c_str(), p.acc.c_str(), int(slot + 1));
+  send(peer, call::s_char_result, {Value(true), Value(""), rec});
+}
+
+void NetServer::c_select_char(uint32_t peer, ServerPlayer& p, const ValueList& a) {
+  const int64_t slot = a[0].as_int();
+  Value* c = slot >= 0 && slot < SLOTS ? accounts_.character(p.acc, int(slot)) : nullptr;
+  if (!c) {
+    send(peer, call::s_char_result, {Value(false), Value(msg::SLOT_EMPTY), Value::dict()});
+    return;
+  }
+  accounts_.set_current(p.acc, int(slot));
+  (*accounts_.find(p.acc))["slot"] = Value(slot);
+  p.econ = Value();
+  send(peer, call::s_char_result, {Value(true), Value(""), *accounts_.character(p.acc, int(slot))});
+}
+
+void NetServer::c_delete_char(uint32_t peer, ServerPlayer& p, const ValueList& a) {
+  const int64_t slot = a[0].as_int();
+  Value* c = slot >= 0 && slot < SLOTS ? accounts_.character(p.acc, int(slot)) : nullptr;
+  if (!c) return;
+  const std::string name = c->get_text("name");
+  if (utf8::to_lower(utf8::trim(a[1].as_text())) != utf8::to_lower(name)) {
+    send(peer, call::s_slots, {accounts_.slot_list(p.acc), Value(msg::NAME_MISMATCH)});
+    return;
+  }
+  accounts_.release_name(name);
+  accounts_.clear_slot(p.acc, int(slot));
+  accounts_.set_current(p.acc, -1);
+  persist();
+  log::printf("SERVIDOR personagem apagado: %s na conta %s", name.c_str(), p.acc.c_str());
+  send(peer, call::s_slots, {accounts_.slot_list(p.acc), Value("")});
+}
+
+// ---- in the world ----------------------------------------------------------------------------
+
+void NetServer::c_enter(uint32_t peer, ServerPlayer& p) {
+  Value* c = accounts_.current_character(p.acc);
+  if (!c) return;
+  const double t = now();
+  p.name = c->get_text("name");
+  p.cls = c->get_text("cls");
+  p.app = c->get("app");
+  const Value& lvl = c->get("level");
+  p.level = lvl.is_number() ? lvl.as_int(1) : 1;
+  p.pos = glm::vec3(0.0f);
+  p.yaw = 0.0;
+  p.anim = 0;
+  p.mount.clear();
+  p.inst.clear();
+  p.region = "campos";
+  p.in_world = true;
+  p.t = t;
+  p.tp_until = t + 5.0;
+  p.chat_t = 0.0;
+  p.sus = 0;
+  p.save_waiting.reset();
+  log::printf("SERVIDOR entrou no mundo: %s", clean_text(p.name).c_str());
+  double hour = 17.0;
+  if (parts_)
+    if (auto h = parts_->hour_now()) hour = *h;
+  send(peer, call::s_time, {Value(hour)});
+  send(peer, call::s_clock, {Value(t)});
+  if (parts_) parts_->send_econ(peer);
+}
+
+void NetServer::c_state(uint32_t peer, ServerPlayer& p, const ValueList& a) {
+  const glm::vec3 pos = a[0].as_vec3();
+  if (!std::isfinite(pos.x) || !std::isfinite(pos.z) || std::fabs(pos.x) > 6000.0f ||
+      std::fabs(pos.z) > 6000.0f || !(std::fabs(pos.y) <= 400.0f))
+    return;
+  const double yaw = a[1].as_real();
+  if (!std::isfinite(yaw)) return;
+  const double t = now();
+  const double elapsed = std::clamp(t - p.t, 0.05, 1.5);
+  const double dist = std::hypot(double(pos.x) - p.pos.x, double(pos.z) - p.pos.z);
+  const std::string inst = utf8::cut(clean_text(a[4].as_text()), 40);
+  const bool free_move = t < p.tp_until || inst != p.inst;
+  if (!free_move && dist > MAX_SPEED * elapsed + 2.5) {
+    ++p.sus;
+    ++p.mv_sus;
+    if (p.mv_sus % 20 == 1)
+      log::printf("SERVIDOR movimento recusado: %s (%.1f m em %.2f s)", clean_text(p.name).c_str(),
+                  dist, elapsed);
+    send(peer, call::s_correct, {Value(p.pos)});
+    p.t = t;
+    return;
+  }
+  p.pos = pos;
+  p.yaw = yaw;
+  p.anim = int(std::clamp<int64_t>(a[2].as_int(), 0, 7));
+  p.mount = utf8::cut(clean_text(a[3].as_text()), 20);
+  p.inst = inst;
+  p.t = t;
+}
+
+void NetServer::c_save(uint32_t peer, ServerPlayer& p, const Value& data, size_t bytes) {
+  if (bytes > SAVE_MAX_BYTES) {
+    send(peer, call::s_notice, {Value("O salvamento passou do tamanho permitido e não foi guardado.")});
+    return;
+  }
+  // Saves closer together than the minimum interval wait; only the newest is kept.
+  if (now() - p.save_t < opt_.save_min_interval) {
+    p.save_waiting = data;
+    return;
+  }
+  p.save_waiting.reset();
+  store_save(p, data);
+}
+
+void NetServer::store_save(ServerPlayer& p, const Value& data) {
+  Value* c = accounts_.current_character(p.acc);
+  if (!c) return;
+  auto stored = decode_blob(c->get_text("save"));
+  Value prev = stored && stored->is_dict() ? *stored : Value::dict();
+  Value v = validate_save(data, prev);
+  const int64_t level = v.get_int("level", 1);
+  (*c)["save"] = Value(encode_blob(v));
+  (*c)["level"] = Value(level);
+  p.level = level;
+  p.save_t = now();
+  accounts_.mark_dirty();
+}
+
+void NetServer::c_chat(uint32_t peer, ServerPlayer& p, const ValueList& a) {
+  const std::string& ch = a[0].as_text();
+  if (!is_public_channel(ch)) return;
+  const double t = now();
+  if (t - p.chat_t < 0.8) {
+    send(peer, call::s_notice, {Value(msg::CHAT_SLOW)});
+    return;
+  }
+  p.chat_t = t;
+  const std::string text = utf8::cut(utf8::trim(clean_text(a[1].as_text())), 140);
+  const std::string who = clean_text(p.name);
+  log::printf("CHAT [%s] %s: %s", ch.c_str(), who.c_str(), text.c_str());
+  if (text.empty()) return;
+  const bool regional = ch == "Região";
+  auto bytes = calls().encode(call::s_chat, {Value(ch), Value(p.name), Value(text)});
+  for (auto& [id, q] : players_)
+    if (q.in_world && (!regional || q.region == p.region))
+      host_->send(id, transport::Channel::Reliable, bytes);
+}
+
+// ---- position relay --------------------------------------------------------------------------
+
+void NetServer::broadcast() {
+  auto cell_of = [](const glm::vec3& p) {
+    return std::pair<int64_t, int64_t>(int64_t(std::floor(p.x / CELL)), int64_t(std::floor(p.z / CELL)));
+  };
+  std::map<std::pair<int64_t, int64_t>, std::vector<uint32_t>> grid;
+  for (auto& [id, p] : players_)
+    if (p.in_world && p.inst.empty()) grid[cell_of(p.pos)].push_back(id);
+  for (auto& [id, p] : players_) {
+    if (!p.in_world) continue;
+    std::set<uint32_t> seen;
+    ValueList batch;
+    if (p.inst.empty()) {
+      auto [cx, cz] = cell_of(p.pos);
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dz = -1; dz <= 1; ++dz) {
+          auto g = grid.find({cx + dx, cz + dz});
+          if (g == grid.end()) continue;
+          for (uint32_t qid : g->second) {
+            if (qid == id) continue;
+            const ServerPlayer& q = players_.at(qid);
+            if (std::hypot(double(q.pos.x) - p.pos.x, double(q.pos.z) - p.pos.z) > VIEW) continue;
+            seen.insert(qid);
+            if (!known_[id].count(qid))
+              send(id, call::s_player_info,
+                   {Value(int64_t(qid)), Value::dict({{"name", Value(q.name)},
+                                                      {"cls", Value(q.cls)},
+                                                      {"app", q.app},
+                                                      {"level", Value(q.level)}})});
+            batch.push_back(Value::list({Value(int64_t(qid)), Value(q.pos), Value(q.yaw),
+                                         Value(q.anim), Value(q.mount)}));
+          }
+        }
+    }
+    for (uint32_t k : known_[id])
+      if (!seen.count(k)) send(id, call::s_player_gone, {Value(int64_t(k))});
+    known_[id] = std::move(seen);
+    if (!batch.empty()) send(id, call::s_states, {Value(std::move(batch))});
+  }
+}
+
+// ---- connection ends -------------------------------------------------------------------------
+
+void NetServer::on_disconnect(uint32_t peer) {
+  challenges_.erase(peer);
+  auto it = players_.find(peer);
+  if (it == players_.end()) return;
+  ServerPlayer& p = it->second;
+  if (p.save_waiting) store_save(p, *p.save_waiting);
+  log::printf("SERVIDOR saiu: %s", clean_text(p.in_world ? p.name : p.acc).c_str());
+  if (parts_) parts_->peer_left(peer);
+  for (uint32_t k : known_[peer])
+    if (host_->is_connected(k)) send(k, call::s_player_gone, {Value(int64_t(peer))});
+  for (auto& [id, set] : known_) set.erase(peer);
+  known_.erase(peer);
+  acc_peer_.erase(p.acc);
+  players_.erase(it);
+  persist();
+}
+
+}  // namespace vo::net

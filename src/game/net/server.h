@@ -1,0 +1,156 @@
+// The dedicated server's side of the Net service: accounts and login, character slots, the
+// in-world handlers, the position relay and the save schedule. Runs on the main thread; the
+// transport is polled between frames and each handler runs to completion.
+#pragma once
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "core/value.h"
+#include "game/net/accounts.h"
+#include "game/net/protocol.h"
+#include "game/net/srp.h"
+#include "platform/transport/host.h"
+
+namespace vo::net {
+
+struct ServerOptions {
+  uint16_t port = PORT;
+  std::filesystem::path save_dir;  // the server's data folder
+  std::string bind_address;        // empty: every address
+  double fail_window = 300.0;      // seconds a failed login counts
+  int fail_limit = 6;              // failures per account name within the window
+  int address_fail_limit = 30;     // failures per address within the window
+  size_t max_fail_keys = 20000;    // names or addresses tracked at most
+  double save_interval = 30.0;     // accounts write countdown
+  double save_min_interval = 2.0;  // shortest time between two stored saves of one player
+};
+
+// One logged-in connection.
+struct ServerPlayer {
+  std::string acc;
+  std::string name;
+  bool in_world = false;
+  std::string cls;
+  Value app;
+  int64_t level = 1;
+  glm::vec3 pos{0.0f};
+  double yaw = 0.0;
+  int anim = 0;
+  std::string mount, inst, region = "campos";
+  double t = 0.0, tp_until = 0.0, chat_t = 0.0;
+  int sus = 0, mv_sus = 0;
+  Value econ, pending, stock;
+  int64_t trade_invite = 0;
+  int inst_hits = 0, far_hits = 0;
+  // Saves: the time of the last stored one and a later one waiting for the minimum interval.
+  double save_t = -1e18;
+  std::optional<Value> save_waiting;
+};
+
+// The server parts that own the economy, monsters, market and trade. Every call is optional.
+class ServerParts {
+ public:
+  virtual ~ServerParts() = default;
+  virtual void hit(uint32_t peer, int64_t id, double dmg) {}
+  virtual void econ_op(uint32_t peer, const std::string& op, const Value& args) {}
+  virtual void market_op(uint32_t peer, const std::string& op, const Value& args) {}
+  virtual void trade_op(uint32_t peer, const std::string& op, const Value& args) {}
+  // Sends the character's economy state after entering.
+  virtual void send_econ(uint32_t peer) {}
+  virtual void peer_left(uint32_t peer) {}
+  // The server's hour of day, or nothing when no part keeps a clock.
+  virtual std::optional<double> hour_now() { return std::nullopt; }
+};
+
+class NetServer {
+ public:
+  NetServer();
+  ~NetServer();
+
+  // Prepares the data folder and its secret, loads the accounts and opens the port.
+  // Returns 0 on success; otherwise prints why and returns a non-zero code.
+  int start(const ServerOptions& opt);
+  bool started() const { return host_ != nullptr; }
+  uint16_t port() const { return host_ ? host_->port() : 0; }
+  const std::filesystem::path& save_dir() const { return opt_.save_dir; }
+
+  // Handles what the transport has (waiting up to wait_ms for the first event).
+  void poll(uint32_t wait_ms);
+  // One frame: broadcast timer, saves waiting for their interval, accounts write countdown.
+  void tick(double dt);
+  // Writes the accounts now; prints a line and keeps them dirty when the write fails.
+  bool persist();
+
+  // Creates an account directly (web registration): empty on success, else the message.
+  std::string create_account(std::string_view acc, std::string_view pw, std::string_view email = {});
+
+  void set_parts(ServerParts* parts) { parts_ = parts; }
+  void set_clock(std::function<double()> now) { now_ = std::move(now); }
+  double now() const { return now_(); }
+
+  // ---- for the server parts ----
+  bool send(uint32_t peer, uint16_t id, const ValueList& args);
+  ServerPlayer* player(uint32_t peer);
+  const std::unordered_map<uint32_t, ServerPlayer>& players() const { return players_; }
+  AccountStore& accounts() { return accounts_; }
+  transport::Host* host() { return host_.get(); }
+  // Calls refused by the table (malformed, unknown, wrong direction, arity or type).
+  uint64_t refused_calls() const { return refused_; }
+
+ private:
+  struct Challenge {
+    std::string acc, salt;
+    bool create = false;
+    bool real = false;  // an account with a usable verifier
+    std::unique_ptr<srp::ServerSession> session;
+  };
+
+  void on_call(uint32_t peer, const transport::Call& c, size_t bytes);
+  void on_disconnect(uint32_t peer);
+  void login_result(uint32_t peer, bool ok, const std::string& msg, Value data = Value::dict());
+
+  void c_hello(uint32_t peer, const ValueList& a);
+  void c_login(uint32_t peer, const ValueList& a);
+  void c_create_char(uint32_t peer, ServerPlayer& p, const ValueList& a);
+  void c_select_char(uint32_t peer, ServerPlayer& p, const ValueList& a);
+  void c_delete_char(uint32_t peer, ServerPlayer& p, const ValueList& a);
+  void c_enter(uint32_t peer, ServerPlayer& p);
+  void c_state(uint32_t peer, ServerPlayer& p, const ValueList& a);
+  void c_save(uint32_t peer, ServerPlayer& p, const Value& data, size_t bytes);
+  void store_save(ServerPlayer& p, const Value& data);
+  void c_chat(uint32_t peer, ServerPlayer& p, const ValueList& a);
+  void broadcast();
+
+  // Failure lists: recent failure times per key, pruned on use and bounded in size.
+  int recent_failures(std::unordered_map<std::string, std::deque<double>>& m, const std::string& key);
+  void add_failure(std::unordered_map<std::string, std::deque<double>>& m, const std::string& key);
+  std::string derived_salt(const std::string& acc) const;
+  std::string derived_verifier(const std::string& acc) const;
+  bool load_secret();
+
+  ServerOptions opt_;
+  std::unique_ptr<transport::Host> host_;
+  AccountStore accounts_;
+  std::string secret_;
+  std::unordered_map<uint32_t, ServerPlayer> players_;
+  std::unordered_map<std::string, uint32_t> acc_peer_;
+  std::unordered_map<uint32_t, std::set<uint32_t>> known_;
+  std::unordered_map<uint32_t, Challenge> challenges_;
+  std::unordered_map<std::string, std::deque<double>> fails_, addr_fails_;
+  ServerParts* parts_ = nullptr;
+  std::function<double()> now_;
+  double tick_t_ = 0.0, save_cd_ = 30.0;
+  uint64_t refused_ = 0;
+};
+
+}  // namespace vo::net

@@ -1,0 +1,442 @@
+// The real server process driven by scripted clients on loopback.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/files.h"
+#include "core/log.h"
+#include "game/net/char_save.h"
+#include "harness.h"
+
+using namespace vo;
+using namespace vo::net;
+using namespace vo::net::test;
+
+namespace {
+
+Value read_accounts(const fs::path& dir) {
+  auto text = files::read_text(dir / "accounts.json");
+  if (!text) return Value();
+  return parse_json_text(*text).value_or(Value());
+}
+
+struct Server : ::testing::Test {
+  TempDir tmp;
+  std::unique_ptr<ServerProcess> server;
+  void start(std::vector<std::string> args = {}) {
+    server = std::make_unique<ServerProcess>(tmp.path, std::move(args));
+    ASSERT_NE(server->port(), 0) << server->output();
+  }
+  void SetUp() override { start(); }
+  std::unique_ptr<RawClient> client() { return std::make_unique<RawClient>(server->port()); }
+};
+
+}  // namespace
+
+TEST_F(Server, AccountsAreCreatedAndLoggedIntoWithoutThePassword) {
+  auto a = client();
+  auto r = a->login("Ana_1", "segredo123", true);
+  ASSERT_TRUE(r.ok) << r.msg;
+  ASSERT_EQ(r.data.get("slots").size(), 3u);
+  for (auto& s : r.data.get("slots").as_list()) EXPECT_TRUE(s.as_dict().empty());
+  EXPECT_TRUE(server->wait_output("SERVIDOR conta criada pelo jogo: ana_1"));
+
+  // The file holds a salt and a verifier, never the password, and is private to the owner.
+  Value acc = read_accounts(server->save_dir()).get("ana_1");
+  EXPECT_EQ(acc.get_text("salt").size(), 24u);
+  EXPECT_EQ(acc.get_text("verifier").size(), srp::ELEMENT_HEX);
+  auto text = files::read_text(server->save_dir() / "accounts.json").value_or("");
+  EXPECT_EQ(text.find("segredo123"), std::string::npos);
+  EXPECT_EQ(fs::status(server->save_dir() / "accounts.json").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  // A second connection of the same account is refused; the first one stays.
+  auto b = client();
+  EXPECT_EQ(b->login("ana_1", "segredo123").msg, msg::ALREADY_ON);
+
+  struct Case {
+    const char* what;
+    std::string acc, pw;
+    bool create;
+    std::string msg;
+  };
+  std::vector<Case> cases = {
+      {"wrong password", "ana_1", "errada999", false, msg::WRONG_LOGIN},
+      {"missing account", "ninguem", "segredo123", false, msg::WRONG_LOGIN},
+      {"name too short", "ab", "segredo123", false, msg::BAD_ACCOUNT},
+      {"name with a sign", "ana-1", "segredo123", false, msg::BAD_ACCOUNT},
+      {"creating an existing account", "ANA_1", "outra1234", true, msg::ACCOUNT_EXISTS},
+  };
+  for (auto& c : cases) {
+    auto x = client();
+    auto res = x->login(c.acc, c.pw, c.create);
+    EXPECT_FALSE(res.ok) << c.what;
+    EXPECT_EQ(res.msg, c.msg) << c.what;
+    EXPECT_TRUE(res.data.as_dict().empty()) << c.what;
+  }
+
+  // Capitals and blanks reach the trimmed lower-case account once the first one has left.
+  a.reset();
+  ASSERT_TRUE(server->wait_output("SERVIDOR saiu: ana_1"));
+  auto c = client();
+  EXPECT_TRUE(c->login("  ANA_1 ", "segredo123").ok);
+}
+
+TEST_F(Server, ChallengesDoNotShowWhetherAnAccountExists) {
+  auto a = client();
+  ASSERT_TRUE(a->login("bruno", "segredo123", true).ok);
+  auto hello = [&](const std::string& acc, int version = PROTOCOL) {
+    auto x = client();
+    x->send(call::c_hello, {Value(acc), Value(false), Value(version)});
+    return x->wait(call::s_challenge).value_or(ValueList{});
+  };
+  auto m1 = hello("fantasma"), m2 = hello("fantasma"), r1 = hello("bruno"), r2 = hello("bruno");
+  ASSERT_EQ(m1.size(), 2u);
+  ASSERT_EQ(r1.size(), 2u);
+  EXPECT_EQ(m1[0], m2[0]);  // a stable derived salt
+  EXPECT_EQ(r1[0], r2[0]);
+  EXPECT_NE(r1[1], r2[1]);  // fresh one-time values
+  for (auto* v : {&m1, &r1}) {
+    EXPECT_EQ((*v)[0].as_text().size(), 24u);
+    EXPECT_EQ((*v)[1].as_text().size(), srp::ELEMENT_HEX);
+  }
+
+  // Another protocol version is refused before anything else.
+  auto old = client();
+  old->send(call::c_hello, {Value("bruno"), Value(false), Value(PROTOCOL - 1)});
+  auto res = old->wait(call::s_login_result);
+  ASSERT_TRUE(res);
+  EXPECT_EQ((*res)[1].as_text(), msg::OUTDATED);
+
+  // A challenge answers once.
+  auto once = client();
+  ASSERT_FALSE(once->login("bruno", "errada999").ok);
+  once->send(call::c_login, {Value("bruno"), Value("00:00"), Value("")});
+  res = once->wait(call::s_login_result);
+  ASSERT_TRUE(res);
+  EXPECT_EQ((*res)[1].as_text(), msg::RETRY);
+
+  // A forged proof for a challenge is a wrong password, not a crash.
+  auto forged = client();
+  forged->send(call::c_hello, {Value("bruno"), Value(false), Value(PROTOCOL)});
+  ASSERT_TRUE(forged->wait(call::s_challenge));
+  forged->send(call::c_login, {Value("bruno"), Value(std::string(512, '0') + ":" + std::string(64, 'a')), Value("")});
+  res = forged->wait(call::s_login_result);
+  ASSERT_TRUE(res);
+  EXPECT_EQ((*res)[1].as_text(), msg::WRONG_LOGIN);
+}
+
+TEST_F(Server, FailureBurstBlocksLoginsUntilItExpires) {
+  server.reset();
+  start({"--login-fail-window=2"});
+  auto a = client();
+  ASSERT_TRUE(a->login("carla", "segredo123", true).ok);
+  a.reset();
+  ASSERT_TRUE(server->wait_output("SERVIDOR saiu: carla"));
+  auto c = client();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(c->login("carla", "errada999").msg, msg::WRONG_LOGIN) << i;
+  EXPECT_EQ(c->login("carla", "segredo123").msg, msg::TOO_MANY);
+  // A name without an account counts the same way.
+  for (int i = 0; i < 6; ++i) c->login("semconta", "errada999");
+  EXPECT_EQ(c->login("semconta", "errada999").msg, msg::TOO_MANY);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  auto r = c->login("carla", "segredo123");
+  EXPECT_TRUE(r.ok) << r.msg;
+}
+
+TEST_F(Server, CharacterSlotsFollowTheNamingRules) {
+  auto a = client();
+  ASSERT_TRUE(a->login("dora", "segredo123", true).ok);
+  auto b = client();
+  ASSERT_TRUE(b->login("edu", "segredo123", true).ok);
+  ASSERT_TRUE(b->create_char("Zélia", "clerigo", 0).at(0).as_bool());
+
+  struct Case {
+    const char* what;
+    std::string name, cls;
+    int slot;
+    std::string msg;  // empty: created
+  };
+  std::vector<Case> cases = {
+      {"slot out of range", "Aldo", "guardiao", 3, msg::BAD_SLOT},
+      {"negative slot", "Aldo", "guardiao", -1, msg::BAD_SLOT},
+      {"too short", "Al", "guardiao", 0, msg::BAD_NAME},
+      {"too long", "Abcdefghijklmnopq", "guardiao", 0, msg::BAD_NAME},
+      {"digit", "Aldo2", "guardiao", 0, msg::BAD_NAME},
+      {"inner blank", "Al do", "guardiao", 0, msg::BAD_NAME},
+      {"multiplication sign", "Al×do", "guardiao", 0, msg::BAD_NAME},
+      {"division sign", "Al÷do", "guardiao", 0, msg::BAD_NAME},
+      {"taken on another account, other case", "zÉLIA", "guardiao", 0, msg::NAME_TAKEN},
+      {"unknown class", "Aldo", "mago", 0, msg::BAD_CLASS},
+      {"accented letters, blanks around", "  Ândré ", "guardiao", 0, ""},
+      {"slot filled", "Outro", "guardiao", 0, msg::SLOT_TAKEN},
+      {"same name on the same account", "ÂNDRÉ", "sombra", 1, msg::NAME_TAKEN},
+      {"second slot", "Bia", "arcanista", 1, ""},
+      {"third slot", "Caio", "cacador", 2, ""},
+  };
+  for (auto& c : cases) {
+    Value r = a->create_char(c.name, c.cls, c.slot);
+    ASSERT_TRUE(r.is_list()) << c.what;
+    EXPECT_EQ(r.at(0).as_bool(), c.msg.empty()) << c.what;
+    EXPECT_EQ(r.at(1).as_text(), c.msg) << c.what;
+  }
+
+  // Appearance: numbers clamped to 0..40, sex "f" or "m", unknown keys dropped, name set.
+  auto f = client();
+  ASSERT_TRUE(f->login("fabi", "segredo123", true).ok);
+  Value app = Value::dict({{"sex", Value("f")}, {"skin", Value(99)}, {"hair_style", Value(-3)},
+                           {"eyes", Value(7.9)}, {"gold", Value(1000)}, {"name", Value("X")}});
+  Value r = f->create_char("Fabi", "berserker", 0, app);
+  ASSERT_TRUE(r.at(0).as_bool());
+  Value stored = r.at(2).get("app");
+  EXPECT_EQ(stored.get_text("sex"), "f");
+  EXPECT_EQ(stored.get_text("name"), "Fabi");
+  EXPECT_EQ(stored.get_int("skin"), 40);
+  EXPECT_EQ(stored.get_int("hair_style"), 0);
+  EXPECT_EQ(stored.get_int("eyes"), 7);
+  EXPECT_EQ(stored.get_int("body"), 0);
+  EXPECT_FALSE(stored.has("gold"));
+  EXPECT_EQ(stored.size(), 15u);
+  EXPECT_EQ(r.at(2).get_int("level"), 1);
+  EXPECT_EQ(r.at(2).get_text("save"), "");
+
+  // Selecting: an empty slot is refused; a filled one answers its record, twice alike.
+  f->send(call::c_select_char, {Value(2)});
+  auto sel = f->wait(call::s_char_result);
+  ASSERT_TRUE(sel);
+  EXPECT_EQ((*sel)[1].as_text(), msg::SLOT_EMPTY);
+  a->send(call::c_select_char, {Value(1)});
+  auto s1 = a->wait(call::s_char_result);
+  a->send(call::c_select_char, {Value(1)});
+  auto s2 = a->wait(call::s_char_result);
+  ASSERT_TRUE(s1 && s2);
+  EXPECT_EQ((*s1)[2].get_text("name"), "Bia");
+  EXPECT_EQ((*s1)[2], (*s2)[2]);
+
+  // Deleting needs the typed name (any case, blanks around); the name is free again at once.
+  a->send(call::c_delete_char, {Value(0), Value("Andre")});
+  auto d = a->wait(call::s_slots);
+  ASSERT_TRUE(d);
+  EXPECT_EQ((*d)[1].as_text(), msg::NAME_MISMATCH);
+  EXPECT_EQ((*d)[0].at(0).get_text("name"), "Ândré");
+  a->send(call::c_delete_char, {Value(5), Value("x")});  // invalid slot: no answer
+  a->send(call::c_delete_char, {Value(0), Value(" ândrÉ  ")});
+  d = a->wait(call::s_slots);
+  ASSERT_TRUE(d);
+  EXPECT_EQ((*d)[1].as_text(), "");
+  EXPECT_TRUE((*d)[0].at(0).as_dict().empty());
+  EXPECT_EQ((*d)[0].at(1).get_text("name"), "Bia");
+  EXPECT_TRUE(a->take_all(call::s_slots).empty());
+  EXPECT_TRUE(b->create_char("Ândré", "guardiao", 1).at(0).as_bool());
+
+  // After a deletion no character is current: entering does nothing.
+  a->send(call::c_enter, {});
+  EXPECT_FALSE(a->got(call::s_clock, 0.3));
+
+  // The file keeps the slots.
+  Value file = read_accounts(server->save_dir());
+  EXPECT_EQ(file.get("dora").get("chars").at(2).get_text("name"), "Caio");
+  EXPECT_EQ(file.get("edu").get("chars").at(1).get_text("name"), "Ândré");
+}
+
+TEST_F(Server, MovesAreCheckedAndSavesAreCapped) {
+  auto a = client();
+  ASSERT_TRUE(a->enter("gil", "Gil"));
+  auto state = [&](glm::vec3 p, std::string inst = "") {
+    a->send(call::c_state, {Value(p), Value(0.5), Value(9), Value("lobo"), Value(inst)});
+  };
+  // Within the first seconds a state anywhere is accepted (the saved position).
+  state({1000, 10, 1000});
+  a->pump(0.1);
+  // Impossible coordinates are ignored.
+  state({7000, 10, 1000});
+  a->send(call::c_state, {Value(glm::vec3(1000, 10, 1000)), Value(std::nan("")), Value(0), Value(""), Value("")});
+  // Saves: the first claims level 50 and gold; it is stored with level 3 and no gold.
+  Value save = Value::dict({{"level", Value(50)}, {"xp", Value(-5)}, {"gold", Value(999999)},
+                            {"ether_level", Value(99)}, {"inventory", Value::list({Value(1)})},
+                            {"materials", Value::dict({{"cobre", Value(4)}})}});
+  a->send(call::c_save, {save});
+  // A save right after waits for the minimum interval; only the newest waiting one is kept.
+  save["level"] = Value(100);
+  a->send(call::c_save, {save});
+  // An oversized save is refused with a notice.
+  Value big = Value::dict({{"level", Value(1)}});
+  for (int i = 0; i < 12000; ++i) big[vo::format("blob%05d", i)] = Value("xxxx");
+  a->send(call::c_save, {big});
+  auto notice = a->wait(call::s_notice);
+  ASSERT_TRUE(notice);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(5100));  // the entry window closes
+  a->clear();
+  state({1200, 10, 1000});  // 200 units in well under a second
+  auto corr = a->wait(call::s_correct);
+  ASSERT_TRUE(corr);
+  EXPECT_EQ((*corr)[0].as_vec3(), glm::vec3(1000, 10, 1000));
+  state({1002, 10, 1000});  // measured from the old position again: fine
+  EXPECT_FALSE(a->got(call::s_correct, 0.3));
+  state({1500, 10, 1000}, "masmorra");  // entering an instance: always accepted
+  EXPECT_FALSE(a->got(call::s_correct, 0.3));
+  EXPECT_TRUE(server->wait_output("SERVIDOR movimento recusado: Gil (200.0 m em"));
+
+  // The stored save, read back through a fresh login.
+  a.reset();
+  ASSERT_TRUE(server->wait_output("SERVIDOR saiu: Gil"));
+  auto b = client();
+  ASSERT_TRUE(b->login("gil", "segredo123").ok);
+  b->send(call::c_select_char, {Value(0)});
+  auto sel = b->wait(call::s_char_result);
+  ASSERT_TRUE(sel);
+  auto stored = decode_blob((*sel)[2].get_text("save"));
+  ASSERT_TRUE(stored);
+  // The waiting save (level 100, ether level 99) went in after the first: capped by it.
+  EXPECT_EQ(stored->get_int("level"), 8);
+  EXPECT_EQ((*sel)[2].get_int("level"), 8);
+  EXPECT_EQ(stored->get_int("xp"), 0);
+  EXPECT_EQ(stored->get_int("ether_level"), 40);  // 0 + 20, then 20 + 20
+  EXPECT_FALSE(stored->has("gold"));
+  EXPECT_FALSE(stored->has("inventory"));
+  EXPECT_FALSE(stored->has("blob00000"));
+  EXPECT_EQ(stored->get("materials").get_int("cobre"), 4);
+}
+
+TEST_F(Server, ChatIsRelayedByChannelWithItsRules) {
+  auto a = client(), b = client(), c = client();
+  ASSERT_TRUE(a->enter("hugo", "Hugo"));
+  ASSERT_TRUE(b->enter("iris", "Iris"));
+  ASSERT_TRUE(c->enter("joao", "Joao"));
+  b->send(call::c_region, {Value("vale")});
+  c->send(call::c_region, {Value("vale")});
+  a->pump(0.1);
+
+  auto heard = [](RawClient& x, double s = 0.4) {
+    std::vector<std::string> out;
+    x.pump(s);
+    for (auto& m : x.take_all(call::s_chat)) out.push_back(m[0].as_text() + "|" + m[1].as_text() + "|" + m[2].as_text());
+    return out;
+  };
+  a->send(call::c_chat, {Value("Mundo"), Value("  olá\x01 a\ttodos  ")});
+  std::vector<std::string> want = {"Mundo|Hugo|olá atodos"};
+  EXPECT_EQ(heard(*a), want);
+  EXPECT_EQ(heard(*b, 0.01), want);
+  EXPECT_EQ(heard(*c, 0.01), want);
+
+  // Too soon after the last line: a notice, nothing relayed.
+  a->send(call::c_chat, {Value("Mundo"), Value("de novo")});
+  auto n = a->wait(call::s_notice);
+  ASSERT_TRUE(n);
+  EXPECT_EQ((*n)[0].as_text(), msg::CHAT_SLOW);
+  EXPECT_TRUE(heard(*b).empty());
+
+  // "Região" reaches only the same region; "Grupo" is never relayed; long lines are cut.
+  b->send(call::c_chat, {Value("Região"), Value(std::string(200, 'a'))});
+  auto got_b = heard(*b);
+  ASSERT_EQ(got_b.size(), 1u);
+  EXPECT_EQ(got_b[0], "Região|Iris|" + std::string(140, 'a'));
+  EXPECT_EQ(heard(*c, 0.01), got_b);
+  EXPECT_TRUE(heard(*a, 0.01).empty());
+  std::this_thread::sleep_for(std::chrono::milliseconds(850));
+  c->send(call::c_chat, {Value("Grupo"), Value("segredo")});
+  EXPECT_TRUE(heard(*a).empty());
+  EXPECT_TRUE(heard(*b, 0.01).empty());
+  EXPECT_TRUE(server->wait_output("CHAT [Mundo] Hugo: olá atodos"));
+}
+
+TEST_F(Server, PlayersSeeEachOtherAndLeaveOnce) {
+  auto a = client(), b = client();
+  ASSERT_TRUE(a->enter("kara", "Kara"));
+  ASSERT_TRUE(b->enter("lia", "Lia"));
+  a->send(call::c_state, {Value(glm::vec3(10, 5, 10)), Value(0.0), Value(1), Value(""), Value("")});
+  b->send(call::c_state, {Value(glm::vec3(60, 5, 10)), Value(0.0), Value(1), Value(""), Value("")});
+  auto info = a->wait(call::s_player_info);
+  ASSERT_TRUE(info);
+  EXPECT_EQ((*info)[1].get_text("name"), "Lia");
+  auto st = a->wait(call::s_states);
+  ASSERT_TRUE(st);
+  EXPECT_EQ((*st)[0].at(0).at(0), (*info)[0]);
+  b.reset();
+  auto gone = a->wait(call::s_player_gone);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ((*gone)[0], (*info)[0]);
+  a->pump(0.3);
+  EXPECT_TRUE(a->take_all(call::s_player_gone).empty());
+}
+
+TEST_F(Server, RestartKeepsAccountsAndLegacyAccountsMigrate) {
+  auto a = client();
+  ASSERT_TRUE(a->login("marta", "segredo123", true).ok);
+  ASSERT_TRUE(a->create_char("Marta", "sombra", 1).at(0).as_bool());
+  a.reset();
+  ASSERT_TRUE(server->wait_output("SERVIDOR saiu: marta"));
+  ASSERT_EQ(server->stop(), 0);
+
+  // An account of the older layout: one character under "char", no "chars".
+  Value file = read_accounts(tmp.path / "server_test");
+  Value legacy = file.get("marta").clone();
+  legacy.dict_mut().erase("chars");
+  legacy["char"] = Value::dict({{"name", Value("Velho")}, {"cls", Value("guardiao")},
+                                {"app", Value::dict()}, {"save", Value("")}, {"level", Value(12)}});
+  legacy["verifier"] = Value(srp::make_verifier(private_value("nina", "segredo123", legacy.get_text("salt"))));
+  file["nina"] = legacy;
+  ASSERT_TRUE(files::write_atomic(tmp.path / "server_test" / "accounts.json", to_json_text(file), 0600));
+
+  start();
+  EXPECT_TRUE(server->output().find("2 contas") != std::string::npos) << server->output();
+  auto m = client();
+  auto r = m->login("marta", "segredo123");
+  ASSERT_TRUE(r.ok) << r.msg;
+  EXPECT_EQ(r.data.get("slots").at(1).get_text("name"), "Marta");
+  auto n = client();
+  r = n->login("nina", "segredo123");
+  ASSERT_TRUE(r.ok) << r.msg;
+  const Value& slots = r.data.get("slots");
+  EXPECT_EQ(slots.at(0).get_text("name"), "Velho");
+  EXPECT_EQ(slots.at(0).get_int("level"), 12);
+  EXPECT_TRUE(slots.at(1).as_dict().empty());
+  EXPECT_TRUE(slots.at(2).as_dict().empty());
+  // The migrated name is owned.
+  EXPECT_EQ(m->create_char("velho", "guardiao", 0).at(1).as_text(), msg::NAME_TAKEN);
+  n.reset();
+  ASSERT_TRUE(server->wait_output("SERVIDOR saiu: nina"));
+  Value after;
+  for (int i = 0; i < 100 && !after.has("chars"); ++i) {  // the write follows the line
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    after = read_accounts(server->save_dir()).get("nina");
+  }
+  EXPECT_FALSE(after.has("char"));
+  EXPECT_EQ(after.get("chars").size(), 3u);
+  EXPECT_EQ(after.get("chars").at(0).get_text("name"), "Velho");
+}
+
+TEST_F(Server, AnUnreadableAccountsFileIsKeptAndNotOverwritten) {
+  ASSERT_EQ(server->stop(), 0);
+  const fs::path file = tmp.path / "server_test" / "accounts.json";
+  ASSERT_TRUE(files::write_atomic(file, std::string_view("{\"ana\": {\"salt\": trunc"), 0600));
+  ServerProcess again(tmp.path);
+  EXPECT_EQ(again.port(), 0);
+  int status = again.stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << again.output();
+  bool kept = false;
+  for (auto& e : fs::directory_iterator(tmp.path / "server_test"))
+    if (e.path().filename().string().rfind("accounts.json.bad", 0) == 0)
+      kept = files::read_text(e.path()).value_or("") == "{\"ana\": {\"salt\": trunc";
+  EXPECT_TRUE(kept);
+  EXPECT_NE(again.output().find("não pôde ser lido"), std::string::npos);
+}
+
+TEST_F(Server, AKillDuringWritesLeavesAValidFile) {
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::unique_ptr<RawClient>> cs;
+    for (int i = 0; i < 6; ++i) {
+      cs.push_back(client());
+      cs.back()->login(vo::format("k%d_%d", round, i), "segredo123", true);
+    }
+    // Disconnections write at once; kill the server in the middle of them.
+    cs.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 + round * 3));
+    server->stop(true);
+    Value file = read_accounts(tmp.path / "server_test");
+    ASSERT_TRUE(file.is_dict()) << "round " << round;
+    EXPECT_GE(file.size(), size_t(round * 6));
+    start();
+  }
+}
