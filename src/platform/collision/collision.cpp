@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 #include "platform/scene/node.h"
@@ -33,6 +34,7 @@ constexpr float kHashCell = 4.0f;  // spatial hash cell (x, z)
 constexpr int kMaxHashCells = 256; // larger shapes go to the always-checked list
 constexpr uint32_t kIndexBits = 20;
 constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
+constexpr size_t kReuseAfter = 1024;
 
 struct Body {
   bool used = false;
@@ -157,7 +159,9 @@ bool circle_overlaps(const Body& b, glm::vec2 c, float r) {
 
 struct CollisionWorld::Impl {
   std::vector<Body> bodies = std::vector<Body>(1);  // slot 0 is never used
-  std::vector<uint32_t> free_slots;
+  // Freed slots wait in line before reuse, so a stale id meets the same slot (and generation
+  // check) only after thousands of removals.
+  std::deque<uint32_t> free_slots;
   std::vector<uint32_t> grids;
   std::vector<uint32_t> big;
   std::unordered_map<uint64_t, std::vector<uint32_t>> hash;
@@ -218,9 +222,9 @@ struct CollisionWorld::Impl {
 
   BodyId add(Body b) {
     uint32_t i;
-    if (!free_slots.empty()) {
-      i = free_slots.back();
-      free_slots.pop_back();
+    if (free_slots.size() > kReuseAfter || (bodies.size() > kIndexMask && !free_slots.empty())) {
+      i = free_slots.front();
+      free_slots.pop_front();
     } else {
       if (bodies.size() > kIndexMask) return kNoBody;
       i = uint32_t(bodies.size());

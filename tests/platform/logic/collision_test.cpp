@@ -360,6 +360,23 @@ TEST(CharacterBody, FollowsNodeAndUnregistersWithIt) {
   EXPECT_EQ(tree.collision().body_count(), 0u);
 }
 
+TEST(CollisionWorld, StaleIdsNeverReachNewBodies) {
+  CollisionWorld w;
+  BodyId first = w.add_box({0, 0, 0}, {1, 1, 1});
+  w.remove(first);
+  bool aliased = false;
+  for (int i = 0; i < 10000; ++i) {  // e.g. props appearing and going one at a time
+    BodyId id = w.add_box({float(i), 0, 0}, {1, 1, 1});
+    aliased = aliased || id == first;
+    w.remove(id);
+  }
+  EXPECT_FALSE(aliased);
+  EXPECT_FALSE(w.exists(first));
+  w.set_position(first, {5, 5, 5});  // harmless on a stale id
+  w.remove(first);
+  EXPECT_EQ(w.body_count(), 0u);
+}
+
 TEST(StaticBody, FollowsItsPlacedNodeBeforePhysics) {
   SceneTree tree;
   auto* piece = tree.root()->add<Node3D>("Crypt");
