@@ -157,13 +157,28 @@ std::string path_for(std::string_view id) {
   return dir + std::string(id) + ".vox";
 }
 
+namespace {
+// A relative model path resolves against the working folder first, then the source tree (so the
+// game and its tests find the assets from any folder).
+std::string resolve(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p(path);
+  if (std::filesystem::is_regular_file(p, ec) || p.is_absolute()) return path;
+#ifdef VOLMIR_SOURCE_DIR
+  std::filesystem::path src = std::filesystem::path(VOLMIR_SOURCE_DIR) / p;
+  if (std::filesystem::is_regular_file(src, ec)) return src.string();
+#endif
+  return path;
+}
+}  // namespace
+
 bool has_model(std::string_view id) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(path_for(id), ec);
+  return std::filesystem::is_regular_file(resolve(path_for(id)), ec);
 }
 
 VoxRecord read_vox_file(const std::string& path) {
-  auto bytes = files::read_bytes(path);
+  auto bytes = files::read_bytes(resolve(path));
   if (!bytes) return {};
   return read_vox(*bytes, path);
 }
