@@ -8,6 +8,7 @@
 #include "game/terrain/client/chunk_props.h"
 #include "game/terrain/client/chunk_stream.h"
 #include "game/terrain/client/chunk_water.h"
+#include "platform/collision/collision.h"
 
 namespace vo::terrain {
 
@@ -20,6 +21,7 @@ struct ChunkOptions {
 struct ChunkBuild {
   ChunkCoord coord;
   ChunkBlocks blocks;
+  BlockGrid collision;  // the block map's solid cells for the collision world
   MeshData terrain;
   MeshData water;
   std::vector<WaterfallFx> falls;
@@ -30,6 +32,9 @@ struct ChunkBuild {
 
 // The fixed seed of a chunk's own generator.
 uint64_t chunk_seed(ChunkCoord c);
+
+// The solid cells of a block map as a collision grid (cell c covers c .. c + 1).
+BlockGrid collision_grid(const ChunkBlocks& cb);
 
 ChunkBuild build_chunk(const World& w, ChunkCoord c, const ChunkOptions& opt, ModelCache& models);
 

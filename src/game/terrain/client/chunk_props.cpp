@@ -394,6 +394,7 @@ MeshData grass_blade_mesh() {
   MeshData m;
   m.positions = {{-0.045f, 0.0f, 0.0f}, {0.045f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
   m.normals.assign(3, glm::vec3(0, 1, 0));
+  m.colors.assign(3, glm::vec4(1.0f));  // the instance tint multiplies this
   return m;
 }
 

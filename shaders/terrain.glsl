@@ -1,0 +1,23 @@
+// Terrain blocks: the atlas tile lit by the scene, darkened by the per-vertex occlusion shade
+// (vertex colour). Blocks that stand between the camera and the hero, above the hero's head,
+// are thinned with a screen-door pattern so the hero stays visible behind walls and roofs.
+uniform sampler2D atlas;
+uniform vec3 player_pos;
+uniform vec3 cam_fwd;
+
+#ifdef VO_FRAGMENT
+void fragment(inout Surface s) {
+  vec4 t = texture(atlas, s.uv);
+  float shade = s.color.r;
+  s.albedo = VO_SRGB(t.rgb) * shade;
+  s.ao = shade;
+  // Occluder thinning: in front of the hero along the view, near its line of sight, above it.
+  vec3 d = s.world_pos - player_pos;
+  float ahead = -dot(d, cam_fwd);
+  vec3 across = d + cam_fwd * ahead;
+  if (ahead > 1.5 && length(across) < 2.6 && s.world_pos.y > player_pos.y + 1.6) {
+    vec2 p = floor(gl_FragCoord.xy);
+    if (mod(p.x + p.y, 2.0) < 1.0) discard;
+  }
+}
+#endif

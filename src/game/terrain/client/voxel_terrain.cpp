@@ -1,0 +1,286 @@
+#include "game/terrain/client/voxel_terrain.h"
+
+#include <cstdio>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "core/log.h"
+#include "game/terrain/client/atlas.h"
+#include "game/terrain/map_image.h"
+#include "platform/collision/bodies.h"
+
+namespace vo::terrain {
+namespace {
+
+std::mutex g_opt_mu;
+ChunkOptions g_opt;
+
+render::TextureRef make_atlas_texture() {
+  render::Image img;
+  img.width = atlas::WIDTH;
+  img.height = atlas::HEIGHT;
+  img.rgba = atlas::make_pixels();
+  auto tex = render::Texture::from_image(std::move(img), true);
+  tex->filter = render::Filter::Nearest;
+  return tex;
+}
+
+render::MaterialRef vertex_colored(bool unshaded) {
+  auto m = std::make_shared<render::Material>();
+  m->unshaded = unshaded;
+  m->vertex_color = true;
+  m->vertex_color_srgb = true;
+  if (unshaded) m->cast_shadow = false;
+  return m;
+}
+
+std::string chunk_name(ChunkCoord c) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "chunk_%d_%d", c.x, c.z);
+  return buf;
+}
+
+}  // namespace
+
+VoxelTerrain::VoxelTerrain(std::string name)
+    : Node3D(std::move(name)),
+      models_(std::make_shared<ModelCache>(voxel_model_loader())),
+      stream_(ChunkStreamer::Hooks{
+          [this](ChunkCoord c) {
+            ChunkBuild b = build_chunk(*world_, c, chunk_options(), *models_);
+            Node3D* n = make_chunk_node(std::move(b));
+            chunks_[c] = n;
+          },
+          [this](ChunkCoord c) {
+            if (!is_inside_tree()) return;
+            std::shared_ptr<const World> world = world_;
+            std::shared_ptr<ModelCache> models = models_;
+            const ChunkOptions opt = chunk_options();
+            job_task_ = tree()->workers().submit_then(
+                tree()->main_queue(), life_token(),
+                [world, models, c, opt] { return build_chunk(*world, c, opt, *models); },
+                [this, c](ChunkBuild b) { job_done(c, std::move(b)); });
+          },
+          [this](ChunkCoord c) {
+            auto it = chunks_.find(c);
+            if (it == chunks_.end()) return;
+            it->second->queue_free();
+            chunks_.erase(it);
+          },
+      }) {}
+
+VoxelTerrain::~VoxelTerrain() { wait_for_tasks(); }
+
+ChunkOptions VoxelTerrain::chunk_options() {
+  std::lock_guard lock(g_opt_mu);
+  return g_opt;
+}
+
+void VoxelTerrain::set_chunk_options(const ChunkOptions& o) {
+  std::lock_guard lock(g_opt_mu);
+  g_opt = o;
+}
+
+void VoxelTerrain::apply_grass(SceneTree& tree, float value) {
+  for (Node* n : tree.group("grass")) {
+    if (auto* mm = dynamic_cast<render::MultiMeshInstance3D*>(n))
+      mm->set_visible_count(int(double(mm->instance_count()) * double(value)));
+  }
+}
+
+void VoxelTerrain::ensure_materials() {
+  if (!atlas) atlas = make_atlas_texture();
+  if (!terrain_mat) {
+    terrain_mat = render::make_shader_material(render::Shader::load("shaders/terrain"));
+    terrain_mat->set_param("atlas", atlas);
+    terrain_mat->set_param("player_pos", glm::vec3(0.0f, -1000.0f, 0.0f));  // no hero yet
+    terrain_mat->set_param("cam_fwd", glm::vec3(0.0f, 0.0f, -1.0f));
+  }
+  if (!water_mat) {
+    water_mat = render::make_shader_material(render::Shader::load("shaders/water"));
+    water_mat->blend = render::Blend::Alpha;
+    water_mat->cast_shadow = false;
+    water_mat->albedo = {0.22f, 0.5f, 0.72f, 0.72f};
+  }
+  if (!fall_shader_) fall_shader_ = render::Shader::load("shaders/waterfall");
+  if (!flame_mat_) {
+    flame_mat_ = render::make_unshaded({1.8f, 0.85f, 0.3f, 1.0f});
+    flame_mat_->cast_shadow = false;
+    flame_box_ = render::Mesh::from_data(render::mesh_box({0.5f, 0.45f, 0.5f}));
+  }
+  if (!crystal_mat_) {
+    crystal_mat_ = render::make_lit({0.7f, 0.5f, 1.0f, 1.0f});
+    crystal_mat_->emission = glm::vec3(0.55f, 0.3f, 1.0f) * 0.9f;
+    crystal_mat_->roughness = 0.2f;
+    crystal_box_ = render::Mesh::from_data(render::mesh_box({1.0f, 1.0f, 1.0f}));
+  }
+  if (!prop_mat_) prop_mat_ = vertex_colored(false);
+  if (!glow_mat_) glow_mat_ = vertex_colored(true);
+}
+
+void VoxelTerrain::generate(int64_t seed) {
+  auto w = std::make_shared<World>();
+  w->generate(seed);
+  set_world(std::move(w));
+}
+
+void VoxelTerrain::set_world(std::shared_ptr<World> w) {
+  world_ = std::move(w);
+  ensure_materials();
+  map_ready_ = false;
+  render::Image blank(MAP_SIZE, MAP_SIZE,
+                      glm::u8vec4(uint8_t(MAP_BLANK.r * 255.0f + 0.5f), uint8_t(MAP_BLANK.g * 255.0f + 0.5f),
+                                  uint8_t(MAP_BLANK.b * 255.0f + 0.5f), 255));
+  map_texture = render::Texture::from_image(std::move(blank), true);
+  map_texture->filter = render::Filter::Nearest;
+  start_map_task();
+}
+
+void VoxelTerrain::start_map_task() {
+  if (!is_inside_tree() || !world_ || map_ready_ || map_task_.valid()) return;
+  std::shared_ptr<const World> world = world_;
+  map_task_ = tree()->workers().submit_then(
+      tree()->main_queue(), life_token(), [world] { return build_map_image(*world); },
+      [this](std::vector<uint8_t> px) {
+        map_task_.wait();
+        map_task_ = {};
+        render::Image img;
+        img.width = MAP_SIZE;
+        img.height = MAP_SIZE;
+        img.rgba = std::move(px);
+        map_texture->set_image(std::move(img));  // same texture object: views keep showing it
+        map_ready_ = true;
+      });
+}
+
+void VoxelTerrain::wait_for_tasks() {
+  job_task_.wait();
+  map_task_.wait();
+}
+
+void VoxelTerrain::exit() {
+  wait_for_tasks();
+  job_task_ = {};
+  map_task_ = {};
+}
+
+Node3D* VoxelTerrain::chunk_node(ChunkCoord c) const {
+  auto it = chunks_.find(c);
+  return it == chunks_.end() ? nullptr : it->second;
+}
+
+void VoxelTerrain::update_stream(const glm::vec3& pos, int budget, bool threaded) {
+  if (!world_) return;
+  if (!map_ready_ && !map_task_.valid()) start_map_task();
+  stream_.update(pos, budget, threaded && is_inside_tree());
+}
+
+void VoxelTerrain::job_done(ChunkCoord c, ChunkBuild&& b) {
+  job_task_.wait();
+  job_task_ = {};
+  if (!stream_.job_done(c)) return;  // the result is dropped with `b`
+  chunks_[c] = make_chunk_node(std::move(b));
+}
+
+Node3D* VoxelTerrain::make_chunk_node(ChunkBuild&& b) {
+  ensure_materials();
+  auto* node = add<Node3D>(chunk_name(b.coord));
+  if (!b.terrain.empty()) {
+    auto* mi = node->add<render::MeshInstance3D>(render::Mesh::from_data(std::move(b.terrain), terrain_mat), nullptr,
+                                                 "terrain");
+    (void)mi;
+    auto* body = node->add<StaticBody3D>("collision");
+    body->add_grid(std::move(b.collision));
+  }
+  if (!b.water.empty()) {
+    auto* wi = node->add<render::MeshInstance3D>(render::Mesh::from_data(std::move(b.water), water_mat), nullptr,
+                                                 "water");
+    wi->cast_shadow = false;
+  }
+  for (const WaterfallFx& f : b.falls) {
+    auto mat = render::make_shader_material(fall_shader_);
+    mat->blend = render::Blend::Alpha;
+    mat->cast_shadow = false;
+    mat->double_sided = true;
+    mat->set_param("top_y", f.top.y);
+    auto* sheet = node->add<render::MeshInstance3D>(render::Mesh::from_data(render::mesh_box(f.sheet_size), mat),
+                                                    nullptr, "waterfall");
+    sheet->set_position(f.sheet_centre);
+    sheet->set_rotation_y(f.yaw);
+    sheet->cast_shadow = false;
+  }
+  for (const FireFx& f : b.fires) {
+    auto* flame = node->add<render::MeshInstance3D>(flame_box_, flame_mat_, "fire");
+    flame->set_position(f.flame_centre);
+    flame->cast_shadow = false;
+    auto* light = node->add<render::PointLight3D>("fire_light");
+    light->set_position(f.light_pos);
+    light->color = {1.0f, 0.6f, 0.3f};
+    light->energy = 2.0f;
+    light->range = f.light_range;
+    light->distance_fade = true;
+    light->fade_begin = 95.0f;
+    light->fade_length = 25.0f;
+  }
+  for (const PropBatch& pb : b.props.batches) {
+    render::MeshRef& mesh = prop_meshes_[pb.mesh.get()];
+    if (!mesh) {
+      mesh = std::make_shared<render::Mesh>();
+      if (!pb.mesh->solid.empty()) mesh->add_surface(pb.mesh->solid, prop_mat_);
+      if (!pb.mesh->glow.empty()) mesh->add_surface(pb.mesh->glow, glow_mat_);
+    }
+    auto* mm = node->add<render::MultiMeshInstance3D>(pb.id);
+    mm->mesh = mesh;
+    mm->cast_shadow = pb.shadows;
+    mm->set_instance_count(int(pb.xforms.size()));
+    for (size_t i = 0; i < pb.xforms.size(); ++i) mm->set_instance_transform(int(i), pb.xforms[i]);
+  }
+  for (const CrystalPrism& c : b.props.crystals) {
+    auto* ci = node->add<render::MeshInstance3D>(crystal_box_, crystal_mat_, "crystal");
+    ci->set_transform(glm::scale(c.xform, c.size));
+  }
+  if (!b.props.colliders.empty()) {
+    auto* body = node->add<StaticBody3D>("props");
+    for (const PropCollider& c : b.props.colliders)
+      body->add_cylinder(c.centre - glm::vec3(0.0f, c.height / 2.0f, 0.0f), c.radius, c.height);
+  }
+  if (!b.grass.empty()) {
+    if (!grass_mesh_) {
+      grass_mat_ = render::make_shader_material(render::Shader::load("shaders/grass"));
+      grass_mat_->double_sided = true;
+      grass_mat_->cast_shadow = false;
+      grass_mat_->set_param("wind", 1.0f);
+      grass_mesh_ = render::Mesh::from_data(grass_blade_mesh(), grass_mat_);
+    }
+    auto* gm = node->add<render::MultiMeshInstance3D>("grass");
+    gm->mesh = grass_mesh_;
+    gm->use_colors = true;
+    gm->cast_shadow = false;
+    const int n = int(b.grass.xforms.size());
+    gm->set_instance_count(n);
+    for (int i = 0; i < n; ++i) {
+      gm->set_instance_transform(i, b.grass.xforms[size_t(i)]);
+      gm->set_instance_color(i, glm::vec4(b.grass.tints[size_t(i)], 1.0f));
+    }
+    gm->set_visible_count(b.grass.visible);
+    gm->add_to_group("grass");
+  }
+  return node;
+}
+
+void VoxelTerrain::build_from(std::span<const ExtraBlock> blocks) {
+  ensure_materials();
+  MeshData m = mesh_blocks(blocks);
+  if (blocks.empty()) return;
+  glm::ivec3 lo(blocks[0].cell.x, blocks[0].cell.y, blocks[0].cell.z), hi = lo;
+  for (const ExtraBlock& e : blocks) {
+    lo = glm::min(lo, glm::ivec3(e.cell.x, e.cell.y, e.cell.z));
+    hi = glm::max(hi, glm::ivec3(e.cell.x, e.cell.y, e.cell.z));
+  }
+  BlockGrid grid(lo, hi - lo + 1);
+  for (const ExtraBlock& e : blocks) grid.set({e.cell.x, e.cell.y, e.cell.z}, e.block != AIR);
+  if (!m.empty()) add<render::MeshInstance3D>(render::Mesh::from_data(std::move(m), terrain_mat), nullptr, "piece");
+  add<StaticBody3D>("piece_collision")->add_grid(std::move(grid));
+}
+
+}  // namespace vo::terrain

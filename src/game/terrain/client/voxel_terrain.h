@@ -1,0 +1,84 @@
+// The terrain node: owns the world model, its render resources (atlas, terrain and water
+// materials, the map texture), and the chunk nodes streamed around a point. Chunks are built as
+// CPU data on the worker (one at a time) and turned into scene nodes on the main thread; a result
+// that comes back after its chunk was dropped, or after the terrain was freed, is discarded.
+// The same node type also shows one standalone block piece (build_from), for instance floors.
+#pragma once
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+
+#include "game/terrain/client/chunk_build.h"
+#include "game/terrain/world.h"
+#include "platform/jobs/worker_pool.h"
+#include "platform/render/nodes.h"
+#include "platform/scene/node.h"
+
+namespace vo::terrain {
+
+class VoxelTerrain : public Node3D {
+ public:
+  explicit VoxelTerrain(std::string name = "VoxelWorld");
+  ~VoxelTerrain() override;
+
+  // Generates the continent (synchronously), makes the atlas and the materials, publishes a
+  // blank map texture and starts drawing the map image on the worker (when in a tree).
+  void generate(int64_t seed = WORLD_SEED);
+  // Uses an already generated world (tests, tools).
+  void set_world(std::shared_ptr<World> w);
+  bool has_world() const { return world_ != nullptr; }
+  const World& world() const { return *world_; }
+  World& world() { return *world_; }
+  std::shared_ptr<const World> world_ptr() const { return world_; }
+
+  // Streams around pos: `budget` chunks at once on this thread, or one at a time on the worker.
+  void update_stream(const glm::vec3& pos, int budget = 1, bool threaded = false);
+  int loaded_around(const glm::vec3& pos, int r = 1) const { return stream_.loaded_around(pos, r); }
+  bool is_loaded_at(const glm::vec3& pos) const { return stream_.is_loaded_at(pos); }
+  const ChunkStreamer& streamer() const { return stream_; }
+  Node3D* chunk_node(ChunkCoord c) const;
+  size_t chunk_count() const { return chunks_.size(); }
+  // Blocks until a running chunk task and the map task have finished (leaving the scene).
+  void wait_for_tasks();
+
+  // A standalone piece from a block list (non-empty); built around the node's origin.
+  void build_from(std::span<const ExtraBlock> blocks);
+
+  // Option values that chunk builds read; each build takes a copy when it starts.
+  static ChunkOptions chunk_options();
+  static void set_chunk_options(const ChunkOptions& o);
+  // The graphics step: sets every grass node's visible count to int(count x value).
+  static void apply_grass(SceneTree& tree, float value);
+
+  render::TextureRef atlas;
+  render::TextureRef map_texture;  // blank until the map image is drawn
+  render::MaterialRef terrain_mat, water_mat;
+  bool map_ready() const { return map_ready_; }
+
+ protected:
+  void exit() override;
+
+ private:
+  void ensure_materials();
+  void start_map_task();
+  Node3D* make_chunk_node(ChunkBuild&& b);
+  void job_done(ChunkCoord c, ChunkBuild&& b);
+
+  std::shared_ptr<World> world_;
+  std::shared_ptr<ModelCache> models_;
+  ChunkStreamer stream_;
+  std::map<ChunkCoord, Node3D*> chunks_;
+  TaskHandle<void> job_task_;
+  TaskHandle<void> map_task_;
+  bool map_ready_ = false;
+
+  // Shared render resources of the chunks.
+  render::MeshRef grass_mesh_;
+  render::MaterialRef grass_mat_, flame_mat_, crystal_mat_, prop_mat_, glow_mat_;
+  render::ShaderRef fall_shader_;
+  render::MeshRef flame_box_, crystal_box_;
+  std::map<const PropMesh*, render::MeshRef> prop_meshes_;  // uploaded prop meshes by model
+};
+
+}  // namespace vo::terrain

@@ -1,0 +1,210 @@
+#include "game/world/client/world_hub.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "core/log.h"
+#include "game/world/camera_math.h"
+
+namespace vo::world {
+
+WorldHub::WorldHub(StartValues s) : Node3D("World") {
+  player_class = std::move(s.player_class);
+  player_appearance = std::move(s.player_appearance);
+  demo = s.demo;
+  cam_yaw = cam_yaw_target = s.cam_yaw;
+  clock.hour = std::fmod(std::fmod(s.hour, 24.0) + 24.0, 24.0);
+  clock.day_length = s.day_length;
+  cam_size = s.cam_size;
+  start_mode = std::move(s.start_mode);
+  test_deep = s.test_deep;
+  test_floor = s.test_floor;
+  showcase_side = s.showcase_side;
+  test_at = s.test_at;
+  start_level = s.level;
+}
+
+WorldHub::~WorldHub() = default;
+
+render::RenderTarget* WorldHub::target() const {
+  for (Node* p = parent(); p; p = p->parent())
+    if (auto* t = dynamic_cast<render::RenderTarget*>(p)) return t;
+  return nullptr;
+}
+
+void WorldHub::ready() {
+  // 1. Environment, sky and sun, lit once for the start hour.
+  setup_env();
+  update_daynight(0.0);
+  // 2. The terrain, generated from the fixed seed, with the chunks around the start point.
+  vox = add<terrain::VoxelTerrain>("VoxelWorld");
+  vox->generate(terrain::WORLD_SEED);
+  spawn_point = vox->world().spawn_point();
+  start_point_ = spawn_point;
+  if (test_at) {
+    const double x = test_at->x, z = test_at->y;
+    start_point_ = {float(x), float(vox->world().height_at(int(std::floor(x)), int(std::floor(z)))) + 1.5f, float(z)};
+  }
+  vox->update_stream(start_point_, 9, false);
+  // 3. Camera rig.
+  setup_camera();
+  // 4. The shared telegraph material.
+  tele_mat = render::make_unshaded({1.0f, 0.22f, 0.1f, 0.45f}, render::Blend::Alpha);
+  tele_mat->cast_shadow = false;
+  // The hero, the non-player characters and the game parts are created here in order once their
+  // code is part of the build; each gets this hub before it enters the tree.
+  was_night = is_night();
+  terrain_mats.push_back(vox->terrain_mat);
+  cam_focus = (player ? player->position() : start_point_) + glm::vec3(0.0f, 0.8f, 0.0f);
+  if (player) player->set_position(test_at ? start_point_ : spawn_point);
+  built_ = true;
+  log::printf("mundo: pronto em (%.1f, %.1f, %.1f), %zu chunks", start_point_.x, start_point_.y, start_point_.z,
+              vox->chunk_count());
+}
+
+void WorldHub::setup_env() {
+  env = std::make_shared<render::Environment>();
+  env->background = render::Background::Sky;
+  env->tonemap = render::Tonemap::Filmic;
+  env->exposure = 1.05f;
+  env->glow_enabled = true;
+  env->glow_intensity = 0.55f;
+  env->glow_bloom = 0.06f;
+  env->glow_threshold = 0.95f;
+  env->ssao_enabled = true;
+  env->ssao_radius = 1.2f;
+  env->ssao_intensity = 1.6f;
+  env->fog_enabled = true;
+  env->fog_mode = render::FogMode::Exponential;
+  env->fog_density = 0.0015f;
+  env->adjust_enabled = true;
+  env->saturation = 1.1f;
+  env_node = add<render::WorldEnvironment>("Env", env);
+  sun = add<render::DirectionalLight3D>("Sun");
+  sun->shadow_enabled = true;
+  sun->shadow_max_distance = 80.0f;
+}
+
+void WorldHub::setup_camera() {
+  cam_rig = add<Node3D>("CamRig");
+  cam_rig->set_rotation_y(glm::radians(float(cam_yaw)));
+  cam_pitch = cam_rig->add<Node3D>("Pitch");
+  cam_pitch->set_rotation({glm::radians(-46.0f), 0.0f, 0.0f});
+  camera = cam_pitch->add<render::Camera3D>("Camera");
+  camera->projection = render::Projection::Orthographic;
+  camera->set_position({0.0f, 0.0f, 60.0f});
+  camera->size = float(cam_size);
+  camera->near = 1.0f;
+  camera->far = 170.0f;
+  camera->make_current(target());
+  auto outline = render::Shader::load("shaders/outline");
+  if (outline && outline->loaded()) {
+    auto mat = render::make_shader_material(outline);
+    mat->reads_screen = true;
+    mat->unshaded = true;
+    mat->cast_shadow = false;
+    mat->render_priority = -100;
+    outline_quad = camera->add<render::MeshInstance3D>(
+        render::Mesh::from_data(render::mesh_quad({2.0f, 2.0f}), mat), nullptr, "Outline");
+    outline_quad->set_position({0.0f, 0.0f, -2.0f});
+    outline_quad->cast_shadow = false;
+    outline_quad->hide();
+  }
+  cam_rig->set_position(start_point_ + glm::vec3(0.0f, 0.8f, 0.0f));
+}
+
+glm::mat3 WorldHub::cam_basis() const {
+  return cam_rig ? cam_rig->basis() : glm::mat3(1.0f);
+}
+
+glm::vec3 WorldHub::focus_target() const { return player ? player->position() : start_point_; }
+
+int WorldHub::loaded_chunks() const {
+  if (in_dungeon || !vox) return 9;
+  return vox->loaded_around(focus_target(), 1);
+}
+
+glm::vec3 WorldHub::aim_point_at(glm::vec2 pixel) const {
+  const glm::vec3 base = focus_target();
+  render::RenderTarget* t = target();
+  if (!camera || !t) return base;
+  glm::vec3 o, d;
+  camera->pixel_ray(pixel, t->size(), &o, &d);
+  const float plane = base.y + 0.5f;
+  if (std::abs(d.y) < 1e-6f) return base;
+  const float k = (plane - o.y) / d.y;
+  if (k < 0.0f) return base;
+  return o + d * k;
+}
+
+void WorldHub::update_daynight(double delta) {
+  const bool dark = in_dungeon && !in_house && !in_arena;
+  if (!dark && player && vox)
+    region = std::string(terrain::region_id(vox->world().region_at(player->position().x, player->position().z)));
+  light_ = clock.update(delta, dark, region);
+  apply_lighting();
+}
+
+void WorldHub::apply_lighting() {
+  if (!env || !sun) return;
+  sun->color = light_.sun_color;
+  sun->energy = light_.sun_energy;
+  env->ambient_color = light_.ambient;
+  env->ambient_energy = light_.ambient_energy;
+  env->sky_top = light_.sky_top;
+  env->sky_horizon = light_.sky_horizon;
+  env->ground_horizon = light_.ground_horizon;
+  env->ground_bottom = light_.ground_bottom;
+  env->fog_color = light_.fog_light;
+  if (!light_.dark) {
+    env->fog_density = light_.fog_density;
+    env->saturation = light_.saturation;
+    sun->set_rotation(glm::radians(light_.sun_euler_deg));
+  }
+}
+
+void WorldHub::process(double dt) {
+  if (built_) step(dt);
+}
+
+void WorldHub::step(double delta) {
+  // Clock and lighting.
+  update_daynight(delta);
+  if (in_dungeon) {
+    if (player && !player->is_physics_processing()) player->set_physics_process(true);
+  } else if (vox) {
+    // Terrain streaming around the hero, one chunk at a time on the worker; the hero's physics
+    // runs only over loaded ground.
+    const glm::vec3 p = focus_target();
+    vox->update_stream(p, 1, true);
+    if (player) player->set_physics_process(vox->is_loaded_at(p));
+  }
+  if (!camera || !cam_rig) return;
+  // Yaw, zoom and focus ease toward their targets.
+  cam_yaw += (cam_yaw_target - cam_yaw) * ease_factor(10.0, delta);
+  cam_rig->set_rotation_y(glm::radians(float(cam_yaw)));
+  camera->size += float((cam_size - camera->size) * ease_factor(10.0, delta));
+  if (player) cam_focus += (player->position() + glm::vec3(0.0f, 0.8f, 0.0f) - cam_focus) * float(ease_factor(8.0, delta));
+  // Pixel snap: the rig stands on whole texels of the low-resolution picture.
+  render::RenderTarget* t = target();
+  const float texel = t && t->size().y > 0 ? camera->size / float(t->size().y) : 0.0f;
+  const glm::mat3 B = glm::mat3(camera->global_transform());
+  glm::mat3 Bn(glm::normalize(B[0]), glm::normalize(B[1]), glm::normalize(B[2]));
+  cam_rig->set_position(pixel_snap(Bn, cam_focus, texel));
+  // Shake.
+  shake_amt = std::max(0.0f, shake_amt - float(1.6 * delta));
+  camera->h_offset = snap_to_texel(float(shake_rng_.randf_range(-1.0, 1.0)) * shake_amt * 0.35f, texel);
+  camera->v_offset = snap_to_texel(float(shake_rng_.randf_range(-1.0, 1.0)) * shake_amt * 0.35f, texel);
+  // Terrain shader parameters.
+  if (player) {
+    const glm::vec3 fwd = camera->forward();
+    for (const render::MaterialRef& m : terrain_mats) {
+      if (!m) continue;
+      m->set_param("player_pos", player->position());
+      m->set_param("cam_fwd", fwd);
+    }
+  }
+}
+
+}  // namespace vo::world

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "game/world/client/world_hub.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+
+namespace vo::world {
+namespace {
+
+// A real off-screen window drawing the hub into a small world picture.
+struct Stage {
+  std::unique_ptr<render::Window> window;
+  std::unique_ptr<render::Renderer> renderer;
+  SceneTree tree;
+  render::RenderTarget* vp = nullptr;
+  WorldHub* hub = nullptr;
+
+  explicit Stage(StartValues sv) {
+    render::WindowOptions o;
+    o.mode = render::GraphicsMode::Gl;
+    o.hidden = true;
+    o.width = 320;
+    o.height = 180;
+    window = render::Window::open(o);
+    renderer = std::make_unique<render::Renderer>(window.get());
+    vp = tree.root()->add<render::RenderTarget>("World3D", glm::ivec2(320, 180));
+    hub = vp->add<WorldHub>(std::move(sv));
+  }
+  ~Stage() { tree.root()->remove_child(vp); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      tree.step(1.0 / 60.0);
+      renderer->draw_frame(tree);
+    }
+  }
+  float luminance() { return vp->average_luminance(9); }
+};
+
+TEST(WorldHub, BuildsTheStartAreaAndNightIsDarker) {
+  StartValues sv;
+  sv.hour = 12.0;
+  Stage s(sv);
+  ASSERT_TRUE(s.hub->built());
+  // The nine chunks around the start are built before the first frame.
+  EXPECT_EQ(s.hub->loaded_chunks(), 9);
+  EXPECT_EQ(s.hub->vox->chunk_count(), 9u);
+  EXPECT_EQ(s.hub->terrain_mats.size(), 1u);
+  EXPECT_FALSE(s.hub->is_night());
+  EXPECT_NEAR(s.hub->camera->size, 15.0f, 1e-6);
+  if (s.window->is_null()) GTEST_SKIP() << "no GL context";
+  s.frames(3);
+  const float noon = s.luminance();
+  const char* dir = std::getenv("VOLMIR_SHOT_DIR");
+  if (dir) s.vp->read_picture().save_png(std::string(dir) + "/hub_noon.png");
+  EXPECT_GT(noon, 0.15f);
+  // Streaming goes on in the background, one chunk at a time.
+  s.hub->set_hour(23.0);
+  s.frames(3);
+  const float night = s.luminance();
+  EXPECT_TRUE(s.hub->is_night());
+  EXPECT_LT(night, noon * 0.7f);
+  if (dir) s.vp->read_picture().save_png(std::string(dir) + "/hub_night.png");
+}
+
+TEST(WorldHub, StartValuesAndTestAtMoveTheStart) {
+  StartValues sv;
+  sv.test_at = glm::dvec2(100.5, -40.25);
+  sv.cam_yaw = 90.0;
+  sv.cam_size = 20.0;
+  Stage s(sv);
+  glm::vec3 p = s.hub->start_point();
+  EXPECT_FLOAT_EQ(p.x, 100.5f);
+  EXPECT_FLOAT_EQ(p.z, -40.25f);
+  EXPECT_FLOAT_EQ(p.y, float(s.hub->vox->world().height_at(100, -41)) + 1.5f);
+  EXPECT_TRUE(s.hub->vox->is_loaded_at(p));
+  EXPECT_DOUBLE_EQ(s.hub->cam_yaw_target, 90.0);
+  s.frames(2);
+  EXPECT_NEAR(s.hub->camera->size, 20.0f, 5.0f);
+}
+
+}  // namespace
+}  // namespace vo::world
