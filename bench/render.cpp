@@ -1,0 +1,121 @@
+// Frame time of an off-screen scene of N chunk-sized voxel meshes (32 x 32 columns each) with a
+// shadowing sun, fog and a point light, drawn into a low-resolution target and shown through a
+// nearest-neighbour picture. Reports draw calls and triangles per frame.
+#include <cstdlib>
+#include <memory>
+
+#include <benchmark/benchmark.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "core/log.h"
+#include "core/noise.h"
+#include "core/rng.h"
+#include "platform/render/nodes.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+
+namespace {
+
+using namespace vo;
+using namespace vo::render;
+
+struct Gl {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  static Gl& get() {
+    static Gl g;
+    return g;
+  }
+  Gl() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    log::set_quiet(true);
+    WindowOptions o;
+    o.width = 1280;
+    o.height = 720;
+    o.hidden = true;
+    o.vsync = false;
+    o.mode = GraphicsMode::Gl;
+    window = Window::open(o);
+    renderer = std::make_unique<Renderer>(window.get());
+  }
+};
+
+// The exposed faces of a random height field of 32 x 32 columns (like a streamed chunk).
+MeshData chunk_mesh(uint64_t seed) {
+  Pcg32 rng(seed);
+  int h[34][34];
+  for (auto& row : h)
+    for (int& v : row) v = int(rng.randi_range(2, 6));
+  MeshData m;
+  auto quad = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n, float shade) {
+    for (glm::vec3 p : {a, c, b, a, d, c}) {
+      m.positions.push_back(p);
+      m.normals.push_back(n);
+      m.colors.push_back({shade, shade, shade, 1});
+      m.uvs.push_back({0, 0});
+    }
+  };
+  for (int x = 1; x <= 32; ++x)
+    for (int z = 1; z <= 32; ++z) {
+      const float y = float(h[x][z]);
+      const float fx = float(x - 1), fz = float(z - 1);
+      quad({fx, y, fz + 1}, {fx + 1, y, fz + 1}, {fx + 1, y, fz}, {fx, y, fz}, {0, 1, 0}, 1.0f);
+      for (int k = h[x + 1][z]; k < h[x][z]; ++k)
+        quad({fx + 1, k + 0.f, fz + 1}, {fx + 1, k + 0.f, fz}, {fx + 1, k + 1.f, fz}, {fx + 1, k + 1.f, fz + 1},
+             {1, 0, 0}, 0.84f);
+      for (int k = h[x][z + 1]; k < h[x][z]; ++k)
+        quad({fx, k + 0.f, fz + 1}, {fx + 1, k + 0.f, fz + 1}, {fx + 1, k + 1.f, fz + 1}, {fx, k + 1.f, fz + 1},
+             {0, 0, 1}, 0.9f);
+    }
+  return m;
+}
+
+void BM_RenderChunks(benchmark::State& state) {
+  Gl& gl = Gl::get();
+  if (!gl.renderer || gl.renderer->is_null()) {
+    state.SkipWithError("no OpenGL 3.3 window");
+    return;
+  }
+  const int n = int(state.range(0));
+  SceneTree tree;
+  Node* root = tree.root();
+  auto* target = root->add<RenderTarget>("World", glm::ivec2(448, 252));
+  auto env = std::make_shared<Environment>();
+  env->fog_enabled = true;
+  env->tonemap = Tonemap::Filmic;
+  root->add<WorldEnvironment>("Env", env);
+  auto mat = std::make_shared<Material>();
+  mat->vertex_color = true;
+  mat->albedo = {0.5f, 0.7f, 0.4f, 1};
+  const int side = std::max(1, int(std::ceil(std::sqrt(double(n)))));
+  for (int i = 0; i < n; ++i) {
+    auto* c = root->add<MeshInstance3D>(Mesh::from_data(chunk_mesh(uint64_t(i) + 1)), mat);
+    c->set_position({float(i % side) * 32.0f - side * 16.0f, 0, float(i / side) * 32.0f - side * 16.0f});
+  }
+  auto* sun = root->add<DirectionalLight3D>("Sun");
+  sun->shadow_enabled = true;
+  sun->look_at({1, -1.2f, -0.5f});
+  root->add<PointLight3D>("Fire")->set_position({0, 8, 0});
+  auto* cam = root->add<Camera3D>("Cam");
+  cam->size = 40;
+  cam->near = 1;
+  cam->far = 170;
+  cam->set_position({0, 43, 43});
+  cam->look_at({0, 0, 0});
+  cam->make_current(target);
+  auto* pic = root->add<ScreenPicture>("View");
+  pic->source = Ref<RenderTarget>(target);
+
+  Renderer& r = *gl.renderer;
+  r.draw_frame(tree);  // uploads and shader compiles stay out of the timing
+  for (auto _ : state) {
+    r.draw_frame(tree);
+    gl.window->swap();
+  }
+  state.counters["draw_calls"] = r.stats().draw_calls;
+  state.counters["triangles"] = double(r.stats().triangles);
+  state.counters["shadow_draws"] = r.stats().shadow_draws;
+}
+BENCHMARK(BM_RenderChunks)->Arg(9)->Arg(25)->Arg(49)->Unit(benchmark::kMillisecond);
+
+}  // namespace
