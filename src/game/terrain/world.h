@@ -22,6 +22,7 @@
 
 #include "core/noise.h"
 #include "core/rng.h"
+#include "platform/scene/ref.h"
 
 namespace vo::terrain {
 
@@ -149,7 +150,7 @@ struct EnemySpot {
   std::string kind;      // monster kind id
   int level = 1;
   // Run time, written by the spawner.
-  uint64_t enemy = 0;    // handle of the live monster, 0 = none
+  WeakRef enemy;         // the live monster spawned for this spot, empty when none
   double respawn = 0.0;  // seconds left before the spot may spawn again
 };
 
@@ -157,7 +158,7 @@ struct GatherSpot {
   glm::vec3 pos{0.0f};
   std::string kind;      // gather-node kind id
   // Run time, written by the spawner and the gather node.
-  uint64_t node = 0;     // handle of the live node, 0 = none
+  WeakRef node;          // the live gather node at this spot, empty when none
   double respawn = 0.0;
 };
 

@@ -26,7 +26,7 @@ TEST(Spots, RegionSpotsObeyEveryRuleAndCampSpotsComeLast) {
   for (size_t i = 0; i < spots.size(); ++i) {
     const EnemySpot& s = spots[i];
     ASSERT_EQ(s.id, int(i));
-    EXPECT_EQ(s.enemy, 0u);
+    EXPECT_FALSE(s.enemy.valid());
     EXPECT_EQ(s.respawn, 0.0);
     if (i >= regional) continue;
     const int x = int(std::floor(s.pos.x)), z = int(std::floor(s.pos.z));
