@@ -74,6 +74,8 @@ class MainScene : public Node {
   render::ScreenPicture* label_view() const { return label_view_; }
   render::Camera3D* label_cam() const { return label_cam_; }
   double black_check_timer() const { return black_check_t_; }
+  uint32_t world_camera_mask() const { return world_.camera ? world_.camera->cull_mask : 0u; }
+  render::DirectionalLight3D* world_sun() const { return world_.sun; }
   int fps_cap() const { return fps_cap_; }
   bool show_fps() const { return show_fps_; }
   double fps() const { return fps_; }

@@ -1,0 +1,181 @@
+// The main scene in a real off-screen window, with a small stand-in world.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/config.h"
+#include "core/files.h"
+#include "game/shell/client/main_scene.h"
+#include "game/shell/settings.h"
+#include "platform/render/text.h"
+
+using namespace vo;
+using namespace vo::shell;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Gl {
+  std::unique_ptr<render::Window> window;
+  std::unique_ptr<render::Renderer> renderer;
+  static Gl& get() {
+    static Gl g;
+    return g;
+  }
+  bool ok() const { return window && !window->is_null() && renderer && !renderer->is_null(); }
+
+ private:
+  Gl() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    render::WindowOptions o;
+    o.width = 640;
+    o.height = 360;
+    o.hidden = true;
+    o.vsync = false;
+    o.mode = render::GraphicsMode::Gl;
+    window = render::Window::open(o);
+    renderer = std::make_unique<render::Renderer>(window.get());
+  }
+};
+
+// A world of one clear colour, with a sun, an outline quad and one chunk's grass.
+struct FakeWorld {
+  glm::vec4 sky{0, 0, 0, 1};
+  render::MultiMeshInstance3D* grass = nullptr;
+  WorldHandle build(Node* parent) {
+    WorldHandle h;
+    auto* root = parent->add<Node3D>("World");
+    auto* cam = root->add<render::Camera3D>("Camera");
+    cam->size = 17.0f;
+    cam->set_position({3, 20, 9});
+    auto env = std::make_shared<render::Environment>();
+    env->background = render::Background::ClearColor;
+    env->clear_color = sky;
+    cam->environment = env;
+    cam->make_current();
+    h.sun = root->add<render::DirectionalLight3D>("Sun");
+    h.outline_quad = root->add<Node3D>("Outline");
+    grass = root->add<render::MultiMeshInstance3D>("Grass");
+    grass->set_instance_count(1000);
+    grass->add_to_group("grass");
+    h.root = root;
+    h.camera = cam;
+    h.has_hero = [] { return true; };
+    return h;
+  }
+};
+
+class MainSceneGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("volmir_main_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    files::set_data_dir(dir_);
+  }
+  void TearDown() override {
+    tree_.reset();
+    fs::remove_all(dir_);
+  }
+  MainScene* start(FakeWorld& w) {
+    CommandLine cli;
+    cli.set("class", "guardiao");
+    auto scene = std::make_unique<MainScene>(cli, Gl::get().window.get(), Gl::get().renderer.get());
+    scene->set_world_builder([&w](Node* parent, const WorldSetup&) { return w.build(parent); });
+    tree_ = std::make_unique<SceneTree>();
+    return static_cast<MainScene*>(tree_->set_scene(std::move(scene)));
+  }
+  void frames(double seconds) {
+    for (double t = 0; t < seconds; t += 0.1) {
+      tree_->step(0.1);
+      Gl::get().renderer->draw_frame(*tree_);
+    }
+  }
+  fs::path dir_;
+  std::unique_ptr<SceneTree> tree_;
+};
+
+}  // namespace
+
+TEST_F(MainSceneGl, TargetsFollowTheOptions) {
+  ASSERT_TRUE(Gl::get().ok()) << "no OpenGL 3.3 window";
+  FakeWorld w;
+  MainScene* m = start(w);
+  ASSERT_TRUE(m->world_started());
+  EXPECT_EQ(m->viewport()->size(), glm::ivec2(320, 180));  // 640 x 360 at the default 0.5
+  EXPECT_EQ(m->label_vp()->size(), glm::ivec2(640, 360));
+  ASSERT_NE(m->view()->shader, nullptr);
+  EXPECT_EQ(m->view()->filter, render::Filter::Nearest);
+  EXPECT_EQ(w.grass->visible_count(), 1000);
+  EXPECT_EQ(m->world_camera_mask() & LABEL_LAYER, 0u);
+  frames(0.2);
+  EXPECT_TRUE(m->label_view()->visible);
+  EXPECT_EQ(m->label_cam()->size, 17.0f);
+  EXPECT_EQ(m->label_cam()->cull_mask, LABEL_LAYER);
+  EXPECT_TRUE(m->world_sun()->shadow_enabled);
+  EXPECT_EQ(Gl::get().renderer->shadow_map_size(), 4096);
+
+  // A label made by any part after start-up draws only in the label pass.
+  auto* label = w.grass->parent()->add<render::Label3D>("Name", "Aldric");
+  EXPECT_EQ(label->layers, LABEL_LAYER);
+  EXPECT_FALSE(label->cast_shadow);
+
+  Settings& s = settings();
+  s.set_index("style", 1);
+  s.set_index("res", 3);
+  s.set_index("grass", 1);
+  s.set_index("shadows", 0);
+  s.set_index("outline", 1);
+  m->apply_settings();
+  EXPECT_EQ(m->view()->shader, nullptr);
+  EXPECT_EQ(m->view()->filter, render::Filter::Linear);
+  EXPECT_EQ(m->viewport()->size(), glm::ivec2(640, 360));
+  EXPECT_EQ(w.grass->visible_count(), 250);
+  EXPECT_FALSE(m->world_sun()->shadow_enabled);
+  EXPECT_EQ(Gl::get().renderer->shadow_map_size(), 4096);  // left alone
+  EXPECT_FALSE(static_cast<Node3D*>(w.grass->parent()->find_child("Outline"))->visible());
+
+  // The window shrinks: both targets follow, never below 64 x 36.
+  Gl::get().window->set_size({100, 50});
+  s.set_index("res", 0);
+  m->apply_settings();
+  EXPECT_EQ(m->viewport()->size(), glm::ivec2(64, 36));
+  EXPECT_EQ(m->label_vp()->size(), glm::ivec2(100, 50));
+  Gl::get().window->set_size({640, 360});
+}
+
+TEST_F(MainSceneGl, BlackPictureUnderMultisamplingFallsBackToFxaa) {
+  ASSERT_TRUE(Gl::get().ok()) << "no OpenGL 3.3 window";
+  struct Case {
+    glm::vec4 sky;
+    int aa_after;
+  };
+  const Case cases[] = {{{0, 0, 0, 1}, 1}, {{0.8f, 0.8f, 0.9f, 1}, 3}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(files::write_atomic(dir_ / "opcoes.cfg",
+                                    std::string_view("[opcoes]\naa=3\n[seguras]\naa=3\n[estado]\npendente=false\nversao=2\n")));
+    FakeWorld w;
+    w.sky = c.sky;
+    MainScene* m = start(w);
+    EXPECT_EQ(m->viewport()->msaa, 4);
+    EXPECT_DOUBLE_EQ(m->black_check_timer(), 1.5);
+    frames(1.2);
+    EXPECT_EQ(settings().index("aa"), 3);  // not before 1.5 s
+    frames(0.5);
+    EXPECT_EQ(settings().index("aa"), c.aa_after);
+    ConfigFile f;
+    ASSERT_TRUE(f.load(dir_ / "opcoes.cfg"));
+    EXPECT_EQ(f.get("opcoes", "aa").as_int(), c.aa_after);
+    EXPECT_EQ(f.get("seguras", "aa").as_int(), c.aa_after);
+    if (c.aa_after == 1) {
+      EXPECT_EQ(m->viewport()->msaa, 0);
+      EXPECT_TRUE(m->viewport()->fxaa);
+    }
+    EXPECT_LE(m->black_check_timer(), 0.0);
+  }
+}
