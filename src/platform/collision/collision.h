@@ -83,10 +83,10 @@ struct BodyDesc {
 
 enum class ShapeKind : uint8_t { Grid, Box, Cylinder, Capsule };
 
+// Every floor here is flat (block tops, box and cylinder tops), so the floor normal is always up;
+// block and shape sides are walls.
 struct SlideParams {
-  float floor_snap = 0.3f;        // keep to the floor when it drops by at most this much
-  float floor_max_angle = 0.80f;  // radians from up still counted as floor (~46 degrees)
-  int max_slides = 4;
+  float floor_snap = 0.3f;  // keep to the floor when it drops by at most this much
 };
 
 struct MoveResult {
