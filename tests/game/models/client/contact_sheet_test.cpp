@@ -1,0 +1,152 @@
+// Draws every kind of figure this module makes into one off-screen picture (the six classes in
+// their default looks, random and geared looks, the 23 mounts and every scenery model) and saves
+// it as models_contact_sheet.png in the build folder; each cell must show its model.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/rng.h"
+#include "game/models/appearance.h"
+#include "game/models/client/mount_model.h"
+#include "game/models/client/vox_loader.h"
+#include "game/models/gear_look.h"
+#include "game/models/mounts.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+
+namespace vo::models {
+namespace {
+
+using namespace vo::render;
+
+const char* const kScenery[] = {
+    "arvore", "carvalho", "betula", "arvore_seca", "cerejeira", "outono", "salgueiro", "pinheiro_neve",
+    "cogumelo_gigante", "arvore_brasa", "cacto", "palmeira", "sequoia", "arvore_selva", "acacia",
+    "espinho_gelo", "lapide", "flor_vermelha", "flor_amarela", "flor_branca", "flor_azul", "lavanda",
+    "junco", "arbusto_seco", "samambaia", "pedra", "arbusto", "cogumelo", "mercador",
+    "ravo/barrel", "ravo/crate", "ravo/crates_multiple", "ravo/market_stall", "ravo/banner",
+    "ravo/blacksmith_sign", "ravo/corpse_skeleton", "ravo/fishing_statue_w_rod",
+    "ravo/fishing_statue_w_rod_mossy", "ravo/gravestone_1", "ravo/gravestone_1weathered",
+    "ravo/gravestone_2weathered", "ravo/gravestone_3", "ravo/torch_long", "ravo/torch_long_blue",
+    "ravo/rope_tied_wood_pole_thing", "ravo/sword_rusty", "ravo/book_open"};
+
+constexpr int kCols = 12;
+constexpr int kRows = 7;
+constexpr float kCell = 2.6f;
+constexpr int kPx = 120;
+
+struct Sheet {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  SceneTree tree;
+  RenderTarget* target = nullptr;
+  Camera3D* cam = nullptr;
+  std::vector<std::string> labels;
+  std::vector<glm::vec3> anchors;  // a point inside each cell's model
+  vox::MaterialList mats;
+
+  Node3D* cell(int index, const std::string& label, float scale) {
+    int row = index / kCols, col = index % kCols;
+    auto* n = tree.root()->add<Node3D>(label);
+    // The camera looks along +z, so screen right is -x.
+    n->set_position({-(float(col) - (kCols - 1) / 2.0f) * kCell, (float(kRows - 1 - row) - kRows / 2.0f) * kCell + 0.25f, 0});
+    n->set_rotation({0, 0.55f, 0});
+    n->set_scale(glm::vec3(scale));
+    labels.push_back(label);
+    anchors.push_back(n->position() + glm::vec3(0, 0.6f, 0));
+    return n;
+  }
+};
+
+TEST(ContactSheet, EveryFigureMountAndSceneryModelIsDrawn) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  Sheet s;
+  WindowOptions o;
+  o.width = 320;
+  o.height = 200;
+  o.hidden = true;
+  o.vsync = false;
+  o.mode = GraphicsMode::Gl;
+  s.window = Window::open(o);
+  ASSERT_TRUE(s.window && !s.window->is_null()) << "no OpenGL 3.3 window";
+  s.renderer = std::make_unique<Renderer>(s.window.get());
+  ASSERT_FALSE(s.renderer->is_null());
+
+  Node* root = s.tree.root();
+  auto env = std::make_shared<Environment>();
+  env->background = Background::ClearColor;
+  env->clear_color = {0.16f, 0.18f, 0.22f, 1};
+  env->ambient_color = {0.5f, 0.5f, 0.55f};
+  root->add<WorldEnvironment>("Env", env);
+  s.target = root->add<RenderTarget>("Sheet", glm::ivec2(kCols * kPx, kRows * kPx));
+  s.target->msaa = 4;
+  auto* sun = root->add<DirectionalLight3D>("Sun");
+  sun->energy = 1.1f;
+  sun->look_at(glm::vec3(0.6f, -1.0f, 1.0f));
+  s.cam = root->add<Camera3D>("Cam");
+  s.cam->size = kRows * kCell;
+  s.cam->near = 1;
+  s.cam->far = 200;
+  s.cam->set_position({0, 4, -60});
+  s.cam->look_at({0, 0, 0});
+  s.cam->make_current(s.target);
+
+  int index = 0;
+  for (const char* cls : kClasses) {
+    Joints j = rig_hero(cls, default_appearance(cls), s.cell(index++, cls, 0.95f), s.mats);
+    apply_pose(j, cls);
+  }
+  Pcg32 rng(7);
+  for (int i = 0; i < 4; ++i) {
+    const char* cls = kClasses[(i * 5 + 1) % 6];
+    Joints j = rig_hero(cls, random_appearance(cls, rng), s.cell(index++, std::string("random_") + cls, 0.95f), s.mats);
+    apply_pose(j, cls);
+  }
+  // Two geared heroes: epic chest, glowing weapon, cape, pauldrons.
+  for (const char* cls : {"guardiao", "sombra"}) {
+    Value app = default_appearance(cls);
+    Value eq = Value::dict({{"arma", Value::dict({{"rarity", 5}, {"name", "Martelo Rúnico"}})},
+                            {"peitoral", Value::dict({{"rarity", 4}})},
+                            {"ombreiras", Value::dict({{"rarity", 4}})},
+                            {"capa", Value::dict({{"rarity", 3}})},
+                            {"elmo", Value::dict({{"rarity", 4}})}});
+    gear_look::decorate(app, eq, cls);
+    Joints j = rig_hero(cls, app, s.cell(index++, std::string("gear_") + cls, 0.95f), s.mats);
+    apply_pose(j, cls);
+  }
+  for (const auto& m : mounts::list()) mounts::build(m.id, s.cell(index++, m.id, mounts::is_big(m.id) ? 0.9f : 1.05f), &s.mats);
+  // Scenery right after the mounts.
+  for (const char* id : kScenery) {
+    MeshRef mesh = merged_mesh(id, std::string(id).rfind("ravo/", 0) == 0 ? 0.06f : 1.0f / 16.0f);
+    ASSERT_NE(mesh, nullptr) << id;
+    glm::vec3 ext = mesh->aabb().hi - mesh->aabb().lo;
+    float scale = (kCell * 0.85f) / std::max({ext.x, ext.y, ext.z, 0.01f});
+    if (std::string(id) == "mercador") {
+      rig(id, s.cell(index++, id, scale), s.mats);
+      continue;
+    }
+    s.cell(index++, id, scale)->add<MeshInstance3D>(mesh, nullptr, id);
+  }
+
+  s.renderer->render_target(*s.target);
+  Image pic = s.renderer->read_back(*s.target);
+  ASSERT_EQ(pic.width, kCols * kPx);
+  std::string path = std::string(VOLMIR_BUILD_DIR) + "/models_contact_sheet.png";
+  ASSERT_TRUE(pic.save_png(path)) << path;
+
+  // Each cell holds many pixels that differ from the background.
+  glm::vec3 bg = glm::vec3(pic.pixel(2, 2));
+  for (size_t i = 0; i < s.labels.size(); ++i) {
+    glm::ivec2 c = glm::ivec2(s.cam->world_to_pixel(s.anchors[i], pic.width > 0 ? glm::ivec2(pic.width, pic.height) : glm::ivec2(1)));
+    int hits = 0;
+    for (int y = c.y - kPx / 2; y < c.y + kPx / 2; ++y)
+      for (int x = c.x - kPx / 2; x < c.x + kPx / 2; ++x)
+        if (pic.contains(x, y) && glm::length(glm::vec3(pic.pixel(x, y)) - bg) > 24.0f) ++hits;
+    EXPECT_GT(hits, 150) << s.labels[i] << " at " << c.x << "," << c.y;
+  }
+}
+
+}  // namespace
+}  // namespace vo::models
