@@ -10,6 +10,7 @@
 
 #include "core/files.h"
 #include "core/log.h"
+#include "game/models/appearance.h"
 #include "game/models/vox_file.h"
 #include "game/shell/client/platform_bridge.h"
 #include "game/shell/graphics_plan.h"
@@ -207,9 +208,17 @@ void MainScene::pick_start_mode() {
     case StartMode::ShotWorld:
       start(cls);
       return;
-    case StartMode::Creator:
+    case StartMode::Creator: {
+      // Until the creator screen is part of the build, its starting look (the class default
+      // with the `app` pairs over it) goes straight into the world.
       cls = cli_.text("create");
-      break;
+      std::vector<std::string> lines;
+      ValueDict app = apply_appearance_option(models::default_appearance(cls).as_dict(), cli_, &lines);
+      for (const std::string& l : lines) log::line(l);
+      log::printf("início \"creator\": tela do criador indisponível, entrando no mundo offline (%s)", cls.c_str());
+      start(cls, std::move(app));
+      return;
+    }
     case StartMode::Select:
       cls = cli_.text("selclass", "guardiao");
       break;
