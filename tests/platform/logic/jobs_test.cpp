@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -25,6 +26,21 @@ TEST(WorkerPool, HandlesWaitAndCarryResultsOrErrors) {
   EXPECT_TRUE(bad.done());
   EXPECT_TRUE(bad.failed());
   EXPECT_THROW(bad.take(), std::runtime_error);
+}
+
+TEST(WorkerPool, ShutdownFinishesQueuedTasks) {
+  std::atomic<int> ran{0};
+  std::vector<TaskHandle<void>> tasks;
+  {
+    WorkerPool pool(1);
+    for (int i = 0; i < 20; ++i)
+      tasks.push_back(pool.submit([&ran] {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ++ran;
+      }));
+  }
+  EXPECT_EQ(ran.load(), 20);
+  for (auto& t : tasks) EXPECT_TRUE(t.done());
 }
 
 TEST(WorkerPool, ResultsReachMainThreadOnlyForLiveOwners) {

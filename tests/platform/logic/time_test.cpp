@@ -120,6 +120,24 @@ TEST(Tween, SequenceParallelAndCallbacks) {
   EXPECT_FALSE(tw->running());
 }
 
+TEST(Tween, LoopsAndKill) {
+  SceneTree tree;
+  int ends = 0, finished = 0;
+  auto looped = tree.tweens().create();
+  looped->interval(0.1).callback([&] { ++ends; }).set_loops(3).on_finished([&] { ++finished; });
+  int killed_sets = 0;
+  auto killed = tree.tweens().create();
+  killed->value<float>([&](float) { ++killed_sets; }, 0.0f, 1.0f, 1.0);
+  run_frames(tree, 3);
+  killed->kill();
+  int sets_at_kill = killed_sets;
+  run_frames(tree, 60);
+  EXPECT_EQ(ends, 3);
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(killed_sets, sets_at_kill);
+  EXPECT_FALSE(killed->finished());
+}
+
 TEST(Tween, DropsItselfWhenTargetFreedAndHonoursClock) {
   SceneTree tree;
   Node3D* n = tree.root()->add<Node3D>("N");
