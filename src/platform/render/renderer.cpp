@@ -1062,6 +1062,22 @@ Renderer::~Renderer() {
 
 Renderer* Renderer::current() { return g_current; }
 
+uint32_t Renderer::texture_id(Texture& t) {
+  if (!impl_) return 0;
+  impl_->upload_texture(t);
+  return t.gpu.id;
+}
+
+uint32_t Renderer::builtin_program(const std::string& name) {
+  if (!impl_) return 0;
+  Program* p = impl_->program("builtin:" + name, [&] {
+    const std::string& body = impl_->engine_source(name);
+    return std::make_pair("#version 330 core\n#define VO_VERTEX\n" + body,
+                          "#version 330 core\n#define VO_FRAGMENT\n" + body);
+  });
+  return p->id;
+}
+
 int Renderer::failed_shaders() const { return impl_ ? impl_->failed_programs : 0; }
 
 int Renderer::max_msaa() const { return impl_ ? impl_->max_samples : 0; }

@@ -63,6 +63,11 @@ class Renderer {
   int failed_shaders() const;
   std::string gl_renderer() const;
 
+  // For code that draws with OpenGL itself (the 2D canvas): the texture's GL name after
+  // uploading it when needed, and a program built from shaders/engine/<name>.glsl. 0 when null.
+  uint32_t texture_id(Texture& t);
+  uint32_t builtin_program(const std::string& name);
+
   const FrameStats& stats() const { return stats_; }
   // Frames drawn by draw_frame.
   uint64_t frame() const { return frame_; }

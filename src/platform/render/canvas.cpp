@@ -1,0 +1,265 @@
+#include "platform/render/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/constants.hpp>
+
+#include "platform/render/renderer.h"
+
+namespace vo::render {
+
+Canvas2D::Canvas2D() { white_ = Texture::from_image(Image(1, 1, {255, 255, 255, 255}), false); }
+
+Canvas2D::~Canvas2D() {
+  release_gpu({vbo_, GpuHandle::Buffer});
+  release_gpu({vao_, GpuHandle::VertexArray});
+}
+
+void Canvas2D::begin(glm::ivec2 size) {
+  size_ = glm::max(size, glm::ivec2(1));
+  verts_.clear();
+  batches_.clear();
+  clips_.clear();
+  xf_ = glm::mat3(1.0f);
+}
+
+glm::vec2 Canvas2D::xform(glm::vec2 p) const { return glm::vec2(xf_ * glm::vec3(p, 1.0f)); }
+
+void Canvas2D::push(const Vertex* v, size_t n, Texture* tex) {
+  if (n == 0) return;
+  const glm::ivec4 clip = clips_.empty() ? glm::ivec4(0, 0, -1, -1) : clips_.back();
+  if (clip.z == 0 || clip.w == 0) return;  // clipped away entirely
+  if (batches_.empty() || batches_.back().tex != tex || batches_.back().clip != clip)
+    batches_.push_back({tex, clip, verts_.size(), 0});
+  for (size_t i = 0; i < n; ++i) {
+    Vertex x = v[i];
+    x.pos = xform(x.pos);
+    verts_.push_back(x);
+  }
+  batches_.back().count += n;
+}
+
+void Canvas2D::triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec4 color) {
+  const Vertex v[3] = {{a, {0, 0}, color}, {b, {0, 0}, color}, {c, {0, 0}, color}};
+  push(v, 3, white_.get());
+}
+
+void Canvas2D::rect(glm::vec2 p, glm::vec2 s, glm::vec4 color) {
+  triangle(p, {p.x + s.x, p.y}, p + s, color);
+  triangle(p, p + s, {p.x, p.y + s.y}, color);
+}
+
+void Canvas2D::rect_outline(glm::vec2 p, glm::vec2 s, glm::vec4 color, float w) {
+  rect(p, {s.x, w}, color);
+  rect({p.x, p.y + s.y - w}, {s.x, w}, color);
+  rect({p.x, p.y + w}, {w, s.y - 2 * w}, color);
+  rect({p.x + s.x - w, p.y + w}, {w, s.y - 2 * w}, color);
+}
+
+namespace {
+float cross2(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+bool inside_tri(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c) {
+  const float d1 = cross2(b - a, p - a), d2 = cross2(c - b, p - b), d3 = cross2(a - c, p - c);
+  const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+  return !(neg && pos);
+}
+}  // namespace
+
+void Canvas2D::polygon(const std::vector<glm::vec2>& pts, glm::vec4 color) {
+  if (pts.size() < 3) return;
+  // Ear clipping (our polygons are small: a few dozen points at most).
+  std::vector<size_t> idx(pts.size());
+  for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
+  float area = 0;
+  for (size_t i = 0; i < pts.size(); ++i) area += cross2(pts[i], pts[(i + 1) % pts.size()]);
+  const float orient = area >= 0 ? 1.0f : -1.0f;
+  size_t guard = 0;
+  while (idx.size() > 3 && guard++ < pts.size() * pts.size()) {
+    bool cut = false;
+    for (size_t i = 0; i < idx.size(); ++i) {
+      const size_t ia = idx[(i + idx.size() - 1) % idx.size()], ib = idx[i], ic = idx[(i + 1) % idx.size()];
+      const glm::vec2 a = pts[ia], b = pts[ib], c = pts[ic];
+      if (cross2(b - a, c - b) * orient <= 0) continue;  // reflex corner
+      bool empty = true;
+      for (size_t j : idx)
+        if (j != ia && j != ib && j != ic && inside_tri(pts[j], a, b, c)) {
+          empty = false;
+          break;
+        }
+      if (!empty) continue;
+      triangle(a, b, c, color);
+      idx.erase(idx.begin() + long(i));
+      cut = true;
+      break;
+    }
+    if (!cut) break;  // degenerate input: draw what is left as a fan
+  }
+  for (size_t i = 1; i + 1 < idx.size(); ++i) triangle(pts[idx[0]], pts[idx[i]], pts[idx[i + 1]], color);
+}
+
+void Canvas2D::line(glm::vec2 a, glm::vec2 b, glm::vec4 color, float w) {
+  glm::vec2 d = b - a;
+  const float len = std::sqrt(d.x * d.x + d.y * d.y);
+  if (len <= 1e-6f) return;
+  const glm::vec2 n = glm::vec2(-d.y, d.x) / len * (w * 0.5f);
+  triangle(a + n, b + n, b - n, color);
+  triangle(a + n, b - n, a - n, color);
+}
+
+void Canvas2D::polyline(const std::vector<glm::vec2>& pts, glm::vec4 color, float w, bool closed) {
+  if (pts.size() < 2) return;
+  for (size_t i = 0; i + 1 < pts.size(); ++i) line(pts[i], pts[i + 1], color, w);
+  if (closed) line(pts.back(), pts.front(), color, w);
+  // Round-ish joints: fill the gaps with small squares at inner points.
+  if (w > 2.0f)
+    for (size_t i = closed ? 0 : 1; i < (closed ? pts.size() : pts.size() - 1); ++i)
+      circle(pts[i], w * 0.5f, color, 8);
+}
+
+void Canvas2D::circle(glm::vec2 c, float r, glm::vec4 color, int seg) {
+  seg = std::max(3, seg);
+  for (int i = 0; i < seg; ++i) {
+    const float a0 = glm::two_pi<float>() * i / seg, a1 = glm::two_pi<float>() * (i + 1) / seg;
+    triangle(c, c + glm::vec2(std::cos(a0), std::sin(a0)) * r, c + glm::vec2(std::cos(a1), std::sin(a1)) * r, color);
+  }
+}
+
+void Canvas2D::arc(glm::vec2 c, float r, float a0, float a1, glm::vec4 color, float w, int seg) {
+  seg = std::max(1, seg);
+  std::vector<glm::vec2> pts;
+  for (int i = 0; i <= seg; ++i) {
+    const float a = a0 + (a1 - a0) * float(i) / float(seg);
+    pts.push_back(c + glm::vec2(std::cos(a), std::sin(a)) * r);
+  }
+  polyline(pts, color, w, false);
+}
+
+void Canvas2D::image(const TextureRef& tex, glm::vec2 p, glm::vec2 s, glm::vec4 m, glm::vec4 uv) {
+  Texture* t = tex ? tex.get() : white_.get();
+  const Vertex v[6] = {{p, {uv.x, uv.y}, m},
+                       {{p.x + s.x, p.y}, {uv.z, uv.y}, m},
+                       {p + s, {uv.z, uv.w}, m},
+                       {p, {uv.x, uv.y}, m},
+                       {p + s, {uv.z, uv.w}, m},
+                       {{p.x, p.y + s.y}, {uv.x, uv.w}, m}};
+  push(v, 6, t);
+}
+
+glm::vec2 Canvas2D::measure_text(std::string_view text, float px, const Font* font) const {
+  FontRef def;
+  if (!font) {
+    def = Font::default_font();
+    font = def.get();
+  }
+  return font ? glm::vec2(font->measure(text, px)) : glm::vec2(0);
+}
+
+Texture* Canvas2D::text_texture(std::string_view text, float px, const Font& font) {
+  std::string key = std::to_string(reinterpret_cast<uintptr_t>(&font)) + ":" + std::to_string(px) + ":";
+  key += text;
+  auto it = text_cache_.find(key);
+  if (it != text_cache_.end()) {
+    text_lru_.splice(text_lru_.begin(), text_lru_, it->second.lru);
+    return it->second.tex.get();
+  }
+  if (text_cache_.size() >= 512) {
+    text_cache_.erase(text_lru_.back());
+    text_lru_.pop_back();
+  }
+  auto tex = Texture::from_image(font.rasterize(text, px), false);
+  tex->filter = Filter::Nearest;
+  text_lru_.push_front(key);
+  Texture* raw = tex.get();
+  text_cache_[key] = {std::move(tex), text_lru_.begin()};
+  return raw;
+}
+
+glm::vec2 Canvas2D::text(std::string_view text, glm::vec2 pos, float px, glm::vec4 color, const Font* font) {
+  FontRef def;
+  if (!font) {
+    def = Font::default_font();
+    font = def.get();
+  }
+  if (!font || text.empty()) return {0, 0};
+  Texture* t = text_texture(text, px, *font);
+  const glm::vec2 s{float(t->width()), float(t->height())};
+  const Vertex v[6] = {{pos, {0, 0}, color},          {{pos.x + s.x, pos.y}, {1, 0}, color},
+                       {pos + s, {1, 1}, color},      {pos, {0, 0}, color},
+                       {pos + s, {1, 1}, color},      {{pos.x, pos.y + s.y}, {0, 1}, color}};
+  push(v, 6, t);
+  return s;
+}
+
+void Canvas2D::push_clip(glm::vec2 pos, glm::vec2 size) {
+  const glm::vec2 a = xform(pos), b = xform(pos + size);
+  glm::ivec4 c{int(std::floor(std::min(a.x, b.x))), int(std::floor(std::min(a.y, b.y))),
+               int(std::ceil(std::abs(b.x - a.x))), int(std::ceil(std::abs(b.y - a.y)))};
+  if (!clips_.empty() && clips_.back().z >= 0) {
+    const glm::ivec4 o = clips_.back();
+    const int x0 = std::max(c.x, o.x), y0 = std::max(c.y, o.y);
+    const int x1 = std::min(c.x + c.z, o.x + o.z), y1 = std::min(c.y + c.w, o.y + o.w);
+    c = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  }
+  clips_.push_back(c);
+}
+
+void Canvas2D::pop_clip() {
+  if (!clips_.empty()) clips_.pop_back();
+}
+
+void Canvas2D::flush(Renderer* r) {
+  if (!r || r->is_null() || verts_.empty()) {
+    verts_.clear();
+    batches_.clear();
+    return;
+  }
+  if (!program_) {
+    program_ = r->builtin_program("canvas");
+    if (!program_) return;
+    loc_size_ = glGetUniformLocation(program_, "CANVAS_SIZE");
+    loc_tex_ = glGetUniformLocation(program_, "CANVAS_TEXTURE");
+  }
+  if (!vao_) {
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+  }
+  glUseProgram(program_);
+  glUniform2f(loc_size_, float(size_.x), float(size_.y));
+  glUniform1i(loc_tex_, 0);
+  const GLint loc_srgb = glGetUniformLocation(program_, "CANVAS_SRGB");
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glActiveTexture(GL_TEXTURE0);
+  for (const Batch& b : batches_) {
+    if (b.clip.z >= 0) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(b.clip.x, size_.y - (b.clip.y + b.clip.w), b.clip.z, b.clip.w);
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    glBindTexture(GL_TEXTURE_2D, r->texture_id(*b.tex));
+    glUniform1i(loc_srgb, b.tex->srgb() ? 1 : 0);
+    glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  verts_.clear();
+  batches_.clear();
+}
+
+}  // namespace vo::render

@@ -1,0 +1,95 @@
+// Canvas2D: immediate 2D drawing in window pixels (origin top-left) for the widget kit and the
+// HUD: filled and outlined rectangles, triangles, polygons, polylines with width, circles, arcs,
+// pictures and text in the default font, with clip rectangles and a 2D transform. Commands are
+// batched and drawn by `flush` (call it inside Renderer::overlay); without OpenGL they are only
+// counted.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/mat3x3.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/render/resources.h"
+#include "platform/render/text.h"
+
+namespace vo::render {
+
+class Renderer;
+
+class Canvas2D {
+ public:
+  Canvas2D();
+  ~Canvas2D();
+  Canvas2D(const Canvas2D&) = delete;
+  Canvas2D& operator=(const Canvas2D&) = delete;
+
+  // Starts a new picture of `size` pixels (drops what was not flushed).
+  void begin(glm::ivec2 size);
+  glm::ivec2 size() const { return size_; }
+
+  void rect(glm::vec2 pos, glm::vec2 size, glm::vec4 color);
+  void rect_outline(glm::vec2 pos, glm::vec2 size, glm::vec4 color, float width = 1.0f);
+  void triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec4 color);
+  // Any simple polygon (convex or not), filled.
+  void polygon(const std::vector<glm::vec2>& points, glm::vec4 color);
+  void line(glm::vec2 a, glm::vec2 b, glm::vec4 color, float width = 1.0f);
+  void polyline(const std::vector<glm::vec2>& points, glm::vec4 color, float width = 1.0f, bool closed = false);
+  void circle(glm::vec2 center, float radius, glm::vec4 color, int segments = 32);
+  // Arc outline from angle a0 to a1 (radians, clockwise on screen as y grows down).
+  void arc(glm::vec2 center, float radius, float a0, float a1, glm::vec4 color, float width = 1.0f,
+           int segments = 32);
+  // A picture; uv = (u0, v0, u1, v1).
+  void image(const TextureRef& tex, glm::vec2 pos, glm::vec2 size, glm::vec4 modulate = {1, 1, 1, 1},
+             glm::vec4 uv = {0, 0, 1, 1});
+  // Text with its top-left corner at `pos`; returns its size in pixels.
+  glm::vec2 text(std::string_view text, glm::vec2 pos, float px, glm::vec4 color, const Font* font = nullptr);
+  glm::vec2 measure_text(std::string_view text, float px, const Font* font = nullptr) const;
+
+  // Clip rectangles (intersected with the enclosing one) and a transform for what follows.
+  void push_clip(glm::vec2 pos, glm::vec2 size);
+  void pop_clip();
+  void set_transform(const glm::mat3& m) { xf_ = m; }
+  const glm::mat3& transform() const { return xf_; }
+
+  // Draws the batched commands into the bound framebuffer (GL only) and clears the batch.
+  void flush(Renderer* renderer);
+  size_t vertex_count() const { return verts_.size(); }
+  size_t batch_count() const { return batches_.size(); }
+
+ private:
+  struct Vertex {
+    glm::vec2 pos, uv;
+    glm::vec4 color;
+  };
+  struct Batch {
+    Texture* tex;
+    glm::ivec4 clip;  // x, y, w, h in pixels; w < 0: none
+    size_t first, count;
+  };
+  void push(const Vertex* v, size_t n, Texture* tex);
+  glm::vec2 xform(glm::vec2 p) const;
+  Texture* text_texture(std::string_view text, float px, const Font& font);
+
+  glm::ivec2 size_{1, 1};
+  glm::mat3 xf_{1.0f};
+  std::vector<glm::ivec4> clips_;
+  std::vector<Vertex> verts_;
+  std::vector<Batch> batches_;
+  TextureRef white_;
+  struct TextEntry {
+    TextureRef tex;
+    std::list<std::string>::iterator lru;
+  };
+  std::unordered_map<std::string, TextEntry> text_cache_;
+  std::list<std::string> text_lru_;
+  uint32_t vao_ = 0, vbo_ = 0, program_ = 0;
+  int loc_size_ = -1, loc_tex_ = -1;
+};
+
+}  // namespace vo::render

@@ -1,0 +1,53 @@
+// The 2D canvas drawn over the window: shapes, a concave polygon, clipping and text.
+#include <gtest/gtest.h>
+
+#include "gl_env.h"
+#include "platform/render/canvas.h"
+
+namespace vo::render {
+namespace {
+
+using testing::GlEnv;
+
+TEST(Canvas, ShapesClipsAndTextOverTheWindow) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  SceneTree tree;
+  Canvas2D canvas;
+  const glm::vec4 red{1, 0, 0, 1}, green{0, 1, 0, 1}, blue{0, 0, 1, 1}, white{1, 1, 1, 1};
+  r.overlay = [&](glm::ivec2 size) {
+    canvas.begin(size);
+    canvas.rect({10, 10}, {40, 20}, red);
+    // A concave "L": the notch (inside its bounding box) stays empty.
+    canvas.polygon({{100, 10}, {160, 10}, {160, 30}, {120, 30}, {120, 70}, {100, 70}}, green);
+    canvas.push_clip({200, 10}, {20, 20});
+    canvas.circle({210, 20}, 30, blue);  // clipped to 20 x 20
+    canvas.pop_clip();
+    canvas.line({10, 100}, {110, 100}, white, 4);
+    canvas.text("Olá, Volmir", {10, 150}, 24, white);
+    canvas.flush(&r);
+  };
+  r.draw_frame(tree);
+  r.overlay = nullptr;
+  Image img = r.read_window();
+  img.save_png(testing::out_path("canvas.png"));
+  struct Probe {
+    int x, y;
+    glm::u8vec4 c;
+  } probes[] = {
+      {30, 20, {255, 0, 0, 255}},   {55, 20, {0, 0, 0, 255}},     // rect and just outside
+      {110, 50, {0, 255, 0, 255}},  {140, 50, {0, 0, 0, 255}},    // L arm and its notch
+      {150, 20, {0, 255, 0, 255}},  {215, 25, {0, 0, 255, 255}},  // L top, circle inside clip
+      {195, 20, {0, 0, 0, 255}},    {210, 35, {0, 0, 0, 255}},    // circle outside the clip
+      {60, 100, {255, 255, 255, 255}}, {60, 104, {0, 0, 0, 255}},  // 4-pixel line
+  };
+  for (auto& p : probes) EXPECT_EQ(img.pixel(p.x, p.y), p.c) << p.x << "," << p.y;
+  int text_px = 0;
+  for (int y = 150; y < 185; ++y)
+    for (int x = 10; x < 200; ++x) text_px += img.pixel(x, y).r > 128;
+  EXPECT_GT(text_px, 100);
+  EXPECT_GT(canvas.measure_text("Olá, Volmir", 24).x, 100.0f);
+}
+
+}  // namespace
+}  // namespace vo::render
