@@ -68,6 +68,16 @@ void ServerProcess::read_some(int wait_ms) {
   }
 }
 
+bool ServerProcess::alive() {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    pid_ = -1;
+    return false;
+  }
+  return true;
+}
+
 const std::string& ServerProcess::output() {
   read_some(0);
   return out_;

@@ -33,6 +33,8 @@ class ServerProcess {
   ServerProcess(const fs::path& data, std::vector<std::string> args = {});
   ~ServerProcess();
   bool running() const { return pid_ > 0; }
+  // Whether the process is still there (it may have crashed).
+  bool alive();
   uint16_t port() const { return port_; }
   // Everything printed so far (reads what is waiting).
   const std::string& output();

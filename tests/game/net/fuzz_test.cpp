@@ -1,0 +1,162 @@
+// Random, truncated and mutated packets, and every call with wrong arguments, against the real
+// server: it keeps running and no account changes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/files.h"
+#include "core/rng.h"
+#include "harness.h"
+
+using namespace vo;
+using namespace vo::net;
+using namespace vo::net::test;
+using transport::Arg;
+
+namespace {
+
+Value random_value(Pcg32& r, int depth) {
+  switch (r.below(depth > 0 ? 9 : 7)) {
+    case 0: return Value();
+    case 1: return Value(r.chance(0.5));
+    case 2: {
+      static const int64_t ints[] = {0, -1, 1, 2, 3, 140, std::numeric_limits<int64_t>::max(),
+                                     std::numeric_limits<int64_t>::min()};
+      return Value(ints[r.below(8)]);
+    }
+    case 3: {
+      static const double reals[] = {0.0, -0.5, 1e308, -1e308, std::nan(""), INFINITY, 17.5};
+      return Value(reals[r.below(7)]);
+    }
+    case 4: {
+      std::string s;
+      size_t n = r.below(r.chance(0.1) ? 400 : 24);
+      for (size_t i = 0; i < n; ++i) s.push_back(char(r.below(256)));
+      return Value(s);
+    }
+    case 5: return Value(glm::vec3(float(r.randf_range(-1e5, 1e5)), r.chance(0.2) ? NAN : 1.0f,
+                                   r.chance(0.1) ? INFINITY : float(r.randf_range(-9000, 9000))));
+    case 6: return Value(std::string(r.chance(0.5) ? "Mundo" : "Região"));
+    case 7: {
+      Value l = Value::list();
+      for (uint32_t i = 0, n = r.below(6); i < n; ++i) l.push(random_value(r, depth - 1));
+      return l;
+    }
+    default: {
+      Value d = Value::dict();
+      static const char* keys[] = {"level", "xp", "gold", "pos", "name", "sex", "skin", "slots", "save"};
+      for (uint32_t i = 0, n = r.below(6); i < n; ++i) d[keys[r.below(9)]] = random_value(r, depth - 1);
+      return d;
+    }
+  }
+}
+
+// A value of the declared kind, with awkward contents.
+Value typed_value(Pcg32& r, Arg a) {
+  for (;;) {
+    Value v = random_value(r, 3);
+    bool ok = (a == Arg::Any) || (a == Arg::Bool && v.is_bool()) || (a == Arg::Int && v.is_int()) ||
+              (a == Arg::Real && v.is_number()) || (a == Arg::Text && v.is_text()) ||
+              (a == Arg::Vec3 && v.is_vec3()) || (a == Arg::List && v.is_list()) ||
+              (a == Arg::Dict && v.is_dict());
+    if (ok) return v;
+  }
+}
+
+Value wrong_value(Arg a) {
+  switch (a) {
+    case Arg::Int: return Value("1");
+    case Arg::Real: return Value("0.5");
+    case Arg::Text: return Value(7);
+    case Arg::Bool: return Value(1);
+    case Arg::Vec3: return Value(glm::vec3(NAN, 0, 0));
+    case Arg::List: return Value::dict();
+    case Arg::Dict: return Value::list();
+    case Arg::Any: return Value();
+  }
+  return Value();
+}
+
+Value accounts_of(const fs::path& dir) {
+  return parse_json_text(files::read_text(dir / "accounts.json").value_or("")).value_or(Value());
+}
+
+}  // namespace
+
+TEST(Fuzz, TheServerSurvivesBadPacketsAndKeepsItsAccounts) {
+  TempDir tmp;
+  ServerProcess server(tmp.path);
+  ASSERT_NE(server.port(), 0);
+  {
+    RawClient owner(server.port());
+    ASSERT_TRUE(owner.enter("alvo", "Alvo"));
+  }
+  ASSERT_TRUE(server.wait_output("SERVIDOR saiu: Alvo"));
+  auto fuzz_acc = std::make_unique<RawClient>(server.port());
+  ASSERT_TRUE(fuzz_acc->enter("fuzz", "Fuzz"));
+  const Value before = accounts_of(server.save_dir());
+  ASSERT_TRUE(before.get("alvo").is_dict());
+
+  RawClient stranger(server.port());
+  Pcg32 r(20261231);
+  const auto& table = calls();
+  std::vector<std::vector<uint8_t>> valid;
+  for (auto& spec : table.specs()) {
+    ValueList args;
+    for (Arg a : spec.args) args.push_back(typed_value(r, a));
+    valid.push_back(table.encode(spec.id, args));
+  }
+  for (RawClient* c : {&stranger, fuzz_acc.get()}) {
+    // Random bytes, truncations and byte flips of well-formed calls.
+    for (int i = 0; i < 300; ++i) {
+      std::vector<uint8_t> b(r.below(200));
+      for (auto& x : b) x = uint8_t(r.below(256));
+      c->send_raw(b, r.chance(0.5) ? transport::Channel::Reliable : transport::Channel::Unreliable);
+      auto t = valid[r.below(uint32_t(valid.size()))];
+      t.resize(r.below(uint32_t(t.size()) + 1));
+      c->send_raw(t);
+      auto m = valid[r.below(uint32_t(valid.size()))];
+      for (int k = 0, n = 1 + int(r.below(4)); k < n && !m.empty(); ++k) m[r.below(uint32_t(m.size()))] ^= uint8_t(1 + r.below(255));
+      c->send_raw(m);
+    }
+    // Every call with wrong arity and with each argument of the wrong type.
+    for (auto& spec : table.specs()) {
+      ValueList args;
+      for (Arg a : spec.args) args.push_back(typed_value(r, a));
+      ValueList more = args;
+      more.push_back(Value(1));
+      c->send_raw(table.encode(spec.id, more));
+      if (!args.empty()) c->send_raw(table.encode(spec.id, ValueList(args.begin(), args.end() - 1)));
+      for (size_t i = 0; i < spec.args.size(); ++i) {
+        ValueList bad = args;
+        bad[i] = wrong_value(spec.args[i]);
+        c->send_raw(table.encode(spec.id, bad));
+      }
+    }
+    // Well-typed calls with awkward contents, many times over.
+    for (int i = 0; i < 400; ++i) {
+      const auto& spec = table.specs()[r.below(uint32_t(table.specs().size()))];
+      ValueList args;
+      for (Arg a : spec.args) args.push_back(typed_value(r, a));
+      c->send_raw(table.encode(spec.id, args));
+    }
+    c->pump(0.3);
+  }
+  stranger.pump(0.5);
+  ASSERT_TRUE(server.alive()) << server.output();
+
+  // The owner's account is untouched and still logs in; the fuzzing one kept its secret.
+  fuzz_acc.reset();
+  ASSERT_TRUE(server.wait_output("SERVIDOR saiu: Fuzz"));
+  RawClient check(server.port());
+  auto res = check.login("alvo", "segredo123");
+  EXPECT_TRUE(res.ok) << res.msg;
+  EXPECT_EQ(res.data.get("slots").at(0).get_text("name"), "Alvo");
+  Value after = accounts_of(server.save_dir());
+  EXPECT_EQ(after.get("alvo"), before.get("alvo"));
+  EXPECT_EQ(after.get("fuzz").get("verifier"), before.get("fuzz").get("verifier"));
+  EXPECT_EQ(after.get("fuzz").get("salt"), before.get("fuzz").get("salt"));
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_TRUE(server.alive());
+}

@@ -1,0 +1,186 @@
+// The login arithmetic, the naming rules, the save limits and the account layout.
+#include <gtest/gtest.h>
+
+#include "game/net/accounts.h"
+#include "game/net/char_save.h"
+#include "game/net/protocol.h"
+#include "game/net/srp.h"
+
+using namespace vo;
+using namespace vo::net;
+
+TEST(Srp, BothSidesAgreeOnlyWithTheRightPassword) {
+  const std::string salt = srp::random_hex(12);
+  const srp::Bytes x = srp::derive_private("rita", "segredo123", salt);
+  ASSERT_EQ(x.size(), 32u);
+  const std::string v = srp::make_verifier(x);
+  ASSERT_TRUE(srp::valid_verifier(v));
+  EXPECT_EQ(srp::derive_private("rita", "segredo123", salt), x);
+  EXPECT_NE(srp::derive_private("rita", "segredo124", salt), x);
+  EXPECT_NE(srp::derive_private("rito", "segredo123", salt), x);
+
+  {  // right password: both proofs check
+    srp::ServerSession server(v);
+    srp::ClientSession client;
+    std::string m1 = client.prove("rita", salt, server.public_hex(), x);
+    ASSERT_TRUE(server.verify("rita", salt, client.public_hex(), m1));
+    EXPECT_TRUE(client.verify_server(server.server_proof()));
+    EXPECT_FALSE(client.verify_server(std::string(64, '0')));
+  }
+  {  // wrong password
+    srp::ServerSession server(v);
+    srp::ClientSession client;
+    std::string m1 = client.prove("rita", salt, server.public_hex(), srp::derive_private("rita", "errada999", salt));
+    EXPECT_FALSE(server.verify("rita", salt, client.public_hex(), m1));
+    EXPECT_TRUE(server.server_proof().empty());
+  }
+  {  // degenerate or malformed public values
+    srp::ServerSession server(v);
+    srp::ClientSession client;
+    std::string m1 = client.prove("rita", salt, server.public_hex(), x);
+    EXPECT_FALSE(server.verify("rita", salt, std::string(512, '0'), m1));
+    EXPECT_FALSE(server.verify("rita", salt, "zz", m1));
+    EXPECT_FALSE(server.verify("rita", salt, client.public_hex(), "abc"));
+    EXPECT_TRUE(srp::ClientSession().prove("rita", salt, std::string(512, '0'), x).empty());
+  }
+  struct Case {
+    std::string v;
+    bool ok;
+  };
+  for (auto& c : std::vector<Case>{{v, true},
+                                   {std::string(512, '0'), false},
+                                   {std::string(511, '0') + "1", false},
+                                   {std::string(511, '0') + "2", true},
+                                   {std::string(512, 'f'), false},  // above N
+                                   {std::string(64, 'a'), false},
+                                   {v.substr(0, 511) + "G", false}})
+    EXPECT_EQ(srp::valid_verifier(c.v), c.ok) << c.v.substr(0, 16);
+}
+
+TEST(Rules, AccountAndCharacterNames) {
+  struct Acc {
+    const char* in;
+    const char* out;  // nullptr: refused
+  };
+  for (auto& c : std::vector<Acc>{{"ana", "ana"}, {"  ANA_9 ", "ana_9"}, {"ab", nullptr},
+                                  {"abcdefghijklmnopqrst", "abcdefghijklmnopqrst"},
+                                  {"abcdefghijklmnopqrstu", nullptr}, {"a-b-c", nullptr},
+                                  {"joão", nullptr}, {"", nullptr}}) {
+    auto r = normalize_account(c.in);
+    EXPECT_EQ(r.has_value(), c.out != nullptr) << c.in;
+    if (r && c.out) {
+      EXPECT_EQ(*r, c.out);
+    }
+  }
+  struct Name {
+    const char* name;
+    bool ok;
+  };
+  for (auto& c : std::vector<Name>{{"Ana", true}, {"Ândré", true}, {"ÿÀÖØ", true}, {"An", false},
+                                   {"Abcdefghijklmnop", true}, {"Abcdefghijklmnopq", false},
+                                   {"A×b", false}, {"A÷b", false}, {"Ana1", false}, {"An a", false},
+                                   {"Ana\xff", false}, {"Ana€", false}})
+    EXPECT_EQ(valid_char_name(c.name), c.ok) << c.name;
+}
+
+TEST(Rules, SavesAreCutToTheLimits) {
+  const Value none = Value::dict();
+  const Value stored = Value::dict({{"level", Value(10)}, {"ether_level", Value(4)}});
+  struct Case {
+    const char* what;
+    Value data;
+    const Value* prev;
+    int64_t level, xp, ether;
+  };
+  std::vector<Case> cases = {
+      {"first save claiming 50", Value::dict({{"level", Value(50)}}), &none, 3, 0, 0},
+      {"rises by five at most", Value::dict({{"level", Value(40)}, {"xp", Value(9)}}), &stored, 15, 9, 0},
+      {"level below 1 and negative xp", Value::dict({{"level", Value(-4)}, {"xp", Value(-1)}}), &stored, 1, 0, 0},
+      {"real numbers are floored", Value::dict({{"level", Value(12.9)}, {"xp", Value(3.7)}}), &stored, 12, 3, 0},
+      {"not a number", Value::dict({{"level", Value("99")}, {"ether_level", Value(NAN)}}), &stored, 1, 0, 0},
+      {"ether level capped", Value::dict({{"level", Value(11)}, {"ether_level", Value(90)}}), &stored, 11, 0, 24},
+      {"140 at most", Value::dict({{"level", Value(500)}}), nullptr, 3, 0, 0},
+  };
+  Value high = Value::dict({{"level", Value(139)}});
+  cases.back().prev = &high;
+  cases.back().level = 140;
+  for (auto& c : cases) {
+    Value out = validate_save(c.data, *c.prev);
+    EXPECT_EQ(out.get_int("level"), c.level) << c.what;
+    EXPECT_EQ(out.get_int("xp"), c.xp) << c.what;
+    EXPECT_EQ(out.get_int("ether_level"), c.ether) << c.what;
+  }
+  Value rich = Value::dict({{"gold", Value(999999)}, {"ether", Value(5)}, {"potions", Value(9)},
+                            {"inventory", Value::list()}, {"equipment", Value::dict()},
+                            {"talents", Value::dict({{"a", Value(1)}})},
+                            {"pos", Value(glm::vec3(NAN, 0, 0))}});
+  Value out = validate_save(rich, none);
+  for (auto k : {"gold", "ether", "potions", "inventory", "equipment", "pos"}) EXPECT_FALSE(out.has(k)) << k;
+  EXPECT_EQ(out.get("talents").get_int("a"), 1);
+  EXPECT_EQ(rich.get_int("gold"), 999999);  // the caller's record is not touched
+
+  // Stored form round trip; garbage decodes to nothing.
+  auto back = decode_blob(encode_blob(out));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, out);
+  EXPECT_FALSE(decode_blob("").has_value());
+  EXPECT_FALSE(decode_blob("!!!!").has_value());
+  EXPECT_FALSE(decode_blob("AAAA").has_value());
+}
+
+namespace {
+struct World : SaveWorld {
+  Value player = Value::dict({{"level", Value(1)}, {"inventory", Value::list({Value(1)})},
+                              {"talents", Value::dict()}});
+  bool instance = false;
+  int teleports = 0;
+  bool has_player() const override { return true; }
+  Value player_field(std::string_view k) const override { return player.get(k); }
+  void set_player_field(std::string_view k, const Value& v) override { player[k] = v; }
+  glm::vec3 player_position() const override { return {1, 2, 3}; }
+  bool in_instance() const override { return instance; }
+  void recalc_and_heal() override {}
+  void teleport_player(glm::vec3) override { ++teleports; }
+};
+}  // namespace
+
+TEST(Rules, ASaveRestoresOnlyFieldsOfTheRightKind) {
+  World w;
+  Value d = collect_save(w);
+  EXPECT_EQ(d.get("pos").as_vec3(), glm::vec3(1, 2, 3));
+  EXPECT_EQ(d.size(), PLAYER_KEYS.size() + 1);
+  w.instance = true;
+  EXPECT_FALSE(collect_save(w).has("pos"));
+
+  apply_save(w, Value::dict({{"level", Value(9)}, {"inventory", Value(5)},
+                             {"talents", Value::dict({{"x", Value(2)}})}, {"pos", Value(glm::vec3(4, 5, 6))}}));
+  EXPECT_EQ(w.player.get_int("level"), 9);
+  EXPECT_EQ(w.player.get("inventory").size(), 1u);  // a number for a list is skipped
+  EXPECT_EQ(w.player.get("talents").get_int("x"), 2);
+  EXPECT_EQ(w.teleports, 1);
+}
+
+TEST(Rules, OlderAccountLayoutsAreNormalised) {
+  struct Case {
+    const char* what;
+    Value in;
+    std::vector<std::string> names;  // per slot, "" for empty
+  };
+  Value ch = Value::dict({{"name", Value("Velho")}});
+  std::vector<Case> cases = {
+      {"single char", Value::dict({{"char", ch}}), {"Velho", "", ""}},
+      {"empty char", Value::dict({{"char", Value::dict()}}), {"", "", ""}},
+      {"nothing", Value::dict(), {"", "", ""}},
+      {"short chars list", Value::dict({{"chars", Value::list({ch})}}), {"Velho", "", ""}},
+      {"chars win over char", Value::dict({{"chars", Value::list({Value::dict(), ch})}, {"char", ch}}), {"", "Velho", ""}},
+      {"garbage entries", Value::dict({{"chars", Value::list({Value(3), Value("x"), ch})}}), {"", "", "Velho"}},
+  };
+  for (auto& c : cases) {
+    Value a = c.in;
+    AccountStore::normalize(a);
+    EXPECT_FALSE(a.has("char")) << c.what;
+    ASSERT_EQ(a.get("chars").size(), 3u) << c.what;
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(a.get("chars").at(i).get_text("name"), c.names[i]) << c.what;
+    EXPECT_EQ(a.get_int("slot", -1), 0) << c.what;
+  }
+}
