@@ -163,8 +163,11 @@ bool World::is_shore(double x, double z) const { return std::sqrt(x * x + z * z)
 
 RegionId World::region_at(double x, double z) const {
   // Whole columns of the square were computed once at generation.
-  if (!region_.empty() && x == std::floor(x) && z == std::floor(z) && in_bounds(int(x), int(z)))
+  if (!region_.empty() && x >= X_MIN && x < X_MAX && z >= Z_MIN && z < Z_MAX && x == std::floor(x) &&
+      z == std::floor(z))
     return RegionId(region_[col_index(int(x), int(z))]);
+  // Positions may come from outside (a peer's report): a point that is not a number is sea.
+  if (!std::isfinite(x) || !std::isfinite(z)) return R::Mar;
   Coast coast{this, x, z};
   return region_raw(x, z, coast);
 }
@@ -184,7 +187,7 @@ RegionId World::region_raw(double x, double z, Coast& coast) const {
     a = std::fmod(a, 360.0);
     if (a < 0.0) a += 360.0;
     if (a >= 360.0) a -= 360.0;
-    int idx = int(std::floor(a / 45.0)) % 8;
+    int idx = std::clamp(int(std::floor(a / 45.0)), 0, 7);
     return OUTER[size_t(idx)].region;
   }
   if (ax <= 80 && az <= 80) return R::Campos;
@@ -327,14 +330,22 @@ BlockId World::procedural_top_raw(int x, int z, RegionId reg, int h, int hx, int
   }
 }
 
+namespace {
+// Beyond 700 cells on either axis every rule answers "deep sea" (the coast never passes 619);
+// answering directly also keeps extreme coordinates away from integer overflow.
+bool far_sea(int x, int z) { return x < -700 || x > 700 || z < -700 || z > 700; }
+}  // namespace
+
 int World::procedural_height(int x, int z) const {
   if (!proc_h_.empty() && in_bounds(x, z)) return proc_h_[col_index(x, z)];
+  if (far_sea(x, z)) return -2;
   Coast coast{this, double(x), double(z)};
   return procedural_height_raw(x, z, region_raw(x, z, coast), coast);
 }
 
 BlockId World::procedural_top(int x, int z) const {
   if (!proc_top_.empty() && in_bounds(x, z)) return BlockId(proc_top_[col_index(x, z)]);
+  if (far_sea(x, z)) return SAND;
   Coast coast{this, double(x), double(z)};
   RegionId reg = region_raw(x, z, coast);
   return procedural_top_raw(x, z, reg, procedural_height_raw(x, z, reg, coast), procedural_height(x + 1, z),

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "game/data/monster_kinds.h"
 #include "game/terrain/world.h"
@@ -66,6 +67,18 @@ TEST(Queries, RegionsInsideEverySectorAndNeverSeaInTheInnerSquare) {
       {-450, -450, RegionId::Mar},
   };
   for (const P& p : pts) EXPECT_EQ(w.region_at(p.x, p.z), p.r) << p.x << "," << p.z;
+  // Points from outside (a peer's position) that are not numbers or are absurdly far are sea.
+  const double nan = std::nan("");
+  for (const P& p : {P{nan, 0, RegionId::Mar}, P{0, INFINITY, RegionId::Mar}, P{1e300, -1e300, RegionId::Mar}}) {
+    EXPECT_EQ(w.region_at(p.x, p.z), p.r);
+    EXPECT_FALSE(in_city(p.x, p.z));
+    EXPECT_FALSE(w.is_safe(p.x, p.z));
+  }
+  for (auto [x, z] : {std::pair{INT32_MIN, 0}, std::pair{0, INT32_MAX}, std::pair{INT32_MAX, INT32_MIN}}) {
+    EXPECT_EQ(w.height_at(x, z), -2);
+    EXPECT_EQ(w.top_at(x, z), SAND);
+    EXPECT_FALSE(w.solid_at(x, 1, z));
+  }
 
   // The warp moves borders by at most 10 cells: every column within 230 of the centre (max-norm)
   // is an inner region, every column between 250 and 480 an outer land region, and the sea only
