@@ -8,6 +8,8 @@
 #include "game/terrain/client/atlas.h"
 #include "game/terrain/map_image.h"
 #include "platform/collision/bodies.h"
+#include "platform/render/particles.h"
+#include "platform/render/text.h"
 
 namespace vo::terrain {
 namespace {
@@ -208,6 +210,23 @@ Node3D* VoxelTerrain::make_chunk_node(ChunkBuild&& b) {
     sheet->set_position(f.sheet_centre);
     sheet->set_rotation_y(f.yaw);
     sheet->cast_shadow = false;
+    auto* splash = node->add<render::Particles3D>("splash", render::ParticleShape::Cube);
+    splash->set_position(f.splash_pos);
+    splash->set_rotation_y(f.yaw);
+    splash->cast_shadow = false;
+    splash->amount = f.splash_particles;
+    splash->lifetime = 0.8f;
+    splash->emission_box = {1.0f, 0.05f, 0.4f};
+    splash->direction = {0.0f, 1.0f, 0.0f};
+    splash->spread_deg = 55.0f;
+    splash->velocity_min = 1.2f;
+    splash->velocity_max = 2.6f;
+    splash->gravity = {0.0f, -7.0f, 0.0f};
+    splash->scale_min = 0.6f;
+    splash->scale_max = 1.2f;
+    splash->size = 0.11f;
+    splash->color = {0.92f, 0.97f, 1.0f, 1.0f};
+    splash->set_seed(chunk_seed(b.coord) + uint64_t(splash->amount));
   }
   for (const FireFx& f : b.fires) {
     auto* flame = node->add<render::MeshInstance3D>(flame_box_, flame_mat_, "fire");
@@ -221,6 +240,19 @@ Node3D* VoxelTerrain::make_chunk_node(ChunkBuild&& b) {
     light->distance_fade = true;
     light->fade_begin = 95.0f;
     light->fade_length = 25.0f;
+    if (!f.sparks) continue;
+    auto* sparks = node->add<render::Particles3D>("sparks", render::ParticleShape::Cube);
+    sparks->set_position(f.foot + glm::vec3(0.0f, 0.4f, 0.0f));
+    sparks->cast_shadow = false;
+    sparks->amount = 12;
+    sparks->lifetime = 0.9f;
+    sparks->direction = {0.0f, 1.0f, 0.0f};
+    sparks->spread_deg = 15.0f;
+    sparks->velocity_min = 0.8f;
+    sparks->velocity_max = 1.6f;
+    sparks->gravity = {0.0f, 0.5f, 0.0f};
+    sparks->size = 0.1f;
+    sparks->color = {1.6f, 0.6f, 0.2f, 1.0f};
   }
   for (const PropBatch& pb : b.props.batches) {
     render::MeshRef& mesh = prop_meshes_[pb.mesh.get()];
@@ -238,6 +270,29 @@ Node3D* VoxelTerrain::make_chunk_node(ChunkBuild&& b) {
   for (const CrystalPrism& c : b.props.crystals) {
     auto* ci = node->add<render::MeshInstance3D>(crystal_box_, crystal_mat_, "crystal");
     ci->set_transform(glm::scale(c.xform, c.size));
+  }
+  for (const LavaGlow& l : b.props.lava) {
+    auto* glow = node->add<render::Particles3D>("lava_glow", render::ParticleShape::Quad);
+    glow->set_position(l.pos);
+    glow->cast_shadow = false;
+    glow->amount = 10;
+    glow->lifetime = 2.0f;
+    glow->emission_box = {1.5f, 0.1f, 1.5f};
+    glow->direction = {0.0f, 1.0f, 0.0f};
+    glow->spread_deg = 0.0f;
+    glow->velocity_min = 0.6f;
+    glow->velocity_max = 1.4f;
+    glow->gravity = {0.0f, 0.3f, 0.0f};
+    glow->size = 0.08f;
+    glow->color = {1.0f, 0.55f, 0.15f, 1.0f};
+  }
+  for (const NoteLabel& n : b.props.notes) {
+    auto* label = node->add<render::Label3D>("note", n.text);
+    label->set_font_size(20);
+    label->pixel_size = 0.006f;
+    label->set_modulate({0.85f, 0.82f, 0.75f, 1.0f});
+    label->set_outline_size(6);
+    label->set_position(n.pos);
   }
   if (!b.props.colliders.empty()) {
     auto* body = node->add<StaticBody3D>("props");

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "game/terrain/client/voxel_terrain.h"
+#include "platform/collision/collision.h"
+#include "platform/render/nodes.h"
+
+namespace vo::terrain {
+namespace {
+
+std::shared_ptr<World> shared_world() {
+  static std::shared_ptr<World> w = [] {
+    auto world = std::make_shared<World>();
+    world->generate(WORLD_SEED);
+    return world;
+  }();
+  return w;
+}
+
+// Steps the tree until `done` holds or about five seconds have passed.
+template <class F>
+bool run_until(SceneTree& tree, F done) {
+  for (int i = 0; i < 1000 && !done(); ++i) {
+    tree.step(1.0 / 60.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+TEST(VoxelTerrain, SetupBuildsNineChunksWithMeshAndCollision) {
+  SceneTree tree;
+  auto* t = tree.root()->add<VoxelTerrain>();
+  t->set_world(shared_world());
+  const glm::vec3 start = shared_world()->spawn_point();
+  t->update_stream(start, 9, false);
+  EXPECT_EQ(t->chunk_count(), 9u);
+  EXPECT_EQ(t->loaded_around(start, 1), 9);
+  Node3D* c = t->chunk_node(chunk_of(start));
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->name(), "chunk_0_0");
+  EXPECT_NE(c->find_child("terrain", false), nullptr);
+  EXPECT_NE(c->find_child("collision", false), nullptr);
+  // The ground is solid in the collision world: a ray down from above hits the top face.
+  const int h = shared_world()->height_at(0, 3);
+  RayHit hit = tree.collision().raycast({0.5f, 30.0f, 3.5f}, {0.5f, -10.0f, 3.5f}, kLayerStatic);
+  ASSERT_TRUE(hit.hit);
+  EXPECT_NEAR(hit.point.y, float(h + 1), 1e-3f);
+  // The capital chunk has its fires and the grass joins the group.
+  EXPECT_GT(tree.group_size("grass"), 0u);
+}
+
+TEST(VoxelTerrain, WorkerStreamsOneChunkAtATimeAndFreesBeyondTheRadius) {
+  SceneTree tree;
+  auto* t = tree.root()->add<VoxelTerrain>();
+  t->set_world(shared_world());
+  const glm::vec3 start = shared_world()->spawn_point();
+  t->update_stream(start, 9, false);
+  bool ok = run_until(tree, [&] {
+    t->update_stream(start, 1, true);
+    return t->chunk_count() >= 25;
+  });
+  EXPECT_TRUE(ok);
+  // Moving far away frees the old chunks at once and streams new ones.
+  const glm::vec3 far = start + glm::vec3(32.0f * 8, 0.0f, 0.0f);
+  t->update_stream(far, 1, true);
+  tree.step(1.0 / 60.0);
+  EXPECT_FALSE(t->is_loaded_at(start));
+  EXPECT_TRUE(run_until(tree, [&] {
+    t->update_stream(far, 1, true);
+    return t->is_loaded_at(far);
+  }));
+}
+
+TEST(VoxelTerrain, FreeingTheTerrainWithAJobInFlightIsSafe) {
+  for (int round = 0; round < 3; ++round) {
+    SceneTree tree;
+    auto* t = tree.root()->add<VoxelTerrain>();
+    t->set_world(shared_world());
+    t->update_stream(shared_world()->spawn_point(), 1, true);
+    EXPECT_TRUE(t->streamer().job_busy());
+    // Freed while its job runs: the result must be dropped, not attached to a dead node.
+    t->queue_free();
+    for (int i = 0; i < 30; ++i) {
+      tree.step(1.0 / 60.0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(tree.root()->child_count(), 0u);
+  }
+}
+
+TEST(VoxelTerrain, StandalonePieceHasMeshAndCollision) {
+  SceneTree tree;
+  auto* t = tree.root()->add<VoxelTerrain>("Piece");
+  std::vector<ExtraBlock> floor;
+  for (int x = 0; x < 4; ++x)
+    for (int z = 0; z < 4; ++z) floor.push_back({{x, 0, z}, COBBLE});
+  t->build_from(floor);
+  EXPECT_NE(t->find_child("piece", false), nullptr);
+  ASSERT_NE(t->terrain_mat, nullptr);
+  RayHit hit = tree.collision().raycast({1.5f, 5.0f, 1.5f}, {1.5f, -5.0f, 1.5f}, kLayerStatic);
+  ASSERT_TRUE(hit.hit);
+  EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace vo::terrain
