@@ -60,7 +60,18 @@ struct Body {
 };
 
 uint64_t hash_key(int cx, int cz) { return (uint64_t(uint32_t(cx)) << 32) | uint32_t(cz); }
-int hash_coord(float v) { return int(std::floor(v / kHashCell)); }
+// Float to cell index without overflow: NaN reads as 0, huge values are clamped.
+int safe_floor(float v) {
+  if (!(v == v)) return 0;
+  return int(std::floor(std::clamp(v, -1.0e9f, 1.0e9f)));
+}
+int safe_ceil(float v) {
+  if (!(v == v)) return 0;
+  return int(std::ceil(std::clamp(v, -1.0e9f, 1.0e9f)));
+}
+int hash_coord(float v) { return safe_floor(v / kHashCell); }
+bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+int64_t cell_span(int a0, int a1, int b0, int b1) { return (int64_t(a1) - a0 + 1) * (int64_t(b1) - b0 + 1); }
 
 Aabb make_aabb(const Body& b) {
   switch (b.kind) {
@@ -95,9 +106,9 @@ void for_solid_cells(const Body& g, const Aabb& box, F&& f) {
   const BlockGrid& grid = *g.grid;
   glm::vec3 lo = box.min - g.pos, hi = box.max - g.pos;
   glm::ivec3 o = grid.origin(), e = o + grid.size() - 1;
-  int x0 = std::max(o.x, int(std::floor(lo.x))), x1 = std::min(e.x, int(std::ceil(hi.x)) - 1);
-  int y0 = std::max(o.y, int(std::floor(lo.y))), y1 = std::min(e.y, int(std::ceil(hi.y)) - 1);
-  int z0 = std::max(o.z, int(std::floor(lo.z))), z1 = std::min(e.z, int(std::ceil(hi.z)) - 1);
+  int x0 = std::max(o.x, safe_floor(lo.x)), x1 = std::min(e.x, safe_ceil(hi.x) - 1);
+  int y0 = std::max(o.y, safe_floor(lo.y)), y1 = std::min(e.y, safe_ceil(hi.y) - 1);
+  int z0 = std::max(o.z, safe_floor(lo.z)), z1 = std::min(e.z, safe_ceil(hi.z) - 1);
   for (int y = y0; y <= y1; ++y)
     for (int z = z0; z <= z1; ++z)
       for (int x = x0; x <= x1; ++x) {
@@ -211,7 +222,7 @@ struct CollisionWorld::Impl {
     b.hx1 = hash_coord(b.aabb.max.x);
     b.hz0 = hash_coord(b.aabb.min.z);
     b.hz1 = hash_coord(b.aabb.max.z);
-    if ((b.hx1 - b.hx0 + 1) * (b.hz1 - b.hz0 + 1) > kMaxHashCells) {
+    if (cell_span(b.hx0, b.hx1, b.hz0, b.hz1) > kMaxHashCells) {
       b.in_big = true;
       big.push_back(i);
       return;
@@ -286,7 +297,7 @@ struct CollisionWorld::Impl {
     for (uint32_t i : big) consider(i);
     int x0 = hash_coord(qq.min.x), x1 = hash_coord(qq.max.x);
     int z0 = hash_coord(qq.min.z), z1 = hash_coord(qq.max.z);
-    if ((x1 - x0 + 1) * (z1 - z0 + 1) > 4 * kMaxHashCells) {
+    if (cell_span(x0, x1, z0, z1) > 4 * kMaxHashCells) {
       // a huge query: walking every body is cheaper than every hash cell
       for (uint32_t i = 1; i < bodies.size(); ++i)
         if (bodies[i].used && bodies[i].kind != ShapeKind::Grid) consider(i);
@@ -308,6 +319,7 @@ CollisionWorld::CollisionWorld() : impl_(std::make_unique<Impl>()) {}
 CollisionWorld::~CollisionWorld() = default;
 
 BodyId CollisionWorld::add_grid(BlockGrid grid, glm::vec3 offset, const BodyDesc& desc) {
+  if (!finite(offset)) return kNoBody;
   Body b;
   b.kind = ShapeKind::Grid;
   b.desc = desc;
@@ -317,6 +329,7 @@ BodyId CollisionWorld::add_grid(BlockGrid grid, glm::vec3 offset, const BodyDesc
 }
 
 BodyId CollisionWorld::add_box(glm::vec3 center, glm::vec3 half, float yaw, const BodyDesc& desc) {
+  if (!finite(center) || !finite(half) || !std::isfinite(yaw)) return kNoBody;
   Body b;
   b.kind = ShapeKind::Box;
   b.desc = desc;
@@ -328,6 +341,7 @@ BodyId CollisionWorld::add_box(glm::vec3 center, glm::vec3 half, float yaw, cons
 
 BodyId CollisionWorld::add_cylinder(glm::vec3 base, float radius, float height,
                                     const BodyDesc& desc) {
+  if (!finite(base) || !std::isfinite(radius) || !std::isfinite(height)) return kNoBody;
   Body b;
   b.kind = ShapeKind::Cylinder;
   b.desc = desc;
@@ -338,6 +352,7 @@ BodyId CollisionWorld::add_cylinder(glm::vec3 base, float radius, float height,
 }
 
 BodyId CollisionWorld::add_mover(glm::vec3 feet, float radius, float height, const BodyDesc& desc) {
+  if (!finite(feet) || !std::isfinite(radius) || !std::isfinite(height)) return kNoBody;
   Body b;
   b.kind = ShapeKind::Capsule;
   b.desc = desc;
@@ -364,14 +379,14 @@ glm::vec3 CollisionWorld::position(BodyId id) const {
 
 void CollisionWorld::set_position(BodyId id, glm::vec3 p) {
   Body* b = impl_->get(id);
-  if (!b || b->pos == p) return;
+  if (!b || b->pos == p || !finite(p)) return;
   b->pos = p;
   impl_->rehash(id & kIndexMask);
 }
 
 void CollisionWorld::set_yaw(BodyId id, float yaw) {
   Body* b = impl_->get(id);
-  if (!b || b->kind != ShapeKind::Box) return;
+  if (!b || b->kind != ShapeKind::Box || !std::isfinite(yaw)) return;
   b->yaw = yaw;
   b->cs = std::cos(yaw);
   b->sn = std::sin(yaw);
@@ -380,7 +395,9 @@ void CollisionWorld::set_yaw(BodyId id, float yaw) {
 
 void CollisionWorld::set_shape(BodyId id, float radius, float height) {
   Body* b = impl_->get(id);
-  if (!b || (b->kind != ShapeKind::Cylinder && b->kind != ShapeKind::Capsule)) return;
+  if (!b || (b->kind != ShapeKind::Cylinder && b->kind != ShapeKind::Capsule) ||
+      !std::isfinite(radius) || !std::isfinite(height))
+    return;
   b->radius = std::abs(radius);
   b->height = std::abs(height);
   if (b->kind == ShapeKind::Capsule) b->height = std::max(b->height, 2.0f * b->radius);
@@ -448,8 +465,7 @@ MoveResult CollisionWorld::move_and_slide(BodyId mover_id, glm::vec3 velocity, d
   Body* mb = w.get(mover_id);
   MoveResult res;
   if (!mb || mb->kind != ShapeKind::Capsule) return res;
-  if (!std::isfinite(velocity.x) || !std::isfinite(velocity.y) || !std::isfinite(velocity.z))
-    velocity = glm::vec3(0.0f);
+  if (!finite(velocity)) velocity = glm::vec3(0.0f);
   if (!std::isfinite(dt) || dt < 0.0) dt = 0.0;
 
   const float r = mb->radius, h = mb->height;
@@ -462,7 +478,7 @@ MoveResult CollisionWorld::move_and_slide(BodyId mover_id, glm::vec3 velocity, d
   // Sub-steps short enough that nothing thinner than a block can be skipped.
   const float max_sub = std::max(0.05f, std::min(0.25f, r * 0.5f));
   float len = glm::length(disp);
-  int subs = std::clamp(int(std::ceil(len / max_sub)), 1, 256);
+  int subs = std::clamp(safe_ceil(len / max_sub), 1, 256);
 
   std::vector<uint32_t> cand;
   // Candidates once for the whole move: the swept bounds plus the snap reach.
@@ -800,6 +816,7 @@ bool ray_grid(const Body& g, glm::vec3 o, glm::vec3 d, float tmax, float& t, glm
 
 RayHit CollisionWorld::raycast(glm::vec3 from, glm::vec3 to, uint32_t mask, BodyId exclude) const {
   RayHit best;
+  if (!finite(from) || !finite(to)) return best;
   glm::vec3 delta = to - from;
   float len = glm::length(delta);
   if (!(len > 1e-9f) || !std::isfinite(len)) return best;
@@ -932,9 +949,10 @@ bool capsule_hits(const Body& b, glm::vec3 feet, float rad, float hgt) {
 
 std::vector<BodyId> CollisionWorld::overlap_sphere(glm::vec3 center, float radius, uint32_t mask,
                                                    BodyId exclude) const {
+  std::vector<BodyId> out;
+  if (!finite(center) || !std::isfinite(radius)) return out;
   std::vector<uint32_t> cand;
   impl_->candidates({center - glm::vec3(radius), center + glm::vec3(radius)}, mask, exclude, cand);
-  std::vector<BodyId> out;
   for (uint32_t i : cand)
     if (sphere_hits(impl_->bodies[i], center, radius)) out.push_back(impl_->id_of(i));
   return out;
@@ -942,11 +960,12 @@ std::vector<BodyId> CollisionWorld::overlap_sphere(glm::vec3 center, float radiu
 
 std::vector<BodyId> CollisionWorld::overlap_box(glm::vec3 center, glm::vec3 half, uint32_t mask,
                                                 BodyId exclude) const {
+  std::vector<BodyId> out;
+  if (!finite(center) || !finite(half)) return out;
   half = glm::abs(half);
   Aabb q{center - half, center + half};
   std::vector<uint32_t> cand;
   impl_->candidates(q, mask, exclude, cand);
-  std::vector<BodyId> out;
   for (uint32_t i : cand)
     if (box_hits(impl_->bodies[i], q)) out.push_back(impl_->id_of(i));
   return out;
@@ -954,16 +973,18 @@ std::vector<BodyId> CollisionWorld::overlap_box(glm::vec3 center, glm::vec3 half
 
 std::vector<BodyId> CollisionWorld::overlap_capsule(glm::vec3 feet, float radius, float height,
                                                     uint32_t mask, BodyId exclude) const {
+  std::vector<BodyId> out;
+  if (!finite(feet) || !std::isfinite(radius) || !std::isfinite(height)) return out;
   std::vector<uint32_t> cand;
   impl_->candidates({feet - glm::vec3(radius, 0, radius), feet + glm::vec3(radius, height, radius)},
                     mask, exclude, cand);
-  std::vector<BodyId> out;
   for (uint32_t i : cand)
     if (capsule_hits(impl_->bodies[i], feet, radius, height)) out.push_back(impl_->id_of(i));
   return out;
 }
 
 bool CollisionWorld::point_solid(glm::vec3 p, uint32_t mask) const {
+  if (!finite(p)) return false;
   std::vector<uint32_t> cand;
   impl_->candidates({p, p}, mask, kNoBody, cand);
   for (uint32_t i : cand) {
@@ -971,7 +992,7 @@ bool CollisionWorld::point_solid(glm::vec3 p, uint32_t mask) const {
     switch (b.kind) {
       case ShapeKind::Grid: {
         glm::vec3 l = p - b.pos;
-        if (b.grid->solid({int(std::floor(l.x)), int(std::floor(l.y)), int(std::floor(l.z))}))
+        if (b.grid->solid({safe_floor(l.x), safe_floor(l.y), safe_floor(l.z)}))
           return true;
         break;
       }
@@ -990,6 +1011,7 @@ void CollisionWorld::step_debris(std::span<DebrisBox> boxes, double dt,
   const float fdt = float(dt);
   std::vector<uint32_t> cand;
   for (DebrisBox& d : boxes) {
+    if (!finite(d.position) || !finite(d.velocity) || !finite(d.half)) continue;
     if (d.resting) {
       if (glm::dot(d.velocity, d.velocity) == 0.0f) continue;
       d.resting = false;
@@ -997,7 +1019,7 @@ void CollisionWorld::step_debris(std::span<DebrisBox> boxes, double dt,
     d.velocity.y -= params.gravity * fdt;
     glm::vec3 disp = d.velocity * fdt;
     float minhalf = std::max(0.02f, std::min({d.half.x, d.half.y, d.half.z}));
-    int subs = std::clamp(int(std::ceil(glm::length(disp) / std::min(0.45f, minhalf * 1.5f))), 1, 64);
+    int subs = std::clamp(safe_ceil(glm::length(disp) / std::min(0.45f, minhalf * 1.5f)), 1, 64);
     Aabb sweep{glm::min(d.position, d.position + disp) - d.half,
                glm::max(d.position, d.position + disp) + d.half};
     impl_->candidates(sweep, params.mask, kNoBody, cand);

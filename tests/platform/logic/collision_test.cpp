@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -375,6 +377,31 @@ TEST(CollisionWorld, StaleIdsNeverReachNewBodies) {
   w.set_position(first, {5, 5, 5});  // harmless on a stale id
   w.remove(first);
   EXPECT_EQ(w.body_count(), 0u);
+}
+
+// Positions can come from the network or from a broken formula: non-finite or absurd numbers are
+// refused or ignored, never turned into out-of-range cell indexes.
+TEST_F(World, NonFiniteAndHugeInputsAreHarmless) {
+  make_ground(floor_grid());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(world.add_box({nan, 0, 0}, {1, 1, 1}), kNoBody);
+  EXPECT_EQ(world.add_mover({0, inf, 0}, 0.4f, 1.8f, hero_desc()), kNoBody);
+  BodyId hero = world.add_mover({4.5f, 1.0f, 4.5f}, 0.4f, 1.8f, hero_desc());
+  world.set_position(hero, {nan, 1, 1});
+  EXPECT_EQ(world.position(hero), glm::vec3(4.5f, 1.0f, 4.5f));
+  for (glm::vec3 v : {glm::vec3(nan, 0, 0), glm::vec3(0, -inf, 0), glm::vec3(1e30f, 0, 1e30f)}) {
+    MoveResult r = world.move_and_slide(hero, v, kStep);
+    EXPECT_TRUE(std::isfinite(r.position.x) && std::isfinite(r.position.y) && std::isfinite(r.position.z));
+    world.set_position(hero, {4.5f, 1.0f, 4.5f});
+  }
+  EXPECT_FALSE(world.raycast({nan, 0, 0}, {1, 1, 1}, kLayerStatic).hit);
+  EXPECT_TRUE(world.overlap_sphere({0, inf, 0}, 1.0f, kLayerStatic).empty());
+  EXPECT_EQ(world.overlap_box({0, 0, 0}, {1e30f, 2, 1e30f}, kLayerHero), std::vector<BodyId>{hero});
+  EXPECT_FALSE(world.point_solid({nan, nan, nan}, kLayerStatic));
+  std::vector<DebrisBox> junk(1);
+  junk[0].position = {nan, 0, 0};
+  world.step_debris(junk, kStep);
 }
 
 TEST(StaticBody, FollowsItsPlacedNodeBeforePhysics) {
