@@ -139,6 +139,12 @@ TEST_F(MainSceneGl, TargetsFollowTheOptions) {
   EXPECT_FALSE(m->world_sun()->shadow_enabled);
   EXPECT_EQ(Gl::get().renderer->shadow_map_size(), 4096);  // left alone
   EXPECT_FALSE(static_cast<Node3D*>(w.grass->parent()->find_child("Outline"))->visible());
+  EXPECT_FALSE(m->fps_label()->visible);
+  s.set_index("show_fps", 1);
+  m->apply_settings();
+  frames(0.6);
+  EXPECT_TRUE(m->fps_label()->visible);
+  EXPECT_EQ(m->fps_text(), "FPS 10");  // ten frames of 0.1 s each second
 
   // The window shrinks: both targets follow, never below 64 x 36.
   Gl::get().window->set_size({100, 50});

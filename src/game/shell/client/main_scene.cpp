@@ -160,6 +160,12 @@ void MainScene::build_targets() {
   label_view_->source = Ref<render::RenderTarget>(label_vp_);
   label_view_->filter = render::Filter::Linear;
   label_view_->visible = false;
+  fps_pic_ = add<render::ScreenPicture>("FpsLabel");
+  fps_tex_ = render::Texture::from_image(render::Image(1, 1));
+  fps_tex_->filter = render::Filter::Nearest;
+  fps_pic_->texture = fps_tex_;
+  fps_pic_->filter = render::Filter::Nearest;
+  fps_pic_->visible = false;
   resize();
 }
 
@@ -269,7 +275,7 @@ void MainScene::process(double dt) {
     if (black_check_t_ <= 0.0) check_black();
   }
   follow_world_camera();
-  if (dt > 0.0) fps_ = fps_ * 0.9 + (1.0 / dt) * 0.1;
+  update_fps_label(dt);
   if (gate_t_ >= 0.0) {
     gate_t_ += dt;
     int n = world_.loaded_chunks ? world_.loaded_chunks() : 9;
@@ -285,6 +291,35 @@ void MainScene::process(double dt) {
       shot_due_ = true;
     }
   }
+}
+
+void MainScene::update_fps_label(double dt) {
+  // Frames per second over the last half second.
+  fps_frames_ += 1;
+  fps_t_ += dt;
+  if (fps_t_ >= 0.5) {
+    fps_ = fps_frames_ / fps_t_;
+    fps_frames_ = 0;
+    fps_t_ = 0.0;
+  }
+  fps_pic_->visible = show_fps_;
+  if (!show_fps_) return;
+  const glm::ivec2 win = window_ ? window_->size() : glm::ivec2(1280, 720);
+  std::string text = vo::format("FPS %d", int(fps_ + 0.5));
+  if (text == fps_text_ && win == fps_size_) return;
+  fps_text_ = text;
+  fps_size_ = win;
+  render::Image pic(std::max(1, win.x), std::max(1, win.y));
+  static const render::FontRef font = render::Font::default_font();
+  if (font) {
+    render::Image t = render::render_text_image(*font, text, 14.0f, 6, {1, 1, 1, 1}, {0, 0, 0, 1});
+    const int x0 = win.x / 2 - 30, y0 = 4;
+    for (int y = 0; y < t.height; ++y)
+      for (int x = 0; x < t.width; ++x) pic.set_pixel(x0 + x, y0 + y, t.pixel(x, y));
+  }
+  // Texture pictures are sampled with the bottom row first, like render-target pictures.
+  pic.flip_vertical();
+  fps_tex_->set_image(std::move(pic));
 }
 
 void MainScene::follow_world_camera() {

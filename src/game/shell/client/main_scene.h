@@ -72,6 +72,8 @@ class MainScene : public Node {
   render::RenderTarget* label_vp() const { return label_vp_; }
   render::ScreenPicture* view() const { return view_; }
   render::ScreenPicture* label_view() const { return label_view_; }
+  render::ScreenPicture* fps_label() const { return fps_pic_; }
+  const std::string& fps_text() const { return fps_text_; }
   render::Camera3D* label_cam() const { return label_cam_; }
   double black_check_timer() const { return black_check_t_; }
   uint32_t world_camera_mask() const { return world_.camera ? world_.camera->cull_mask : 0u; }
@@ -93,6 +95,7 @@ class MainScene : public Node {
   void pick_start_mode();
   void check_black();
   void follow_world_camera();
+  void update_fps_label(double dt);
   void alert_hud(const std::string& text, double seconds);
   bool has_hud() const { return false; }
   bool hud_window_open() const { return false; }
@@ -110,6 +113,13 @@ class MainScene : public Node {
   render::Camera3D* label_cam_ = nullptr;
   render::ScreenPicture* label_view_ = nullptr;
   uint64_t size_serial_ = 0;
+  // The frame-rate label: a window-sized picture, redrawn when its text or the window changes.
+  render::ScreenPicture* fps_pic_ = nullptr;
+  render::TextureRef fps_tex_;
+  std::string fps_text_;
+  glm::ivec2 fps_size_{0, 0};
+  double fps_t_ = 0.0;
+  int fps_frames_ = 0;
 
   WorldHandle world_;
   bool started_ = false;
