@@ -52,9 +52,14 @@ void MultiMeshInstance3D::set_instance_color(int i, glm::vec4 c) {
 }
 
 Aabb MultiMeshInstance3D::aabb() const {
+  if (!mesh) return {};
+  const uint64_t key = revision_ * 1000003u ^ uint64_t(visible_count_ + 1) * 7919u ^ mesh->revision();
+  if (aabb_key_ == key && aabb_mesh_ == mesh.get()) return aabb_;
   Aabb box;
-  if (!mesh) return box;
   for (int i = 0; i < drawn_count(); ++i) box.merge(mesh->aabb().transformed(transforms_[size_t(i)]));
+  aabb_ = box;
+  aabb_key_ = key;
+  aabb_mesh_ = mesh.get();
   return box;
 }
 

@@ -85,6 +85,9 @@ class MultiMeshInstance3D : public VisualInstance3D {
   std::vector<glm::vec4> colors_;
   int visible_count_ = -1;
   uint64_t revision_ = 1;
+  mutable Aabb aabb_;
+  mutable uint64_t aabb_key_ = 0;
+  mutable const Mesh* aabb_mesh_ = nullptr;
 };
 
 enum class Projection : uint8_t { Orthographic, Perspective };

@@ -128,6 +128,26 @@ struct DrawItem {
   bool cast_shadow = true;
 };
 
+// The six planes of a view-projection (normals pointing inward, normalised).
+struct Frustum {
+  glm::vec4 planes[6];
+  explicit Frustum(const glm::mat4& vp) {
+    const glm::mat4 m = glm::transpose(vp);
+    planes[0] = m[3] + m[0];
+    planes[1] = m[3] - m[0];
+    planes[2] = m[3] + m[1];
+    planes[3] = m[3] - m[1];
+    planes[4] = m[3] + m[2];
+    planes[5] = m[3] - m[2];
+    for (auto& p : planes) p /= std::max(1e-12f, glm::length(glm::vec3(p)));
+  }
+  bool sphere(glm::vec3 c, float r) const {
+    for (auto& p : planes)
+      if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+};
+
 struct PointInfo {
   glm::vec3 pos;
   glm::vec3 color;  // linear, energy and fade applied
@@ -521,10 +541,7 @@ struct Renderer::Impl {
       } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(n)) {
         if (mm->mesh && mm->drawn_count() > 0) {
           const glm::mat4 m = glm::scale(mm->global_transform(), glm::vec3(mm->draw_scale));
-          Aabb box;
-          Aabb base = mm->mesh->aabb();
-          for (int i = 0; i < mm->drawn_count(); ++i)
-            box.merge(base.transformed(m * mm->instance_transform(i)));
+          const Aabb box = mm->aabb().transformed(m);
           for (size_t i = 0; i < mm->mesh->surface_count(); ++i) {
             if (mm->mesh->surface(i).data.empty()) continue;
             DrawItem it;
@@ -799,6 +816,7 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
     std::vector<DrawItem> items;
     build_items(sd, cam, size, items);
     for (auto& it : items) it.depth = glm::dot(it.center - v.cam_pos, v.cam_fwd);
+    const Frustum view_frustum(v.proj * v.view);
 
     LightSetup ls;
     ls.ambient = lin(env->ambient_color) * env->ambient_energy;
@@ -869,10 +887,12 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
       glDisable(GL_BLEND);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1.5f, 2.0f);
+      const Frustum light_frustum(light_vp);
       for (auto& it : items) {
         const Material* m = it.material;
         if (!it.cast_shadow || (m && (!m->cast_shadow || m->transparent() || m->unshaded || m->billboard)))
           continue;
+        if (!light_frustum.sphere(it.center, it.radius)) continue;
         draw_item(it, v, ls, true, light_vp);
       }
       glDisable(GL_POLYGON_OFFSET_FILL);
@@ -885,6 +905,7 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
 
     std::vector<DrawItem> opaque, blended, screen;
     for (auto& it : items) {
+      if (!view_frustum.sphere(it.center, it.radius)) continue;
       const Material* m = it.material;
       if (m && m->reads_screen)
         screen.push_back(it);

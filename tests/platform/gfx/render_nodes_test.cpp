@@ -306,3 +306,29 @@ void fragment(inout Surface s) { s.albedo *= tint * texture(atlas, s.uv).rgb; s.
 
 }  // namespace
 }  // namespace vo::render
+
+namespace vo::render {
+namespace {
+
+// Objects outside the camera's view are skipped; hidden branches and other layers too.
+TEST(RenderNodes, CullsWhatTheCameraCannotSee) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({64, 64}, 10.0f);
+  auto mesh = Mesh::from_data(mesh_box({1, 1, 1}));
+  auto mat = make_unshaded({1, 1, 1, 1});
+  st.target->add<MeshInstance3D>(mesh, mat)->set_position({0, 0, 0});
+  st.target->add<MeshInstance3D>(mesh, mat)->set_position({100, 0, 0});  // far right
+  st.target->add<MeshInstance3D>(mesh, mat)->set_position({0, 0, 30});   // behind the camera
+  auto* hidden = st.target->add<Node3D>("Hidden");
+  hidden->add<MeshInstance3D>(mesh, mat);
+  hidden->hide();
+  st.target->add<MeshInstance3D>(mesh, mat)->layers = 4;
+  st.cam->cull_mask = 1 | 2;
+  r.render_target(*st.target);
+  EXPECT_EQ(r.stats().draw_calls, 1 + 1);  // the visible cube and the finishing pass
+  EXPECT_EQ(r.stats().triangles, 12);
+}
+
+}  // namespace
+}  // namespace vo::render
