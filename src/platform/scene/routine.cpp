@@ -36,7 +36,7 @@ detail::RoutineState& state_of(std::coroutine_handle<Routine::promise_type> h) {
 void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
   auto& st = state_of(h);
   st.wait = detail::RoutineState::Wait::Time;
-  st.left = seconds;
+  st.left = seconds == seconds ? seconds : 0.0;  // NaN resumes at once instead of never
   st.clock = clock;
   st.resume = h;
 }

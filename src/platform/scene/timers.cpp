@@ -10,7 +10,7 @@ TimerHandle Timers::after(double seconds, std::function<void()> fn, Clock clock)
 
 TimerHandle Timers::add(double seconds, std::function<void()> fn, Clock clock, Owner owner) {
   auto s = std::make_shared<detail::TimerState>();
-  s->left = seconds;
+  s->left = seconds == seconds ? seconds : 0.0;  // NaN fires at once instead of never
   s->clock = clock;
   s->owner = std::move(owner);
   s->fn = std::move(fn);
