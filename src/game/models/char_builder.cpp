@@ -29,6 +29,7 @@ glm::ivec3 hi3(glm::ivec3 a, glm::ivec3 b) { return glm::max(a, b); }
 void CharBuilder::part(const std::string& name) {
   parts_.push_back({name, {}});
   cur_ = int(parts_.size()) - 1;
+  parts_.back().cells.reserve(name == "head" ? 4096 : name == "torso" ? 2048 : 512);
 }
 
 void CharBuilder::select_part(const std::string& name) {

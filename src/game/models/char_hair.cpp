@@ -7,10 +7,13 @@
 namespace vo::models {
 
 void CharBuilder::hair(bool covered) {
+  int tips = app_int("hair_tips", 0);
+  if (tips <= 0) {
+    hair_shape(covered);
+    return;
+  }
   CellMap before = cur();
   hair_shape(covered);
-  int tips = app_int("hair_tips", 0);
-  if (tips <= 0) return;
   Color tip = kHairColors[std::clamp(tips - 1, 0, 19)].color;
   std::vector<uint64_t> changed;
   int ymin = kCellLimit, ymax = -kCellLimit;

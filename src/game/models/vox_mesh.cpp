@@ -54,21 +54,30 @@ struct Grid {
   }
 };
 
-void emit_face(MeshData& m, glm::ivec3 g, int dir, glm::vec3 pivot, float vs, Color col,
+// Writes one face's six vertices (corners 0, 2, 1 and 0, 3, 2) at `at` in the arrays.
+void emit_face(MeshData& m, size_t at, glm::ivec3 g, int dir, glm::vec3 pivot, float vs, Color col,
                const float* ao, bool glow, float shade_rim) {
   static const int order[6] = {0, 2, 1, 0, 3, 2};
-  glm::vec3 n(kDirs[dir]);
-  for (int oi : order) {
-    glm::vec3 p = (glm::vec3(g + kFaces[dir][oi]) - pivot) * vs;
-    m.positions.push_back(p);
-    m.normals.push_back(n);
+  const glm::vec3 n(kDirs[dir]);
+  const glm::vec3 base = (glm::vec3(g) - pivot) * vs;
+  glm::vec3 p[4];
+  glm::vec4 c[4];
+  for (int k = 0; k < 4; ++k) {
+    p[k] = base + glm::vec3(kFaces[dir][k]) * vs;
     if (glow) {
-      m.colors.emplace_back(col.r, col.g, col.b, 1.0f);
+      c[k] = {col.r, col.g, col.b, 1.0f};
     } else {
-      float k = ao[oi] * shade_rim;
-      m.colors.emplace_back(std::min(col.r * k, 1.0f), std::min(col.g * k, 1.0f),
-                            std::min(col.b * k, 1.0f), 1.0f);
+      float f = ao[k] * shade_rim;
+      c[k] = {std::min(col.r * f, 1.0f), std::min(col.g * f, 1.0f), std::min(col.b * f, 1.0f), 1.0f};
     }
+  }
+  glm::vec3* P = m.positions.data() + at;
+  glm::vec3* N = m.normals.data() + at;
+  glm::vec4* C = m.colors.data() + at;
+  for (int v = 0; v < 6; ++v) {
+    P[v] = p[order[v]];
+    N[v] = n;
+    C[v] = c[order[v]];
   }
 }
 
@@ -93,47 +102,100 @@ float corner_ao(const PartCells& part, glm::ivec3 g, glm::ivec3 n, glm::ivec3 co
 
 PartMesh mesh_part(const PartCells& part, glm::vec3 pivot, float vs) {
   PartMesh out;
-  std::vector<std::pair<uint64_t, Color>> cells;
-  cells.reserve(part.cells.size());
   glm::ivec3 lo(kCellLimit), hi(-kCellLimit);
+  size_t drawable = 0;
   for (const auto& [k, c] : part.cells) {
     if (is_marker(c)) continue;
-    cells.emplace_back(k, c);
     glm::ivec3 g = cell_of(k);
     lo = glm::min(lo, g);
     hi = glm::max(hi, g);
+    ++drawable;
   }
-  if (cells.empty()) return out;
-  std::sort(cells.begin(), cells.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (drawable == 0) return out;
+  // A dense grid over the bounds plus a border of one cell: occupancy for neighbour and corner
+  // tests, and the cell colours in x, y, z order (the order faces are emitted in).
   Grid grid;
   grid.lo = lo - 1;
   grid.dim = hi - lo + 3;
-  grid.occ.assign(size_t(grid.dim.x) * size_t(grid.dim.y) * size_t(grid.dim.z), 0);
-  for (const auto& [k, c] : cells) {
+  const size_t n = size_t(grid.dim.x) * size_t(grid.dim.y) * size_t(grid.dim.z);
+  grid.occ.assign(n, 0);
+  std::vector<int32_t> slot(n, -1);
+  std::vector<Color> colors;
+  colors.reserve(drawable);
+  for (const auto& [k, c] : part.cells) {
+    if (is_marker(c)) continue;
     glm::ivec3 d = cell_of(k) - grid.lo;
-    grid.occ[size_t((d.x * grid.dim.y + d.y) * grid.dim.z + d.z)] = 1;
+    size_t i = size_t((d.x * grid.dim.y + d.y) * grid.dim.z + d.z);
+    grid.occ[i] = 1;
+    slot[i] = int32_t(colors.size());
+    colors.push_back(c);
   }
-  auto occ = [&](glm::ivec3 c) { return grid.at(c); };
-  for (const auto& [k, col] : cells) {
-    glm::ivec3 g = cell_of(k);
-    bool open[6];
-    int open_count = 0;
-    for (int d = 0; d < 6; ++d) {
-      open[d] = !grid.at(g + kDirs[d]);
-      open_count += open[d];
-    }
-    float rim = open_count >= 3 ? 1.06f : 1.0f;
-    bool glow = is_glowing(col);
-    MeshData& m = glow ? out.glow : out.solid;
-    for (int d = 0; d < 6; ++d) {
-      if (!open[d]) continue;
-      float ao[4] = {1, 1, 1, 1};
-      if (!glow)
-        for (int c = 0; c < 4; ++c) ao[c] = ao_with(occ, g, kDirs[d], kFaces[d][c]);
-      emit_face(m, g, d, pivot, vs, col, ao, glow, kShade[d] * rim);
-    }
+  const int sx = grid.dim.y * grid.dim.z, sy = grid.dim.z;
+  const int step[6] = {sx, -sx, sy, -sy, 1, -1};
+  // Count faces first so the arrays are allocated once.
+  size_t faces[2] = {0, 0};
+  for (size_t i = 0; i < n; ++i) {
+    if (slot[i] < 0) continue;
+    int open = 0;
+    for (int d = 0; d < 6; ++d) open += grid.occ[size_t(int64_t(i) + step[d])] == 0;
+    faces[is_glowing(colors[size_t(slot[i])])] += size_t(open);
   }
+  for (int s = 0; s < 2; ++s) {
+    MeshData& m = s ? out.glow : out.solid;
+    m.positions.resize(faces[s] * 6);
+    m.normals.resize(faces[s] * 6);
+    m.colors.resize(faces[s] * 6);
+  }
+  size_t cursor[2] = {0, 0};
+  // Corner occlusion reads three cells in front of the face (two sides and the diagonal); with the
+  // border cell they are always inside the grid, so their offsets from the cell are fixed.
+  int ao_off[6][4][3];
+  for (int d = 0; d < 6; ++d)
+    for (int c = 0; c < 4; ++c) {
+      glm::ivec3 st[2];
+      int k = 0;
+      for (int axis = 0; axis < 3; ++axis) {
+        if (kDirs[d][axis] != 0) continue;
+        glm::ivec3 v{0, 0, 0};
+        v[axis] = kFaces[d][c][axis] == 1 ? 1 : -1;
+        st[k++] = v;
+      }
+      auto off = [&](glm::ivec3 v) { return v.x * sx + v.y * sy + v.z; };
+      ao_off[d][c][0] = off(kDirs[d] + st[0]);
+      ao_off[d][c][1] = off(kDirs[d] + st[1]);
+      ao_off[d][c][2] = off(kDirs[d] + st[0] + st[1]);
+    }
+  const uint8_t* occ = grid.occ.data();
+  for (int x = 1; x < grid.dim.x - 1; ++x)
+    for (int y = 1; y < grid.dim.y - 1; ++y)
+      for (int z = 1; z < grid.dim.z - 1; ++z) {
+        size_t i = size_t((x * grid.dim.y + y) * grid.dim.z + z);
+        if (slot[i] < 0) continue;
+        const Color col = colors[size_t(slot[i])];
+        glm::ivec3 g = grid.lo + glm::ivec3(x, y, z);
+        bool open[6];
+        int open_count = 0;
+        for (int d = 0; d < 6; ++d) {
+          open[d] = grid.occ[size_t(int64_t(i) + step[d])] == 0;
+          open_count += open[d];
+        }
+        if (open_count == 0) continue;
+        float rim = open_count >= 3 ? 1.06f : 1.0f;
+        bool glow = is_glowing(col);
+        MeshData& m = glow ? out.glow : out.solid;
+        for (int d = 0; d < 6; ++d) {
+          if (!open[d]) continue;
+          float ao[4] = {1, 1, 1, 1};
+          if (!glow)
+            for (int c = 0; c < 4; ++c) {
+              const int* o = ao_off[d][c];
+              bool s1 = occ[int64_t(i) + o[0]], s2 = occ[int64_t(i) + o[1]], dg = occ[int64_t(i) + o[2]];
+              ao[c] = (s1 && s2) ? kAo[0] : kAo[3 - (int(s1) + int(s2) + int(dg))];
+            }
+          emit_face(m, cursor[glow], g, d, pivot, vs, col, ao, glow, kShade[d] * rim);
+          cursor[glow] += 6;
+        }
+      }
   return out;
 }
 
@@ -196,18 +258,17 @@ AssembledModel assemble(const std::vector<PartCells>& parts, float target_height
   return model;
 }
 
-std::vector<PartCells> pre_shade(const std::vector<PartCells>& parts) {
-  std::vector<PartCells> out = parts;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const PartCells& src = parts[i];
-    for (auto& [k, c] : out[i].cells) {
+std::vector<PartCells> pre_shade(std::vector<PartCells> parts) {
+  // Recolouring never changes which cells exist, so the presence tests can read the part that
+  // is being changed.
+  for (PartCells& p : parts)
+    for (auto& [k, c] : p.cells) {
       if (c.a < 0.0f || c.a > 1.5f) continue;
       glm::ivec3 g = cell_of(k);
-      if (!src.has(g + glm::ivec3(0, 1, 0))) c = lighten(c, 0.07f);
-      else if (!src.has(g - glm::ivec3(0, 1, 0))) c = darken(c, 0.1f);
+      if (!p.has(g + glm::ivec3(0, 1, 0))) c = lighten(c, 0.07f);
+      else if (!p.has(g - glm::ivec3(0, 1, 0))) c = darken(c, 0.1f);
     }
-  }
-  return out;
+  return parts;
 }
 
 std::string cache_key(const std::string& path, float target_height, float voxel_size) {

@@ -52,7 +52,7 @@ AssembledModel assemble(const std::vector<PartCells>& parts, float target_height
                         float voxel_size = 0.05f);
 // Hero pre-shading: ordinary cells lighten 0.07 with no cell above, else darken 0.1 with no cell
 // below; markers and glowing cells are kept.
-std::vector<PartCells> pre_shade(const std::vector<PartCells>& parts);
+std::vector<PartCells> pre_shade(std::vector<PartCells> parts);
 
 // Builds a file model through the cache keyed "<path>|<target height>|<voxel size>". The same key
 // gives the same object; a missing or unreadable file gives nullptr and is not cached, an empty

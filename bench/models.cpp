@@ -1,0 +1,65 @@
+// Voxel model costs: a hero figure built and meshed from its appearance, and a 16^3 scenery
+// model meshed.
+#include <benchmark/benchmark.h>
+
+#include "game/models/appearance.h"
+#include "game/models/char_builder.h"
+#include "game/models/vox_mesh.h"
+
+namespace {
+
+using namespace vo::models;
+
+void BM_HeroBuildAndMesh(benchmark::State& state) {
+  const char* cls = kClasses[state.range(0)];
+  vo::Value app = default_appearance(cls);
+  for (auto _ : state) {
+    AssembledModel m = assemble(pre_shade(build_hero_cells(cls, app)), 0.0f, 0.05f);
+    benchmark::DoNotOptimize(m.parts.data());
+  }
+  state.SetLabel(cls);
+}
+BENCHMARK(BM_HeroBuildAndMesh)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+void BM_HeroBuildOnly(benchmark::State& state) {
+  vo::Value app = default_appearance("guardiao");
+  for (auto _ : state) benchmark::DoNotOptimize(build_hero_cells("guardiao", app));
+}
+BENCHMARK(BM_HeroBuildOnly)->Unit(benchmark::kMillisecond);
+
+// A ragged 16^3 block (a rock or bush): a solid ellipsoid with holes.
+PartCells scenery16() {
+  PartCells p;
+  for (int x = 0; x < 16; ++x)
+    for (int y = 0; y < 16; ++y)
+      for (int z = 0; z < 16; ++z) {
+        float dx = (x - 7.5f) / 8, dy = (y - 7.5f) / 8, dz = (z - 7.5f) / 8;
+        if (dx * dx + dy * dy + dz * dz > 1.0f || cell_hash(x, y, z) % 9 == 0) continue;
+        p.cells[cell_key(x, y, z)] = {0.5f, 0.5f, 0.55f, 1.0f};
+      }
+  return p;
+}
+
+void BM_MeshScenery16(benchmark::State& state) {
+  std::vector<PartCells> parts{scenery16()};
+  for (auto _ : state) {
+    AssembledModel m = assemble(parts, 0.0f, 1.0f / 16.0f);
+    benchmark::DoNotOptimize(m.parts.data());
+  }
+}
+BENCHMARK(BM_MeshScenery16)->Unit(benchmark::kMicrosecond);
+
+void BM_MeshSceneryFull16(benchmark::State& state) {
+  PartCells p;
+  for (int x = 0; x < 16; ++x)
+    for (int y = 0; y < 16; ++y)
+      for (int z = 0; z < 16; ++z) p.cells[cell_key(x, y, z)] = {0.4f, 0.6f, 0.3f, 1.0f};
+  std::vector<PartCells> parts{p};
+  for (auto _ : state) {
+    AssembledModel m = assemble(parts, 0.0f, 1.0f / 16.0f);
+    benchmark::DoNotOptimize(m.parts.data());
+  }
+}
+BENCHMARK(BM_MeshSceneryFull16)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
