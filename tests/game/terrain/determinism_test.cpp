@@ -64,10 +64,22 @@ TEST(Determinism, SameInEveryRunAndProcess) {
   ASSERT_NE(p, nullptr);
   unsigned long long child = 0;
   bool found = false;
+  int ms = -1, enemies = -1, falls = -1, towers = -1, houses = -1, decks = -1;
   char line[512];
-  while (std::fgets(line, sizeof line, p))
+  while (std::fgets(line, sizeof line, p)) {
     if (std::sscanf(line, "terrain-digest=%llx", &child) == 1) found = true;
+    std::sscanf(line, "mundo preparado em %d ms (%d pontos de inimigos, %d cachoeiras)", &ms, &enemies, &falls);
+    std::sscanf(line, "Valmont: muralha, %d torres e %d casas", &towers, &houses);
+    std::sscanf(line, "pontes: %d tábuas", &decks);
+  }
   EXPECT_EQ(pclose(p), 0);
   ASSERT_TRUE(found) << "the child printed no digest";
   EXPECT_EQ(child, d);
+  // The generation's console lines.
+  EXPECT_GE(ms, 0);
+  EXPECT_EQ(enemies, int(first.enemy_spots().size()));
+  EXPECT_EQ(falls, int(first.falls().size()));
+  EXPECT_EQ(towers, 12);
+  EXPECT_EQ(houses, first.house_count());
+  EXPECT_EQ(decks, first.bridge_decks());
 }
