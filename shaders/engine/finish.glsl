@@ -12,6 +12,41 @@ uniform float WHITE;
 uniform vec3 ADJUST;           // brightness, contrast, saturation
 uniform int FXAA;
 uniform vec2 TEXEL;
+uniform sampler2D DEPTH;
+uniform vec2 SSAO;             // radius (world units), intensity; intensity 0: off
+uniform mat4 PROJ;
+uniform mat4 INV_PROJ;
+
+vec3 view_pos(vec2 uv) {
+  vec4 p = INV_PROJ * vec4(uv * 2.0 - 1.0, texture(DEPTH, uv).r * 2.0 - 1.0, 1.0);
+  return p.xyz / p.w;
+}
+// Screen-space ambient occlusion from the depth picture: samples on a spiral around the point,
+// each counting when it lies in front of the surface within the radius.
+float ssao(vec2 uv) {
+  float d = texture(DEPTH, uv).r;
+  if (d >= 1.0) return 0.0;
+  vec3 p = view_pos(uv);
+  vec3 n = normalize(cross(dFdx(p), dFdy(p)));
+  float occ = 0.0;
+  const int N = 12;
+  float rot = fract(sin(dot(uv, vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;
+  for (int i = 0; i < N; ++i) {
+    float f = (float(i) + 0.5) / float(N);
+    float a = rot + f * 6.2831853 * 2.618;
+    vec3 q = p + vec3(cos(a), sin(a), 0.0) * SSAO.x * f;
+    vec4 c = PROJ * vec4(q, 1.0);
+    vec2 suv = c.xy / c.w * 0.5 + 0.5;
+    if (suv.x < 0.0 || suv.y < 0.0 || suv.x > 1.0 || suv.y > 1.0) continue;
+    vec3 s = view_pos(suv);
+    vec3 v = s - p;
+    float dist = length(v);
+    if (dist < 1e-4) continue;
+    float range = 1.0 - smoothstep(0.0, 1.0, dist / (SSAO.x * 1.5));
+    occ += max(dot(n, v / dist) - 0.1, 0.0) * range;
+  }
+  return occ / float(N);
+}
 
 vec3 filmic(vec3 x) {
   const float A = 0.22, B = 0.30, C = 0.10, D = 0.20, E = 0.01, F = 0.30;
@@ -35,6 +70,7 @@ vec4 fxaa(vec2 uv) {
 void main() {
   vec4 c = FXAA == 1 ? fxaa(v_uv) : fetch(v_uv);
   vec3 col = c.rgb;
+  if (SSAO.y > 0.0) col *= clamp(1.0 - ssao(v_uv) * SSAO.y, 0.0, 1.0);
   if (GLOW_INTENSITY > 0.0) col += texture(GLOW, v_uv).rgb * GLOW_INTENSITY;
   col *= EXPOSURE;
   if (TONEMAP == 1) col = filmic(col * 2.0) / filmic(vec3(max(WHITE, 0.1)));

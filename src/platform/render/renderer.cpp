@@ -801,11 +801,14 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
+  const bool ssao_on = cam && env->ssao_enabled && env->ssao_intensity > 0.0f;
+  glm::mat4 cam_proj(1.0f);
   if (cam) {
     View v;
     v.size = size;
     v.view = cam->view_matrix();
     v.proj = cam->projection_matrix(float(size.x) / float(size.y));
+    cam_proj = v.proj;
     const glm::mat4 cw = cam->global_transform();
     v.cam_pos = glm::vec3(cw[3]);
     v.cam_fwd = -glm::normalize(glm::vec3(cw[2]));
@@ -982,6 +985,7 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, g->fbo_ms);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g->fbo_hdr);
     glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (ssao_on) glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
   }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -1038,6 +1042,12 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
     p->set("ADJUST",
            env->adjust_enabled ? glm::vec3(env->brightness, env->contrast, env->saturation) : glm::vec3(1));
     p->set("FXAA", t.fxaa ? 1 : 0);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, g->tex_depth);
+    p->set("DEPTH", 2);
+    p->set("SSAO", ssao_on ? glm::vec2(env->ssao_radius, env->ssao_intensity) : glm::vec2(0));
+    p->set("PROJ", cam_proj);
+    p->set("INV_PROJ", glm::inverse(cam_proj));
     p->set("TEXEL", 1.0f / glm::vec2(size));
     draw_fullscreen();
   }

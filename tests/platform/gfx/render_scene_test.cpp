@@ -141,5 +141,39 @@ TEST(RenderScene, LitFoggedShadowedVoxelsThroughPixelPost) {
   EXPECT_EQ(uniform, blocks);
 }
 
+
+// Ambient occlusion darkens the ground in the corner at the pillar's foot, not open ground; glow
+// brightens the dark ground around an over-bright block.
+TEST(RenderScene, OcclusionAndGlowOptions) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Scene s;
+  s.env->fog_enabled = false;
+  auto* hot = s.tree.root()->add<MeshInstance3D>(Mesh::from_data(mesh_box({1, 1, 1})),
+                                                 make_unshaded({1, 1, 1, 1}), "Hot");
+  hot->material_override->emission = {1, 0.8f, 0.3f};
+  hot->material_override->emission_energy = 6.0f;
+  hot->set_position({5, 0.5f, 2.2f});  // beside the pillar's shadow
+  auto shot = [&](bool ssao, bool glow) {
+    s.env->ssao_enabled = ssao;
+    s.env->ssao_radius = 1.2f;
+    s.env->ssao_intensity = 1.6f;
+    s.env->glow_enabled = glow;
+    s.env->glow_intensity = 0.8f;
+    s.env->glow_threshold = 0.95f;
+    r.render_target(*s.target);
+    return r.read_back(*s.target);
+  };
+  const Image plain = shot(false, false), ao = shot(true, false), glow = shot(false, true);
+  ao.save_png(testing::out_path("render_ssao.png"));
+  const glm::ivec2 corner = s.at({-1.15f, 0, 0.5f});
+  const glm::ivec2 open = s.at({-6.0f, 0, 6.0f});
+  EXPECT_LT(lum(ao.pixel(corner.x, corner.y)) + 8.0f, lum(plain.pixel(corner.x, corner.y)));
+  EXPECT_NEAR(lum(ao.pixel(open.x, open.y)), lum(plain.pixel(open.x, open.y)), 4.0f);
+  const glm::ivec2 near_hot = s.at({5.0f, 0, 0.4f});
+  EXPECT_GT(lum(glow.pixel(near_hot.x, near_hot.y)), lum(plain.pixel(near_hot.x, near_hot.y)) + 8.0f);
+  EXPECT_NEAR(lum(glow.pixel(open.x, open.y)), lum(plain.pixel(open.x, open.y)), 6.0f);
+}
+
 }  // namespace
 }  // namespace vo::render
