@@ -56,9 +56,12 @@ void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) co
 }
 
 void detail::suspend_on_flag(std::coroutine_handle<Routine::promise_type> h,
-                             std::shared_ptr<bool> flag, Connection conn) {
+                             std::shared_ptr<bool> flag, Connection conn, double timeout,
+                             Clock clock) {
   auto& st = state_of(h);
-  st.wait = detail::RoutineState::Wait::Flag;
+  st.wait = timeout >= 0.0 ? detail::RoutineState::Wait::FlagOrTime : detail::RoutineState::Wait::Flag;
+  st.left = timeout;
+  st.clock = clock;
   st.flag = std::move(flag);
   st.conn = std::move(conn);
   st.resume = h;
@@ -128,6 +131,10 @@ void Routines::update(double game_dt, double real_dt) {
       case detail::RoutineState::Wait::Until: go = !st.pred || st.pred(); break;
       case detail::RoutineState::Wait::Frame: go = updates_ > st.frame; break;
       case detail::RoutineState::Wait::Flag: go = st.flag && *st.flag; break;
+      case detail::RoutineState::Wait::FlagOrTime:
+        st.left -= st.clock == Clock::Real ? real_dt : game_dt;
+        go = (st.flag && *st.flag) || st.left <= 0.0;
+        break;
     }
     if (go) ready.push_back(e);
   }

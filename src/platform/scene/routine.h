@@ -34,7 +34,7 @@ class Routines;
 namespace detail {
 // What the innermost suspended coroutine of one started routine waits for.
 struct RoutineState {
-  enum class Wait : uint8_t { None, Time, Until, Frame, Flag };
+  enum class Wait : uint8_t { None, Time, Until, Frame, Flag, FlagOrTime };
   Wait wait = Wait::None;
   Clock clock = Clock::Game;
   double left = 0.0;
@@ -164,7 +164,6 @@ struct WaitBase {
 struct WaitSeconds : detail::WaitBase {
   double seconds;
   Clock clock;
-  bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<Routine::promise_type> h) const;
 };
 // Game-time wait (scaled); pass Clock::Real to keep counting during hit-stop or pause.
@@ -186,28 +185,36 @@ struct NextFrame : detail::WaitBase {
 inline NextFrame next_frame() { return {}; }
 
 namespace detail {
+// timeout < 0: no time limit.
 void suspend_on_flag(std::coroutine_handle<Routine::promise_type> h, std::shared_ptr<bool> flag,
-                     Connection conn);
-}
+                     Connection conn, double timeout = -1.0, Clock clock = Clock::Game);
 
-// Waits for the next emit of a signal; co_await gives its arguments (nothing, one value, or a
-// tuple). The signal must outlive the wait or the routine's owner.
 template <class... Args>
-struct WaitSignal {
+struct SignalCatch {
+  using Tuple = std::tuple<std::decay_t<Args>...>;
   Signal<Args...>* sig;
-  std::shared_ptr<std::optional<std::tuple<std::decay_t<Args>...>>> got =
-      std::make_shared<std::optional<std::tuple<std::decay_t<Args>...>>>();
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+  std::shared_ptr<std::optional<Tuple>> got = std::make_shared<std::optional<Tuple>>();
+  void suspend(std::coroutine_handle<Routine::promise_type> h, double timeout, Clock clock) {
     auto flag = std::make_shared<bool>(false);
     auto box = got;
     Connection c = sig->connect_once([flag, box](Args... a) {
       box->emplace(a...);
       *flag = true;
     });
-    detail::suspend_on_flag(h, flag, c);
+    suspend_on_flag(h, flag, c, timeout, clock);
   }
+};
+}  // namespace detail
+
+// Waits for the next emit of a signal; co_await gives its arguments (nothing, one value, or a
+// tuple). If the signal is destroyed first, the routine waits until its owner goes or it is
+// cancelled: use wait_signal_for where the emit may never come.
+template <class... Args>
+struct WaitSignal : detail::SignalCatch<Args...> {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<Routine::promise_type> h) { this->suspend(h, -1.0, Clock::Game); }
   auto await_resume() {
+    auto& got = this->got;
     if constexpr (sizeof...(Args) == 0) {
       return;
     } else if constexpr (sizeof...(Args) == 1) {
@@ -219,7 +226,32 @@ struct WaitSignal {
 };
 template <class... Args>
 WaitSignal<Args...> wait_signal(Signal<Args...>& s) {
-  return WaitSignal<Args...>{&s};
+  return WaitSignal<Args...>{{&s}};
+}
+
+// Like wait_signal, but gives up after `seconds`: co_await gives std::optional of the arguments
+// (a bool for a signal without arguments), empty on time-out.
+template <class... Args>
+struct WaitSignalFor : detail::SignalCatch<Args...> {
+  double seconds;
+  Clock clock;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<Routine::promise_type> h) { this->suspend(h, seconds, clock); }
+  auto await_resume() {
+    auto& got = this->got;
+    if constexpr (sizeof...(Args) == 0) {
+      return got->has_value();
+    } else if constexpr (sizeof...(Args) == 1) {
+      using T = std::tuple_element_t<0, typename detail::SignalCatch<Args...>::Tuple>;
+      return *got ? std::optional<T>(std::get<0>(std::move(**got))) : std::optional<T>();
+    } else {
+      return std::move(*got);
+    }
+  }
+};
+template <class... Args>
+WaitSignalFor<Args...> wait_signal_for(Signal<Args...>& s, double seconds, Clock c = Clock::Game) {
+  return WaitSignalFor<Args...>{{&s}, seconds, c};
 }
 
 }  // namespace vo

@@ -209,6 +209,38 @@ TEST(Routine, WaitsInOrderAndNested) {
   EXPECT_EQ(tree.routines().running(), 0u);
 }
 
+Routine ask(Signal<bool, std::string>& answer, std::vector<std::string>& log) {
+  auto got = co_await wait_signal_for(answer, 2.0);
+  log.push_back(got ? "answer " + std::get<1>(*got) : std::string("timed out"));
+  Signal<> never;
+  bool came = co_await wait_signal_for(never, 0.5, Clock::Real);
+  log.push_back(came ? "came" : "real time-out");
+}
+
+TEST(Routine, SignalWaitWithTimeOut) {
+  SceneTree tree;
+  Signal<bool, std::string> answer;
+  std::vector<std::string> log;
+  tree.routines().start(ask(answer, log));
+  run_frames(tree, 10);
+  answer.emit(true, "ok");
+  tree.step(kFrame);
+  EXPECT_EQ(log, (std::vector<std::string>{"answer ok"}));
+  tree.set_time_scale(0.0);  // the real-time wait still ends
+  run_frames(tree, 31);
+  EXPECT_EQ(log, (std::vector<std::string>{"answer ok", "real time-out"}));
+
+  log.clear();
+  tree.set_time_scale(1.0);
+  tree.routines().start(ask(answer, log));
+  run_frames(tree, 121);  // nobody answers within 2 s
+  EXPECT_EQ(log.front(), "timed out");
+  answer.emit(true, "late");  // a late answer reaches no one
+  run_frames(tree, 40);
+  EXPECT_EQ(log, (std::vector<std::string>{"timed out", "real time-out"}));
+  EXPECT_EQ(answer.count(), 0u);
+}
+
 struct Destructs {
   bool* flag;
   ~Destructs() { *flag = true; }
