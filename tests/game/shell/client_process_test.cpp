@@ -11,6 +11,7 @@
 #include "core/config.h"
 #include "core/files.h"
 #include "platform/render/image.h"
+#include "temp_dir_test.h"
 
 namespace fs = std::filesystem;
 
@@ -21,17 +22,8 @@ struct ProcessResult {
   std::string out;
 };
 
-class ClientProcess : public ::testing::Test {
+class ClientProcess : public TempDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("volmir_client_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   ProcessResult run(const std::string& args) {
     std::string cmd = "env -u VOLMIR_HEADLESS SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VOLMIR_DATA_DIR='" +
                       dir_.string() + "' '" VOLMIR_CLIENT_BIN "' " + args + " 2>&1";
@@ -45,7 +37,6 @@ class ClientProcess : public ::testing::Test {
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
   }
-  fs::path dir_;
 };
 
 }  // namespace

@@ -7,29 +7,25 @@
 
 #include "core/files.h"
 #include "game/shell/crash_report.h"
+#include "temp_dir_test.h"
 
 using namespace vo;
 using namespace vo::shell;
 namespace fs = std::filesystem;
 
 namespace {
-class CrashDir : public ::testing::Test {
+class CrashDir : public TempDirTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("volmir_crash_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    TempDirTest::SetUp();
     fs::create_directories(dir_ / "logs");
   }
-  void TearDown() override { fs::remove_all(dir_); }
   void log(const std::string& name, const std::string& text) {
     ASSERT_TRUE(files::write_atomic(dir_ / "logs" / name, text));
   }
   CrashReporter::Config config() {
     return {dir_ / "em_jogo.flag", dir_ / "logs", dir_ / "logs" / "volmir.log", "http://127.0.0.1:9/api/crash"};
   }
-  fs::path dir_;
 };
 }  // namespace
 

@@ -10,36 +10,15 @@
 #include "core/files.h"
 #include "game/shell/client/main_scene.h"
 #include "game/shell/settings.h"
+#include "platform/gfx/gl_env.h"
 #include "platform/render/text.h"
+#include "temp_dir_test.h"
 
 using namespace vo;
 using namespace vo::shell;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Gl {
-  std::unique_ptr<render::Window> window;
-  std::unique_ptr<render::Renderer> renderer;
-  static Gl& get() {
-    static Gl g;
-    return g;
-  }
-  bool ok() const { return window && !window->is_null() && renderer && !renderer->is_null(); }
-
- private:
-  Gl() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    render::WindowOptions o;
-    o.width = 640;
-    o.height = 360;
-    o.hidden = true;
-    o.vsync = false;
-    o.mode = render::GraphicsMode::Gl;
-    window = render::Window::open(o);
-    renderer = std::make_unique<render::Renderer>(window.get());
-  }
-};
 
 // A world of one clear colour, with a sun, an outline quad and one chunk's grass.
 struct FakeWorld {
@@ -68,19 +47,17 @@ struct FakeWorld {
   }
 };
 
-class MainSceneGl : public ::testing::Test {
+using Gl = render::testing::GlEnv;
+
+class MainSceneGl : public TempDirTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("volmir_main_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    TempDirTest::SetUp();
     files::set_data_dir(dir_);
   }
   void TearDown() override {
     tree_.reset();
-    fs::remove_all(dir_);
+    TempDirTest::TearDown();
   }
   MainScene* start(FakeWorld& w) {
     CommandLine cli;
@@ -96,7 +73,6 @@ class MainSceneGl : public ::testing::Test {
       Gl::get().renderer->draw_frame(*tree_);
     }
   }
-  fs::path dir_;
   std::unique_ptr<SceneTree> tree_;
 };
 
@@ -107,8 +83,9 @@ TEST_F(MainSceneGl, TargetsFollowTheOptions) {
   FakeWorld w;
   MainScene* m = start(w);
   ASSERT_TRUE(m->world_started());
-  EXPECT_EQ(m->viewport()->size(), glm::ivec2(320, 180));  // 640 x 360 at the default 0.5
-  EXPECT_EQ(m->label_vp()->size(), glm::ivec2(640, 360));
+  const glm::ivec2 win = Gl::get().window->size();
+  EXPECT_EQ(m->viewport()->size(), win / 2);  // the default resolution 0.5
+  EXPECT_EQ(m->label_vp()->size(), win);
   ASSERT_NE(m->view()->shader, nullptr);
   EXPECT_EQ(m->view()->filter, render::Filter::Nearest);
   EXPECT_EQ(w.grass->visible_count(), 1000);
@@ -134,7 +111,7 @@ TEST_F(MainSceneGl, TargetsFollowTheOptions) {
   m->apply_settings();
   EXPECT_EQ(m->view()->shader, nullptr);
   EXPECT_EQ(m->view()->filter, render::Filter::Linear);
-  EXPECT_EQ(m->viewport()->size(), glm::ivec2(640, 360));
+  EXPECT_EQ(m->viewport()->size(), win);
   EXPECT_EQ(w.grass->visible_count(), 250);
   EXPECT_FALSE(m->world_sun()->shadow_enabled);
   EXPECT_EQ(Gl::get().renderer->shadow_map_size(), 4096);  // left alone
@@ -152,7 +129,7 @@ TEST_F(MainSceneGl, TargetsFollowTheOptions) {
   m->apply_settings();
   EXPECT_EQ(m->viewport()->size(), glm::ivec2(64, 36));
   EXPECT_EQ(m->label_vp()->size(), glm::ivec2(100, 50));
-  Gl::get().window->set_size({640, 360});
+  Gl::get().window->set_size(win);
 }
 
 TEST_F(MainSceneGl, BlackPictureUnderMultisamplingFallsBackToFxaa) {

@@ -9,6 +9,7 @@
 #include "game/shell/cli.h"
 #include "game/shell/graphics_plan.h"
 #include "game/shell/settings.h"
+#include "temp_dir_test.h"
 
 using namespace vo;
 using namespace vo::shell;
@@ -26,24 +27,19 @@ DeviceInfo phone(double gib, int cores) {
   return d;
 }
 
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public TempDirTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("volmir_settings_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    TempDirTest::SetUp();
     file_ = dir_ / "opcoes.cfg";
   }
-  void TearDown() override { fs::remove_all(dir_); }
   void write(const std::string& text) { ASSERT_TRUE(files::write_atomic(file_, text)); }
   ConfigFile read() {
     ConfigFile c;
     EXPECT_TRUE(c.load(file_));
     return c;
   }
-  fs::path dir_, file_;
+  fs::path file_;
 };
 
 }  // namespace
