@@ -340,9 +340,9 @@ std::vector<ModelDef> all_models() {
   });
   add("arvore_seca", [](Canvas& cv) {
     Color c = rgb(0.45f, 0.38f, 0.3f);
-    cv.cylinder(0.5f, 0.5f, 2.8f, 1.2f, 0, 36, c);
-    branches(cv, 14, 5, 10, c, 11);
-    branches(cv, 26, 4, 7, lighten(c, 0.05f), 12);
+    cv.cylinder(0.5f, 0.5f, 2.8f, 1.2f, 0, 46, c);
+    branches(cv, 16, 5, 11, c, 11);
+    branches(cv, 30, 4, 8, lighten(c, 0.05f), 12);
   });
   add("cerejeira", [](Canvas& cv) {
     cv.cylinder(0.5f, 0.5f, 3.0f, 2.2f, 0, 26, rgb(0.36f, 0.22f, 0.18f));
@@ -388,12 +388,12 @@ std::vector<ModelDef> all_models() {
   });
   add("arvore_brasa", [](Canvas& cv) {
     Color charred = rgb(0.18f, 0.14f, 0.12f);
-    cv.cylinder(0.5f, 0.5f, 3.0f, 1.5f, 0, 34, charred);
-    branches(cv, 16, 5, 10, charred, 21);
+    cv.cylinder(0.5f, 0.5f, 3.0f, 1.5f, 0, 44, charred);
+    branches(cv, 20, 5, 11, charred, 21);
     cv.glow = 1.0f;
     for (int i = 0; i < 6; ++i) {
       float a = 6.2831853f * float(i) / 6.0f;
-      cv.ellipsoid({0.5f + std::cos(a) * 9.0f, 30.0f + 6.0f * hash01(i, 1, 2), 0.5f + std::sin(a) * 9.0f},
+      cv.ellipsoid({0.5f + std::cos(a) * 9.0f, 34.0f + 8.0f * hash01(i, 1, 2), 0.5f + std::sin(a) * 9.0f},
                    {3, 3, 3}, i % 2 ? rgb(1.0f, 0.45f, 0.12f) : rgb(1.0f, 0.7f, 0.2f), 0.3f);
     }
     cv.glow = 0.0f;

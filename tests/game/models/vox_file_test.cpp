@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "game/models/vox_file.h"
 
 namespace vo::models {
@@ -182,7 +183,9 @@ TEST(VoxFile, TruncatedAndMalformedFilesNeverCrash) {
   ASSERT_EQ(rec.models.size(), 1u);
   EXPECT_EQ(rec.models[0].voxel_count(), 2u);
   // Every prefix of the file reads without a crash.
+  log::set_quiet(true);
   for (size_t n = 0; n < whole.size(); ++n) read_vox(std::span(whole.data(), n), "mem");
+  log::set_quiet(false);
 
   struct Case {
     const char* what;
