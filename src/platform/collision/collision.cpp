@@ -655,19 +655,19 @@ MoveResult CollisionWorld::move_and_slide(BodyId mover_id, glm::vec3 velocity, d
     if (glm::dot(v, v) == 0.0f) break;
   }
 
-  // Floor contact and snap: a mover not moving up keeps to a floor just below its feet.
-  if (v.y <= 0.0f && !res.on_floor) {
+  // Floor contact is judged at the final position (a landing earlier in the move may have been
+  // walked off since). A mover not moving up keeps to a floor just below its feet: within the
+  // snap distance when it was on the floor before this move, else only when touching it.
+  res.on_floor = false;
+  if (v.y <= 0.0f) {
     float reach = (was_on_floor ? params.floor_snap : 0.0f) + 0.01f;
     float dy = sweep_y(-reach);
     if (res.on_floor) {
       p.y += dy;
       v.y = 0.0f;
     }
-  } else if (res.on_floor) {
-    v.y = std::max(v.y, 0.0f);
   }
 
-  mb = w.get(mover_id);  // stable, but re-read for clarity after the lambdas
   res.position = p;
   res.velocity = v;
   mb->pos = p;

@@ -186,6 +186,11 @@ TEST_F(World, CeilingStopsJumpAndSnapFollowsSmallDropsOnly) {
   r = w2.move_and_slide(m, {60, 0, 0}, kStep);  // one unit: clear of the edge
   EXPECT_FALSE(r.on_floor);
   EXPECT_GT(r.position.y, 1.5f);
+  // Landing on the step early in a fast move and leaving it later in the same move: airborne.
+  BodyId fast = w2.add_mover({7.5f, 2.02f, 4.0f}, 0.32f, 1.5f, hero_desc());
+  r = w2.move_and_slide(fast, {60, -3, 0}, kStep);
+  EXPECT_GT(r.position.x, 8.4f);
+  EXPECT_FALSE(r.on_floor);
 }
 
 TEST_F(World, ShapesBlockAndReportTheirNodes) {
