@@ -8,7 +8,10 @@
 
 #include "core/config.h"
 #include "core/files.h"
+#include <SDL.h>
+
 #include "game/shell/client/main_scene.h"
+#include "game/shell/client/platform_bridge.h"
 #include "game/shell/settings.h"
 #include "platform/gfx/gl_env.h"
 #include "platform/render/text.h"
@@ -24,6 +27,7 @@ namespace {
 struct FakeWorld {
   glm::vec4 sky{0, 0, 0, 1};
   render::MultiMeshInstance3D* grass = nullptr;
+  double cam_size = 15.0;
   WorldHandle build(Node* parent) {
     WorldHandle h;
     auto* root = parent->add<Node3D>("World");
@@ -43,6 +47,8 @@ struct FakeWorld {
     h.root = root;
     h.camera = cam;
     h.has_hero = [] { return true; };
+    h.cam_size = [this] { return cam_size; };
+    h.set_cam_size = [this](double v) { cam_size = v; };
     return h;
   }
 };
@@ -161,4 +167,47 @@ TEST_F(MainSceneGl, BlackPictureUnderMultisamplingFallsBackToFxaa) {
     }
     EXPECT_LE(m->black_check_timer(), 0.0);
   }
+}
+
+TEST_F(MainSceneGl, ShellInputZoomsAndSwitchesTheLayout) {
+  ASSERT_TRUE(Gl::get().ok()) << "no OpenGL 3.3 window";
+  input::Input in;
+  set_client_input(&in);
+  FakeWorld w;
+  MainScene* m = start(w);
+  auto wheel = [&](float y) {
+    input::InputEvent e;
+    e.type = input::InputEvent::WheelMove;
+    e.wheel = {0.0f, y};
+    in.feed(e);
+  };
+  for (int i = 0; i < 10; ++i) wheel(1.0f);
+  EXPECT_EQ(w.cam_size, 10.0);
+  wheel(-1.0f);
+  EXPECT_EQ(w.cam_size, 11.5);
+  EXPECT_TRUE(in.map.has_action("quests"));
+
+  auto key = [&](int sc, bool repeat) {
+    input::InputEvent e;
+    e.type = input::InputEvent::KeyDown;
+    e.scancode = sc;
+    e.repeat = repeat;
+    in.feed(e);
+  };
+  EXPECT_EQ(m->hud_mode(), "pc");
+  key(SDL_SCANCODE_F10, false);
+  key(SDL_SCANCODE_F10, true);  // a held key switches once
+  EXPECT_EQ(m->hud_mode(), "mobile");
+  key(SDL_SCANCODE_F10, false);
+  EXPECT_EQ(m->hud_mode(), "pc");
+
+  // The back button: the exit box opens, a second press hides it.
+  input::InputEvent back;
+  back.type = input::InputEvent::GoBack;
+  in.feed(back);
+  EXPECT_TRUE(m->exit_box_showing());
+  in.feed(back);
+  EXPECT_FALSE(m->exit_box_showing());
+  tree_.reset();
+  set_client_input(nullptr);
 }
