@@ -16,7 +16,11 @@
 namespace vo::render {
 
 namespace {
-Renderer* g_current = nullptr;
+// Live renderers, newest last: the newest is the current one.
+std::vector<Renderer*>& live_renderers() {
+  static std::vector<Renderer*> v;
+  return v;
+}
 
 void delete_handle(const GpuHandle& h) {
   GLuint id = h.id;
@@ -100,11 +104,19 @@ GLuint make_fbo(GLuint color, GLuint depth) {
 struct Program {
   GLuint id = 0;
   std::unordered_map<std::string, GLint> locs;
+  std::unordered_map<const char*, GLint> literal_locs;  // keyed by the literal's address
   GLint loc(const std::string& name) {
     auto it = locs.find(name);
     if (it != locs.end()) return it->second;
     GLint l = glGetUniformLocation(id, name.c_str());
     locs.emplace(name, l);
+    return l;
+  }
+  GLint loc(const char* literal) {
+    auto it = literal_locs.find(literal);
+    if (it != literal_locs.end()) return it->second;
+    GLint l = glGetUniformLocation(id, literal);
+    literal_locs.emplace(literal, l);
     return l;
   }
   void set(const char* n, float v) { glUniform1f(loc(n), v); }
@@ -1059,7 +1071,7 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
 // ---------------------------------------------------------------------------------------------
 
 Renderer::Renderer(Window* window) : window_(window) {
-  g_current = this;
+  live_renderers().push_back(this);
   if (!window || window->is_null()) return;
   window->make_current();
   impl_ = std::make_unique<Impl>();
@@ -1080,7 +1092,7 @@ Renderer::Renderer(Window* window) : window_(window) {
 }
 
 Renderer::~Renderer() {
-  if (g_current == this) g_current = nullptr;
+  std::erase(live_renderers(), this);
   if (!impl_) return;
   for (auto& h : take_released_gpu()) delete_handle(h);
   for (auto& [k, p] : impl_->programs)
@@ -1091,7 +1103,7 @@ Renderer::~Renderer() {
   if (impl_->shadow_fbo) glDeleteFramebuffers(1, &impl_->shadow_fbo);
 }
 
-Renderer* Renderer::current() { return g_current; }
+Renderer* Renderer::current() { return live_renderers().empty() ? nullptr : live_renderers().back(); }
 
 uint32_t Renderer::texture_id(Texture& t) {
   if (!impl_) return 0;

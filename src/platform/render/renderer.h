@@ -36,7 +36,7 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // The renderer that was created last and is still alive (nullptr: none).
+  // The newest renderer still alive (nullptr: none); when it goes, the one before it is current.
   static Renderer* current();
 
   bool is_null() const { return impl_ == nullptr; }

@@ -236,8 +236,8 @@ TEST(RenderNull, NodesRunWithoutGraphics) {
     label->refresh();
     EXPECT_GT(label->picture_size().x, 0);  // pictures are CPU work and still made
   }
-  // Back to the GL renderer for the other tests of this program.
-  GlEnv::get();
+  // The renderer made before it is current again.
+  EXPECT_EQ(Renderer::current(), GlEnv::get().renderer.get());
 }
 
 }  // namespace
