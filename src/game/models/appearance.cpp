@@ -1,5 +1,6 @@
 #include "game/models/appearance.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -179,6 +180,21 @@ Value random_appearance(std::string_view cls) {
   static Pcg32 rng(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::lock_guard<std::mutex> g(mu);
   return random_appearance(cls, rng);
+}
+
+const char* const kAppearanceNumbers[13] = {"body",  "skin", "hair_style", "hair_color", "beard",
+                                            "eyes",  "outfit", "hat",      "armor",      "marks",
+                                            "hair_tips", "cloth_a", "cloth_b"};
+
+Value clean_appearance(const Value& app) {
+  Value out = Value::dict();
+  out["sex"] = app.get_text("sex") == "f" ? "f" : "m";
+  if (app.get("name").is_text()) out["name"] = app.get_text("name");
+  for (const char* k : kAppearanceNumbers) {
+    const Value& v = app.get(k);
+    if (v.is_number()) out[k] = std::clamp<int64_t>(v.as_int(), 0, 40);
+  }
+  return out;
 }
 
 Outfit outfit_from(const Value& rec) {

@@ -50,6 +50,11 @@ Value random_appearance(std::string_view cls, Pcg32& rng);
 // The same from the process-wide source (seeded once from the clock).
 Value random_appearance(std::string_view cls);
 
+// The stored form of a look received from elsewhere: only `sex` ("f" or "m"), `name` (text) and
+// the thirteen numeric keys, each a whole number clamped to 0..40; anything else is dropped.
+Value clean_appearance(const Value& app);
+extern const char* const kAppearanceNumbers[13];
+
 // An outfit record from a dict (`name`, `a`, `b`, `c`, optional `glow`), as the cosmetic shop
 // writes it; missing colours fall back to white.
 Outfit outfit_from(const Value& rec);

@@ -95,6 +95,20 @@ TEST(Appearance, RandomLooksStayInTheirRanges) {
   }
 }
 
+TEST(Appearance, CleanKeepsOnlyTheStoredKeysInRange) {
+  Value in = Value::dict({{"sex", "x"}, {"name", "Ana"}, {"body", 99}, {"skin", -4}, {"eyes", 3.7},
+                          {"hat", "2"}, {"cape", Value::dict()}, {"weapon_skin", 1}});
+  Value out = clean_appearance(in);
+  EXPECT_EQ(out.get_text("sex"), "m");
+  EXPECT_EQ(out.get_text("name"), "Ana");
+  EXPECT_EQ(out.get_int("body"), 40);
+  EXPECT_EQ(out.get_int("skin"), 0);
+  EXPECT_TRUE(out.get("eyes").is_int());
+  EXPECT_EQ(out.get_int("eyes"), 3);
+  EXPECT_FALSE(out.has("hat") || out.has("cape") || out.has("weapon_skin"));
+  EXPECT_EQ(clean_appearance(Value::dict({{"sex", "f"}})).get_text("sex"), "f");
+}
+
 TEST(Builder, EveryClassVariantAndHatBuildsSixJointedPartsDeterministically) {
   const char* order[6] = {"leg_l", "leg_r", "torso", "head", "arm_l", "arm_r"};
   for (const char* cls : kClasses)

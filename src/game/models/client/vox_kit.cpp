@@ -1,7 +1,6 @@
 #include "game/models/client/vox_kit.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include <glm/gtc/matrix_inverse.hpp>
 
@@ -58,26 +57,22 @@ void set_flash(const MaterialList& mats, float amount) {
 }
 
 render::MaterialRef bake_solid_material() {
-  static std::once_flag once;
-  static render::MaterialRef mat;
-  std::call_once(once, [] {
-    mat = std::make_shared<render::Material>();
-    mat->vertex_color = true;
+  return shared_material([] {
+    auto mat = std::make_shared<render::Material>();
+    mat->vertex_color = true;  // linear vertex colours
     mat->roughness = 0.85f;
     mat->emission_energy = 0.0f;
+    return mat;
   });
-  return mat;
 }
 
 render::MaterialRef bake_glow_material() {
-  static std::once_flag once;
-  static render::MaterialRef mat;
-  std::call_once(once, [] {
-    mat = std::make_shared<render::Material>();
+  return shared_material([] {
+    auto mat = std::make_shared<render::Material>();
     mat->vertex_color = true;
     mat->unshaded = true;
+    return mat;
   });
-  return mat;
 }
 
 render::MeshInstance3D* bake(Node* root, const std::vector<Node*>& keep) {

@@ -21,6 +21,13 @@ void set_flash(const MaterialList& mats, float amount);
 // received boxes. The merged boxes are freed; nullptr (tree unchanged) when nothing qualified.
 render::MeshInstance3D* bake(Node* root, const std::vector<Node*>& keep = {});
 
+// A material made once, on first use from any thread (one per call site's `make`).
+template <class Make>
+render::MaterialRef shared_material(Make make) {
+  static const render::MaterialRef mat = make();
+  return mat;
+}
+
 // The shared bake materials (created on first use).
 render::MaterialRef bake_solid_material();
 render::MaterialRef bake_glow_material();

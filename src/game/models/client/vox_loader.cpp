@@ -26,16 +26,14 @@ render::MaterialRef model_material() {
 }
 
 render::MaterialRef glow_material() {
-  static std::once_flag once;
-  static render::MaterialRef mat;
-  std::call_once(once, [] {
-    mat = std::make_shared<render::Material>();
+  return vox::shared_material([] {
+    auto mat = std::make_shared<render::Material>();
     mat->unshaded = true;
     mat->vertex_color = true;
     mat->vertex_color_srgb = true;
-    mat->albedo = {1.9f, 1.9f, 1.9f, 1.0f};
+    mat->albedo = {1.9f, 1.9f, 1.9f, 1.0f};  // tints the glowing cells overbright
+    return mat;
   });
-  return mat;
 }
 
 render::MeshRef part_render_mesh(const PartMesh& pm) {

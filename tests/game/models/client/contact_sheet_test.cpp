@@ -3,7 +3,6 @@
 // it as models_contact_sheet.png in the build folder; each cell must show its model.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,7 @@
 #include "game/models/client/vox_loader.h"
 #include "game/models/gear_look.h"
 #include "game/models/mounts.h"
-#include "platform/render/renderer.h"
-#include "platform/render/window.h"
+#include "platform/gfx/gl_env.h"
 
 namespace vo::models {
 namespace {
@@ -38,8 +36,6 @@ constexpr float kCell = 2.6f;
 constexpr int kPx = 120;
 
 struct Sheet {
-  std::unique_ptr<Window> window;
-  std::unique_ptr<Renderer> renderer;
   SceneTree tree;
   RenderTarget* target = nullptr;
   Camera3D* cam = nullptr;
@@ -61,18 +57,9 @@ struct Sheet {
 };
 
 TEST(ContactSheet, EveryFigureMountAndSceneryModelIsDrawn) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  REQUIRE_GL();
+  Renderer& renderer = *testing::GlEnv::get().renderer;
   Sheet s;
-  WindowOptions o;
-  o.width = 320;
-  o.height = 200;
-  o.hidden = true;
-  o.vsync = false;
-  o.mode = GraphicsMode::Gl;
-  s.window = Window::open(o);
-  ASSERT_TRUE(s.window && !s.window->is_null()) << "no OpenGL 3.3 window";
-  s.renderer = std::make_unique<Renderer>(s.window.get());
-  ASSERT_FALSE(s.renderer->is_null());
 
   Node* root = s.tree.root();
   auto env = std::make_shared<Environment>();
@@ -130,8 +117,8 @@ TEST(ContactSheet, EveryFigureMountAndSceneryModelIsDrawn) {
     s.cell(index++, id, scale)->add<MeshInstance3D>(mesh, nullptr, id);
   }
 
-  s.renderer->render_target(*s.target);
-  Image pic = s.renderer->read_back(*s.target);
+  renderer.render_target(*s.target);
+  Image pic = renderer.read_back(*s.target);
   ASSERT_EQ(pic.width, kCols * kPx);
   std::string path = std::string(VOLMIR_BUILD_DIR) + "/models_contact_sheet.png";
   ASSERT_TRUE(pic.save_png(path)) << path;
