@@ -14,6 +14,41 @@ static void BM_NoiseFbm5(benchmark::State& state) {
 }
 BENCHMARK(BM_NoiseFbm5);
 
+// The plain path that the vector one must match, and other octave counts.
+static void BM_NoiseFbmReference(benchmark::State& state) {
+  vo::Noise2::Params p;
+  p.octaves = int(state.range(0));
+  vo::Noise2 n(20261114, p);
+  double x = 0.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(n.fbm_reference(x, x * 0.7 + 13.0));
+    x += 0.37;
+  }
+}
+BENCHMARK(BM_NoiseFbmReference)->Arg(1)->Arg(5);
+
+static void BM_NoiseFbmOctaves(benchmark::State& state) {
+  vo::Noise2::Params p;
+  p.octaves = int(state.range(0));
+  vo::Noise2 n(20261114, p);
+  double x = 0.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(n.fbm(x, x * 0.7 + 13.0));
+    x += 0.37;
+  }
+}
+BENCHMARK(BM_NoiseFbmOctaves)->Arg(1)->Arg(4)->Arg(8);
+
+static void BM_NoiseSimplex(benchmark::State& state) {
+  vo::Noise2 n(20261114);
+  double x = 0.0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(n.simplex(x, x * 0.7 + 13.0));
+    x += 0.0037;
+  }
+}
+BENCHMARK(BM_NoiseSimplex);
+
 static vo::Value bag_record() {
   vo::Value bag = vo::Value::list();
   for (int i = 0; i < 24; ++i) {

@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VO_NOISE_AVX2 1
+#endif
+
 #include "core/hash.h"
 
 namespace vo {
@@ -19,7 +24,7 @@ struct Grad {
   double x, y;
 };
 // 24 unit directions, 15 degrees apart.
-constexpr Grad kGrads[24] = {
+alignas(64) constexpr Grad kGrads[24] = {
     {1.0, 0.0},           {0.96592582628, 0.25881904510},  {0.86602540378, 0.5},
     {0.70710678119, 0.70710678119},  {0.5, 0.86602540378},  {0.25881904510, 0.96592582628},
     {0.0, 1.0},           {-0.25881904510, 0.96592582628}, {-0.5, 0.86602540378},
@@ -56,13 +61,7 @@ inline double corner(double dx, double dy, const Grad& g) {
 // 1/99.2; the value is clamped so that no rounding can step outside.
 constexpr double kScale = 99.204334582718712976990005025589;
 
-}  // namespace
-
-Noise2::Noise2(int64_t seed, Params p) : p_(p) { set_seed(seed); }
-
-void Noise2::set_seed(int64_t seed) { seed_ = seed; }
-
-double Noise2::simplex_seeded(double x, double y, uint32_t seed) const {
+inline double simplex_at(double x, double y, uint32_t seed) {
   double s = (x + y) * kF2;
   int32_t i = fast_floor(x + s), j = fast_floor(y + s);
   double fi = double(i), fj = double(j);
@@ -77,11 +76,220 @@ double Noise2::simplex_seeded(double x, double y, uint32_t seed) const {
   return v > 1.0 ? 1.0 : (v < -1.0 ? -1.0 : v);
 }
 
+}  // namespace
+
+Noise2::Noise2(int64_t seed, Params p) : p_(p) { set_seed(seed); }
+
+void Noise2::set_seed(int64_t seed) { seed_ = seed; }
+
+double Noise2::simplex_seeded(double x, double y, uint32_t seed) const {
+  return simplex_at(x, y, seed);
+}
+
 double Noise2::simplex(double x, double y) const {
   return simplex_seeded(x, y, uint32_t(seed_) ^ uint32_t(uint64_t(seed_) >> 32) * 0x9E3779B9U);
 }
 
-double Noise2::fbm(double x, double y) const { return fbm_reference(x, y); }
+#ifdef VO_NOISE_AVX2
+namespace {
+
+// The octaves of one fractal sum evaluated side by side, four to a 256-bit register, in double
+// precision. Every lane performs the operations of simplex_seeded() in the same order (no fused
+// multiply-add: the target is plain AVX2 and contraction is off), so each lane's result has the
+// same bits as the scalar one; the octaves are then summed in order.
+#define VO_AVX2 __attribute__((target("avx2")))
+#define VO_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// The scalar finaliser of grad_at() on eight hashes at once, then the multiply-shift onto the
+// 24 directions, (h * 24) >> 32 = 3 * (h >> 29) + ((3 * (h mod 2^29)) >> 29), as a byte offset
+// into kGrads.
+VO_AVX2_INLINE __m256i grad_offsets(__m256i h) {
+  h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 15));
+  h = _mm256_mullo_epi32(h, _mm256_set1_epi32(0x2c1b3c6d));
+  h = _mm256_xor_si256(h, _mm256_srli_epi32(h, 12));
+  __m256i hi = _mm256_srli_epi32(h, 29);
+  __m256i lo = _mm256_and_si256(h, _mm256_set1_epi32(0x1FFFFFFF));
+  hi = _mm256_add_epi32(hi, _mm256_add_epi32(hi, hi));
+  lo = _mm256_srli_epi32(_mm256_add_epi32(lo, _mm256_add_epi32(lo, lo)), 29);
+  return _mm256_slli_epi32(_mm256_add_epi32(hi, lo), 4);  // 16 bytes per direction
+}
+
+// Four (x, y) gradient pairs, 16 bytes each, loaded one by one and transposed; on the CPUs we run
+// on this is quicker than gathers.
+VO_AVX2_INLINE void load_grads(__m128i off, __m256d& gx, __m256d& gy) {
+  const char* base = reinterpret_cast<const char*>(kGrads);
+  auto pair = [base](uint32_t o) { return _mm_load_pd(reinterpret_cast<const double*>(base + o)); };
+  __m256d p02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(uint32_t(_mm_cvtsi128_si32(off)))), pair(uint32_t(_mm_extract_epi32(off, 2))), 1);
+  __m256d p13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(uint32_t(_mm_extract_epi32(off, 1)))), pair(uint32_t(_mm_extract_epi32(off, 3))), 1);
+  gx = _mm256_unpacklo_pd(p02, p13);
+  gy = _mm256_unpackhi_pd(p02, p13);
+}
+
+VO_AVX2_INLINE __m256d corner4(__m256d dx, __m256d dy, __m256d gx, __m256d gy) {
+  __m256d t = _mm256_sub_pd(_mm256_sub_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(dx, dx)),
+                            _mm256_mul_pd(dy, dy));
+  t = _mm256_and_pd(_mm256_cmp_pd(t, _mm256_setzero_pd(), _CMP_GT_OQ), t);  // +0 otherwise
+  t = _mm256_mul_pd(t, t);
+  return _mm256_mul_pd(_mm256_mul_pd(t, t),
+                       _mm256_add_pd(_mm256_mul_pd(gx, dx), _mm256_mul_pd(gy, dy)));
+}
+
+// fast_floor() per lane. For |v| < 2^31 it is floor(v), with +0 for a zero (the scalar code
+// goes through an integer). Lanes outside that range (or NaN) are flagged in `bad`: there the
+// scalar conversion is out of range, and the caller takes the scalar path for the whole sum.
+VO_AVX2_INLINE __m256d floor4(__m256d v, __m256d& bad) {
+  __m256d mag = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+  bad = _mm256_or_pd(bad, _mm256_cmp_pd(mag, _mm256_set1_pd(2147483648.0), _CMP_NLT_UQ));
+  return _mm256_add_pd(_mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC),
+                       _mm256_setzero_pd());
+}
+
+VO_AVX2_INLINE __m256d simplex4(__m256d x, __m256d y, __m128i seed, __m256d& bad) {
+  const __m256d g2 = _mm256_set1_pd(kG2), one = _mm256_set1_pd(1.0);
+  __m256d s = _mm256_mul_pd(_mm256_add_pd(x, y), _mm256_set1_pd(kF2));
+  __m256d fi = floor4(_mm256_add_pd(x, s), bad), fj = floor4(_mm256_add_pd(y, s), bad);
+
+  // Lattice hashes: i * A ^ j * B ^ seed for the three corners, with (i + 1) * A = i * A + A.
+  const __m128i ka = _mm_set1_epi32(0x27d4eb2d), kb = _mm_set1_epi32(0x165667b1);
+  __m128i ai = _mm_mullo_epi32(_mm256_cvttpd_epi32(fi), ka);
+  __m128i bj = _mm_mullo_epi32(_mm256_cvttpd_epi32(fj), kb);
+  __m128i ai1 = _mm_add_epi32(ai, ka), bj1 = _mm_add_epi32(bj, kb);
+
+  __m256d t = _mm256_mul_pd(_mm256_add_pd(fi, fj), g2);
+  __m256d x0 = _mm256_sub_pd(x, _mm256_sub_pd(fi, t)), y0 = _mm256_sub_pd(y, _mm256_sub_pd(fj, t));
+  __m256d upper = _mm256_cmp_pd(x0, y0, _CMP_GT_OQ);  // i1 = 1, j1 = 0
+  // Both candidates for the middle corner are hashed and looked up, so that the lookups need
+  // not wait for the comparison; the comparison then picks one.
+  __m128i sd = seed;
+  __m256i h02 = _mm256_set_m128i(_mm_xor_si128(_mm_xor_si128(ai1, bj1), sd), _mm_xor_si128(_mm_xor_si128(ai, bj), sd));
+  __m256i h1 = _mm256_set_m128i(_mm_xor_si128(_mm_xor_si128(ai, bj1), sd), _mm_xor_si128(_mm_xor_si128(ai1, bj), sd));
+  __m256i o02 = grad_offsets(h02), o1 = grad_offsets(h1);
+
+  __m256d i1 = _mm256_and_pd(upper, one), j1 = _mm256_andnot_pd(upper, one);
+  __m256d x1 = _mm256_add_pd(_mm256_sub_pd(x0, i1), g2), y1 = _mm256_add_pd(_mm256_sub_pd(y0, j1), g2);
+  const __m256d g2x2 = _mm256_set1_pd(2.0 * kG2);
+  __m256d x2 = _mm256_add_pd(_mm256_sub_pd(x0, one), g2x2), y2 = _mm256_add_pd(_mm256_sub_pd(y0, one), g2x2);
+
+  __m256d gx0, gy0, gx1, gy1, gx1j, gy1j, gx2, gy2;
+  load_grads(_mm256_castsi256_si128(o02), gx0, gy0);
+  load_grads(_mm256_extracti128_si256(o02, 1), gx2, gy2);
+  load_grads(_mm256_castsi256_si128(o1), gx1, gy1);         // (i + 1, j)
+  load_grads(_mm256_extracti128_si256(o1, 1), gx1j, gy1j);  // (i, j + 1)
+  gx1 = _mm256_blendv_pd(gx1j, gx1, upper);
+  gy1 = _mm256_blendv_pd(gy1j, gy1, upper);
+  __m256d n = _mm256_add_pd(_mm256_add_pd(corner4(x0, y0, gx0, gy0), corner4(x1, y1, gx1, gy1)),
+                            corner4(x2, y2, gx2, gy2));
+  // The clamp as min/max: the same as the scalar comparisons for the finite values that in-range
+  // lanes give.
+  __m256d v = _mm256_mul_pd(n, _mm256_set1_pd(kScale));
+  return _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-1.0)), one);
+}
+
+// Lane k of a chunk holds octave o + k. The frequencies and amplitudes are built by multiplying
+// in the same sequence as the scalar loop (a factor of exactly 1.0 leaves a lane unchanged), so
+// every lane holds the scalar loop's bits; all of it stays in registers (filling an array and
+// reading it back as a vector would stall on store forwarding).
+struct Chunk {
+  __m256d f, a;
+  __m128i s;
+};
+
+VO_AVX2_INLINE __m256d times4(__m256d v, __m256d m) {
+  return _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(v, m), m), m), m);
+}
+
+// [v, v*m, v*m*m, v*m*m*m], each product taken in that order.
+VO_AVX2_INLINE __m256d ramp(double v, double m) {
+  const __m256d one = _mm256_set1_pd(1.0), vm = _mm256_set1_pd(m);
+  __m256d r = _mm256_mul_pd(_mm256_set1_pd(v), _mm256_blend_pd(vm, one, 0b0001));
+  r = _mm256_mul_pd(r, _mm256_blend_pd(vm, one, 0b0011));
+  return _mm256_mul_pd(r, _mm256_blend_pd(vm, one, 0b0111));
+}
+
+inline uint32_t next_seed(uint32_t s) { return s * 0x01000193U + 0x9E3779B9U; }
+
+VO_AVX2_INLINE __m128i seed_times4(__m128i s) {
+  for (int k = 0; k < 4; ++k)
+    s = _mm_add_epi32(_mm_mullo_epi32(s, _mm_set1_epi32(0x01000193)), _mm_set1_epi32(int(0x9E3779B9U)));
+  return s;
+}
+
+VO_AVX2_INLINE Chunk next_chunk(const Chunk& c, __m256d lac, __m256d gain) {
+  return Chunk{times4(c.f, lac), times4(c.a, gain), seed_times4(c.s)};
+}
+
+VO_AVX2_INLINE __m256d octaves4(__m256d vx, __m256d vy, const Chunk& c, __m256d& bad) {
+  return _mm256_mul_pd(c.a, simplex4(_mm256_mul_pd(vx, c.f), _mm256_mul_pd(vy, c.f), c.s, bad));
+}
+
+// Adds the first n lanes of r to sum, in lane order.
+VO_AVX2_INLINE double add_lanes(double sum, __m256d r, int n) {
+  __m128d lo = _mm256_castpd256_pd128(r), hi = _mm256_extractf128_pd(r, 1);
+  sum += _mm_cvtsd_f64(lo);
+  if (n > 1) sum += _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo));
+  if (n > 2) sum += _mm_cvtsd_f64(hi);
+  if (n > 3) sum += _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
+  return sum;
+}
+
+// The fractal sum, four octaves per vector; a single octave left over is done by the scalar
+// kernel, which runs alongside. Returns false (and leaves out) when some lane needs the scalar
+// path.
+VO_AVX2 bool fbm_avx2(double x, double y, uint32_t seed, const Noise2::Params& p, double& out) {
+  int oct = p.octaves < 1 ? 1 : p.octaves;
+  double norm = 0.0, amp = 1.0;
+  for (int k = 0; k < oct; ++k) {
+    norm += amp;
+    amp *= p.gain;
+  }
+  uint32_t s1 = next_seed(seed), s2 = next_seed(s1), s3 = next_seed(s2);
+  Chunk c{ramp(p.frequency, p.lacunarity), ramp(1.0, p.gain),
+          _mm_setr_epi32(int(seed), int(s1), int(s2), int(s3))};
+  const __m256d lac = _mm256_set1_pd(p.lacunarity), gain = _mm256_set1_pd(p.gain);
+  const __m256d vx = _mm256_set1_pd(x), vy = _mm256_set1_pd(y);
+  __m256d bad = _mm256_setzero_pd();
+  double sum = 0.0;
+  for (int o = 0; o < oct; o += 4) {
+    int n = oct - o < 4 ? oct - o : 4;
+    if (n == 1) {
+      double f = _mm256_cvtsd_f64(c.f), a = _mm256_cvtsd_f64(c.a);
+      sum += a * simplex_at(x * f, y * f, uint32_t(_mm_cvtsi128_si32(c.s)));
+      break;
+    }
+    // Lanes past the last octave are computed but neither summed nor checked.
+    __m256d lane_bad = _mm256_setzero_pd();
+    __m256d r = octaves4(vx, vy, c, lane_bad);
+    const __m256i lane = _mm256_setr_epi64x(0, 1, 2, 3);
+    bad = _mm256_or_pd(bad, _mm256_and_pd(lane_bad, _mm256_castsi256_pd(
+                                                        _mm256_cmpgt_epi64(_mm256_set1_epi64x(n), lane))));
+    sum = add_lanes(sum, r, n);
+    c = next_chunk(c, lac, gain);
+  }
+  if (_mm256_movemask_pd(bad) != 0) return false;
+  out = norm > 0.0 ? sum / norm : 0.0;
+  return true;
+}
+
+bool cpu_has_avx2() {
+  static const bool ok = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return ok;
+}
+
+}  // namespace
+#endif
+
+double Noise2::fbm(double x, double y) const {
+#ifdef VO_NOISE_AVX2
+  double v;
+  if (cpu_has_avx2() &&
+      fbm_avx2(x, y, uint32_t(seed_) ^ uint32_t(uint64_t(seed_) >> 32) * 0x9E3779B9U, p_, v))
+    return v;
+#endif
+  return fbm_reference(x, y);
+}
 
 double Noise2::fbm_reference(double x, double y) const {
   uint32_t seed = uint32_t(seed_) ^ uint32_t(uint64_t(seed_) >> 32) * 0x9E3779B9U;
