@@ -239,6 +239,13 @@ class SceneTree {
   Node* root() const { return root_.get(); }
   // Replaces the root's children with `scene` (the old ones are freed at the end of the frame).
   Node* set_scene(std::unique_ptr<Node> scene);
+  template <class T>
+    requires(std::is_base_of_v<Node, T> && !std::is_same_v<Node, T>)
+  T* set_scene(std::unique_ptr<T> scene) {
+    T* raw = scene.get();
+    set_scene(std::unique_ptr<Node>(std::move(scene)));
+    return raw;
+  }
 
   // One frame of `real_dt` seconds:
   //   1. physics steps: the scaled time fills an accumulator, one physics(1/60) pass per whole
