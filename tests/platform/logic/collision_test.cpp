@@ -286,6 +286,22 @@ TEST_F(World, RaysHitTheRightCellFace) {
   EXPECT_EQ(h.body, grid);
   h = world.raycast({0.5f, 5, 0.5f}, {0.5f, -5, 0.5f}, kLayerHero);
   EXPECT_FALSE(h.hit);
+
+  // A long thin box turned a quarter about Y lies along z: a ray along +x 1.5 off its centre hits
+  // its side at centre.x - 0.5 with the normal -x; an upright cylinder's side gives a radial normal.
+  world.add_box({20.0f, 1.0f, 20.0f}, {2.0f, 0.5f, 0.5f}, glm::half_pi<float>(), {kLayerMonster, 0, {}, 0});
+  h = world.raycast({15.0f, 1.0f, 21.5f}, {25.0f, 1.0f, 21.5f}, kLayerMonster);
+  ASSERT_TRUE(h.hit);
+  EXPECT_NEAR(h.point.x, 19.5f, 1e-4f);
+  EXPECT_NEAR(glm::distance(h.normal, glm::vec3(-1, 0, 0)), 0.0f, 1e-4f);
+  world.add_cylinder({30.0f, 0.0f, 30.0f}, 1.0f, 2.0f, {kLayerMonster, 0, {}, 0});
+  h = world.raycast({30.0f, 1.0f, 25.0f}, {30.0f, 1.0f, 35.0f}, kLayerMonster);
+  ASSERT_TRUE(h.hit);
+  EXPECT_NEAR(h.point.z, 29.0f, 1e-4f);
+  EXPECT_NEAR(glm::distance(h.normal, glm::vec3(0, 0, -1)), 0.0f, 1e-4f);
+  h = world.raycast({30.0f, 5.0f, 30.5f}, {30.0f, -5.0f, 30.5f}, kLayerMonster);
+  EXPECT_NEAR(h.point.y, 2.0f, 1e-4f);  // the top cap
+  EXPECT_EQ(h.normal, glm::vec3(0, 1, 0));
 }
 
 TEST_F(World, OverlapQueriesFilterByMask) {
@@ -311,6 +327,15 @@ TEST_F(World, OverlapQueriesFilterByMask) {
   EXPECT_EQ(world.overlap_sphere({2.0f, 1.4f, 2.0f}, 0.5f, kLayerStatic), std::vector<BodyId>{ground});
   EXPECT_EQ(sorted(world.overlap_box({5.0f, 2.0f, 6.5f}, {0.3f, 0.3f, 0.3f}, kLayerStatic)),
             sorted({crate}));
+  // A box turned 45 degrees: a query in the corner of its bounds misses it, one at a tip hits.
+  BodyId diamond = world.add_box({12.0f, 2.0f, 12.0f}, {1.0f, 1.0f, 1.0f}, glm::quarter_pi<float>(),
+                                 {kLayerMonster, 0, {}, 0});
+  EXPECT_TRUE(world.overlap_box({13.2f, 2.0f, 13.2f}, {0.1f, 0.1f, 0.1f}, kLayerMonster).empty());
+  EXPECT_EQ(world.overlap_box({13.3f, 2.0f, 12.0f}, {0.1f, 0.1f, 0.1f}, kLayerMonster),
+            std::vector<BodyId>{diamond});
+  EXPECT_TRUE(world.overlap_sphere({13.2f, 2.0f, 13.2f}, 0.2f, kLayerMonster).empty());
+  EXPECT_EQ(world.overlap_capsule({13.3f, 0.5f, 12.0f}, 0.1f, 1.0f, kLayerMonster),
+            std::vector<BodyId>{diamond});
   EXPECT_EQ(world.overlap_capsule({20.0f, 0.5f, 20.4f}, 0.3f, 1.0f, kLayerMonster),
             std::vector<BodyId>{m2});
   EXPECT_TRUE(world.point_solid({3.5f, 0.5f, 3.5f}, kLayerStatic));
