@@ -130,7 +130,9 @@ class Node {
   // ---- signals ----
   Signal<> tree_entered;  // after enter(), each time the node enters a tree
   Signal<> tree_exiting;  // before exit(), each time it leaves
-  Signal<> freed;         // in the destructor, before children are destroyed
+  // In the destructor, before the children go: the node is half destroyed by then, so listeners
+  // may only drop what they hold of it.
+  Signal<> freed;
 
  protected:
   // Called each time the node enters a tree (parents before children).
