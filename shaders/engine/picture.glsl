@@ -8,12 +8,15 @@ uniform vec2 PIXEL_SIZE;    // 1 / SCREEN_SIZE
 uniform vec2 VO_WINDOW_SIZE;
 uniform float VO_TIME;
 uniform vec4 VO_MODULATE;
+uniform int VO_PREMULTIPLIED;  // colour already multiplied by alpha (a target's picture)
 #pragma vo_user
 void main() {
   vec4 color = texture(SCREEN_TEXTURE, v_uv);
 #ifdef VO_USER_POST
   post(color, v_uv);
 #endif
-  FRAG_COLOR = color * VO_MODULATE;
+  color *= VO_MODULATE;
+  if (VO_PREMULTIPLIED == 1) color.rgb *= VO_MODULATE.a;
+  FRAG_COLOR = color;
 }
 #endif

@@ -1217,10 +1217,13 @@ void Renderer::draw_frame(SceneTree& tree) {
       p->set("VO_WINDOW_SIZE", glm::vec2(ws));
       p->set("VO_TIME", float(tree.real_time()));
       p->set("VO_MODULATE", pic->modulate);
+      p->set("VO_PREMULTIPLIED", pic->source.get() ? 1 : 0);
       impl_->bind_params(*p, pic->params, 1);
       if (pic->blend) {
         glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        // A target drawn over a transparent clear holds colour already multiplied by its alpha.
+        if (pic->source.get()) glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       } else {
         glDisable(GL_BLEND);
       }

@@ -332,3 +332,35 @@ TEST(RenderNodes, CullsWhatTheCameraCannotSee) {
 
 }  // namespace
 }  // namespace vo::render
+
+namespace vo::render {
+namespace {
+
+// A transparent target laid over another picture blends as premultiplied colour: a half
+// transparent red over white gives pink, not a darkened red.
+TEST(RenderNodes, TransparentTargetOverAnotherPicture) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({32, 32}, 4.0f);
+  st.target->update = UpdateMode::Always;
+  auto* quad = st.target->add<MeshInstance3D>(Mesh::from_data(mesh_quad({10, 10})),
+                                              make_unshaded({1, 0, 0, 0.5f}, Blend::Alpha));
+  quad->material_override->fog = false;
+  auto* under = st.tree.root()->add<ScreenPicture>("Under");
+  under->texture = Texture::from_image(Image(4, 4, {255, 255, 255, 255}));
+  auto* over = st.tree.root()->add<ScreenPicture>("Over");
+  over->source = Ref<RenderTarget>(st.target);
+  r.draw_frame(st.tree);
+  glm::u8vec4 c = r.read_window().pixel(320, 180);
+  EXPECT_NEAR(int(c.r), 255, 3);
+  EXPECT_NEAR(int(c.g), 128, 4);
+  EXPECT_NEAR(int(c.b), 128, 4);
+  // Fading the picture out leaves what is under it.
+  over->modulate.a = 0.0f;
+  r.draw_frame(st.tree);
+  c = r.read_window().pixel(320, 180);
+  EXPECT_EQ(c, glm::u8vec4(255, 255, 255, 255));
+}
+
+}  // namespace
+}  // namespace vo::render
