@@ -2,7 +2,7 @@
 
 namespace vo::models::mounts {
 
-std::array<Node3D*, 4> build(std::string_view id, Node* root, vox::MaterialList* mats) {
+std::array<Ref<Node3D>, 4> build(std::string_view id, Node* root, vox::MaterialList* mats) {
   Model m = layout(id);
   vox::MaterialList local;
   vox::MaterialList& list = mats ? *mats : local;
@@ -19,7 +19,7 @@ std::array<Node3D*, 4> build(std::string_view id, Node* root, vox::MaterialList*
       mat.albedo.a = b.alpha;
     }
   }
-  return joints;
+  return {Ref<Node3D>(joints[0]), Ref<Node3D>(joints[1]), Ref<Node3D>(joints[2]), Ref<Node3D>(joints[3])};
 }
 
 void rider_pose(Node3D* leg_l, Node3D* leg_r, Node3D* arm_l, Node3D* arm_r) {

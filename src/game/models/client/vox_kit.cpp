@@ -81,7 +81,13 @@ render::MeshInstance3D* bake(Node* root, const std::vector<Node*>& keep) {
   MeshData solid, glow;
   std::vector<render::MeshInstance3D*> merged;
   for (auto* mi : found) {
-    if (!mi->mesh || mi->mesh->surface_count() != 1 || !mi->get_meta(kPrimitiveMeta).as_bool()) continue;
+    // Kit boxes, and any single plain triangle surface (the renderer's primitive shapes) that
+    // takes its look from a standard material override.
+    if (!mi->mesh || mi->mesh->surface_count() != 1) continue;
+    const auto& surf = mi->mesh->surface(0);
+    bool primitive = mi->get_meta(kPrimitiveMeta).as_bool() ||
+                     (!surf.material && surf.primitive == render::Primitive::Triangles);
+    if (!primitive) continue;
     const render::MaterialRef& m = mi->material_override;
     if (!m || m->shader || m->transparent() || m->unshaded) continue;
     glm::vec3 e = m->emission;

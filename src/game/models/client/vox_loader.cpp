@@ -65,10 +65,10 @@ Joints rig_built(const AssembledModel& model, Node* parent, vox::MaterialList& m
       if (!mesh->surface(s).material) mi->set_surface_override(s, mat);
     mats.push_back(mat);
     for (const char* limb : kLimbs)
-      if (p.name == limb) joints[limb] = joint;
+      if (p.name == limb) joints[limb] = Ref<Node3D>(joint);
   }
   for (const char* limb : kLimbs)
-    if (!joints.count(limb)) joints[limb] = parent->add<Node3D>(limb);
+    if (!joints.count(limb)) joints[limb] = Ref<Node3D>(parent->add<Node3D>(limb));
   return joints;
 }
 

@@ -10,11 +10,13 @@
 #include "game/models/client/vox_kit.h"
 #include "game/models/vox_mesh.h"
 #include "platform/render/nodes.h"
+#include "platform/scene/ref.h"
 
 namespace vo::models {
 
-// Joint name ("head", "torso", "arm_l", "arm_r", "leg_l", "leg_r") -> node; empty when no model.
-using Joints = std::map<std::string, Node3D*>;
+// Joint name ("head", "torso", "arm_l", "arm_r", "leg_l", "leg_r") -> node (a handle that reads
+// empty once the model is freed); an empty map when there is no model.
+using Joints = std::map<std::string, Ref<Node3D>>;
 
 // A new model material: vertex colours (sRGB) as albedo, roughness 0.85, emission on and black.
 render::MaterialRef model_material();

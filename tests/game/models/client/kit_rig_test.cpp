@@ -63,6 +63,17 @@ TEST(VoxKit, BakeSortsSolidAndGlowAndLeavesTheRest) {
   EXPECT_EQ(boxes, 3);
   EXPECT_EQ(glass->position(), glm::vec3(5, 0, 0));
 
+  // A renderer primitive with a lit override merges too; a voxel rig's part mesh does not.
+  Node3D mixed;
+  mixed.add<MeshInstance3D>(render::Mesh::from_data(render::mesh_cylinder(0.5f, 1, 8)),
+                            render::make_lit({1, 0, 0, 1}), "Cyl");
+  vox::MaterialList rm;
+  rig_hero("cacador", default_appearance("cacador"), &mixed, rm);
+  auto* b3 = vox::bake(&mixed);
+  ASSERT_NE(b3, nullptr);
+  EXPECT_EQ(mixed.find_child("Cyl"), nullptr);
+  EXPECT_NE(mixed.find_child("Mesh"), nullptr);
+
   Node3D empty;
   EXPECT_EQ(vox::bake(&empty), nullptr);
   EXPECT_EQ(empty.child_count(), 0u);
@@ -114,6 +125,15 @@ TEST(Rigs, HeroFileAndMissingModels) {
   Joints t = rig_built(two, &p3, mats, false);
   EXPECT_EQ(t.size(), 6u);
   EXPECT_EQ(t["leg_l"]->position(), glm::vec3(0));
+  // Joints read empty once their model is freed.
+  {
+    auto holder = std::make_unique<Node3D>();
+    Joints gone = rig_hero("sombra", default_appearance("sombra"), holder.get(), mats);
+    ASSERT_TRUE(gone["head"].valid());
+    holder.reset();
+    EXPECT_FALSE(gone["head"].valid());
+    apply_pose(gone, "sombra");  // nothing to pose, no crash
+  }
   EXPECT_NE(merged_mesh("arvore"), nullptr);
   EXPECT_EQ(merged_mesh("nao_existe"), nullptr);
 }
@@ -123,8 +143,8 @@ TEST(Mounts, BuildsBoxesUnderRootAndLegJoints) {
   vox::MaterialList mats;
   auto legs = mounts::build("cavalo", &root, &mats);
   EXPECT_EQ(mats.size(), 20u);
-  for (auto* j : legs) {
-    ASSERT_NE(j, nullptr);
+  for (const auto& j : legs) {
+    ASSERT_TRUE(j.valid());
     EXPECT_FLOAT_EQ(j->position().y, 0.62f);
     EXPECT_EQ(j->child_count(), 2u);  // leg and hoof
   }
