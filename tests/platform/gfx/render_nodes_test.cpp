@@ -240,11 +240,6 @@ TEST(RenderNull, NodesRunWithoutGraphics) {
   EXPECT_EQ(Renderer::current(), GlEnv::get().renderer.get());
 }
 
-}  // namespace
-}  // namespace vo::render
-
-namespace vo::render {
-namespace {
 
 // Every switch of the standard material, alone, instanced and through a custom shader, compiles.
 TEST(RenderShaders, EveryMaterialVariantCompiles) {
@@ -304,11 +299,6 @@ void fragment(inout Surface s) { s.albedo *= tint * texture(atlas, s.uv).rgb; s.
   EXPECT_EQ(r.stats().draw_calls, int(mats.size()) * 2 + 1);
 }
 
-}  // namespace
-}  // namespace vo::render
-
-namespace vo::render {
-namespace {
 
 // Objects outside the camera's view are skipped; hidden branches and other layers too.
 TEST(RenderNodes, CullsWhatTheCameraCannotSee) {
@@ -330,11 +320,6 @@ TEST(RenderNodes, CullsWhatTheCameraCannotSee) {
   EXPECT_EQ(r.stats().triangles, 12);
 }
 
-}  // namespace
-}  // namespace vo::render
-
-namespace vo::render {
-namespace {
 
 // A transparent target laid over another picture blends as premultiplied colour: a half
 // transparent red over white gives pink, not a darkened red.
