@@ -158,7 +158,7 @@ float vo_shadow(vec3 world, vec3 n) {
   float s = 0.0;
   for (int y = -1; y <= 1; ++y)
     for (int x = -1; x <= 1; ++x)
-      s += texture(VO_SHADOW_MAP, vec3(c.xy + vec2(x, y) * VO_SHADOW_TEXEL, c.z - 0.0015));
+      s += texture(VO_SHADOW_MAP, vec3(c.xy + vec2(x, y) * VO_SHADOW_TEXEL, c.z - 0.0004));
   return s / 9.0;
 }
 
