@@ -25,6 +25,8 @@ constexpr size_t kMaxParts = 4096;
 constexpr size_t kMaxWalkSteps = 1u << 16;
 constexpr int64_t kMaxSize = 65535;
 constexpr int64_t kMaxTranslation = 1 << 18;
+// Cells all parts of one file may yield (a shape may reuse a model many times).
+constexpr uint64_t kMaxCells = 1u << 22;
 
 // A bounded little-endian reader over one chunk's content.
 struct Reader {
@@ -275,27 +277,18 @@ VoxRecord read_vox(std::span<const uint8_t> bytes, std::string_view label) {
         if (nm != attrs.end()) nd.name = nm->second;
         nodes[nid] = std::move(nd);
       }
-    } else if (id == "nGRP") {
+    } else if (id == "nGRP" || id == "nSHP") {
+      // A group lists child node ids; a shape lists model ids, each followed by a dictionary.
+      bool shape = id == "nSHP";
       Node nd;
-      nd.kind = NodeKind::Group;
+      nd.kind = shape ? NodeKind::Shape : NodeKind::Group;
       uint32_t nid = r.u32();
       r.dict();
       uint32_t cnt = r.u32();
       for (uint32_t i = 0; r.ok && i < cnt; ++i) {
         uint32_t c = r.u32();
+        if (shape) r.dict();
         if (r.ok) nd.children.push_back(c);
-      }
-      if (r.ok) nodes[nid] = std::move(nd);
-    } else if (id == "nSHP") {
-      Node nd;
-      nd.kind = NodeKind::Shape;
-      uint32_t nid = r.u32();
-      r.dict();
-      uint32_t cnt = r.u32();
-      for (uint32_t i = 0; r.ok && i < cnt; ++i) {
-        uint32_t mid = r.u32();
-        r.dict();
-        if (r.ok) nd.children.push_back(mid);
       }
       if (r.ok) nodes[nid] = std::move(nd);
     }
@@ -315,6 +308,15 @@ VoxRecord read_vox(std::span<const uint8_t> bytes, std::string_view label) {
   if (rec.parts.empty())
     for (size_t i = 0; i < rec.models.size() && i < kMaxParts; ++i)
       rec.parts.push_back({"", int(i), {0, 0, 0}});
+  uint64_t cells = 0;
+  for (size_t i = 0; i < rec.parts.size(); ++i) {
+    cells += rec.models[size_t(rec.parts[i].model)].voxel_count();
+    if (cells > kMaxCells) {
+      rec.parts.resize(i);
+      log::line(std::string("vox: modelo grande demais em ") + std::string(label));
+      break;
+    }
+  }
   return rec;
 }
 

@@ -232,6 +232,22 @@ TEST(VoxFile, TruncatedAndMalformedFilesNeverCrash) {
     b.chunk("nTRN", trn(5, "x", 6, "nope 99999999999999999999 -"));
     cases.push_back({"bad texts", file_of(b), 1});
   }
+  {
+    // One model of 300k voxels placed by 64 shapes: the cells one file yields are bounded.
+    Bytes b;
+    b.chunk("SIZE", size_chunk(256, 256, 256));
+    Bytes x;
+    x.u32(300000);
+    for (uint32_t i = 0; i < 300000; ++i) x.b.insert(x.b.end(), {uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16), 1});
+    b.chunk("XYZI", x);
+    std::vector<uint32_t> kids;
+    for (uint32_t i = 0; i < 64; ++i) kids.push_back(2);
+    b.chunk("nGRP", grp(0, kids));
+    b.chunk("nSHP", shp(2, 0));
+    VoxRecord r = read_vox(file_of(b), "mem");
+    EXPECT_GT(r.parts.size(), 0u);
+    EXPECT_LE(r.parts.size() * 300000u, size_t(1) << 22);
+  }
   for (const Case& c : cases) {
     VoxRecord r = read_vox(c.bytes, "mem");
     EXPECT_EQ(r.models.size(), c.models) << c.what;
