@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "core/log.h"
 
@@ -290,48 +291,160 @@ std::string Value::to_text() const {
 // tag byte = Type; then: Bool u8; Int i64; Real f64; Text u32 len + bytes; Vec3 3*f32;
 // List u32 count + values; Dict u32 count + (key, value) pairs. All little-endian.
 
+namespace detail {
+
+// Direct access to the storage of values and dicts for the codec: the decoder builds every
+// value in its final place, and the encoder reads without the lenient accessors.
+struct CodecAccess {
+  static Value::Storage& storage(Value& v) { return v.v_; }
+  static const Value::Storage& storage(const Value& v) { return v.v_; }
+  static std::vector<ValueDict::Entry>& entries(ValueDict& d) { return d.entries_; }
+};
+
+}  // namespace detail
+
 namespace {
 
-template <class T>
-void put(std::vector<uint8_t>& out, T v) {
-  uint8_t b[sizeof(T)];
-  std::memcpy(b, &v, sizeof(T));  // x86-64 and ARM targets are little-endian
-  out.insert(out.end(), b, b + sizeof(T));
+using detail::CodecAccess;
+using Storage = std::remove_reference_t<decltype(CodecAccess::storage(std::declval<Value&>()))>;
+
+const std::string& text_of(const Value& v) { return *std::get_if<std::string>(&CodecAccess::storage(v)); }
+const ValueList& list_of(const Value& v) {
+  return **std::get_if<std::shared_ptr<ValueList>>(&CodecAccess::storage(v));
+}
+const ValueDict& dict_of(const Value& v) {
+  return **std::get_if<std::shared_ptr<ValueDict>>(&CodecAccess::storage(v));
 }
 
-void enc(const Value& v, std::vector<uint8_t>& out) {
-  out.push_back(uint8_t(v.type()));
+// memcpy for the short texts records are made of (keys, names), without a library call.
+inline void copy_bytes(uint8_t* dst, const char* src, size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + n - 8, src + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(dst, src, 4);
+    std::memcpy(dst + n - 4, src + n - 4, 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; ++i) dst[i] = uint8_t(src[i]);
+  } else {
+    std::memcpy(dst, src, n);
+  }
+}
+
+// Bytes that enc() writes for v; the output is sized once and then written through a pointer.
+size_t encoded_size(const Value& v) {
+  switch (v.type()) {
+    case Value::Type::Null: return 1;
+    case Value::Type::Bool: return 2;
+    case Value::Type::Int:
+    case Value::Type::Real: return 9;
+    case Value::Type::Text: return 5 + text_of(v).size();
+    case Value::Type::Vec3: return 13;
+    case Value::Type::List: {
+      size_t n = 5;
+      for (const Value& e : list_of(v)) n += encoded_size(e);
+      return n;
+    }
+    case Value::Type::Dict: {
+      size_t n = 5;
+      for (const auto& [k, e] : dict_of(v)) n += encoded_size(k) + encoded_size(e);
+      return n;
+    }
+  }
+  return 1;
+}
+
+template <class T>
+uint8_t* put(uint8_t* w, T v) {
+  std::memcpy(w, &v, sizeof(T));  // x86-64 and ARM targets are little-endian
+  return w + sizeof(T);
+}
+
+uint8_t* enc(const Value& v, uint8_t* w) {
+  const Storage& st = CodecAccess::storage(v);
+  *w++ = uint8_t(v.type());
   switch (v.type()) {
     case Value::Type::Null: break;
-    case Value::Type::Bool: out.push_back(v.as_bool() ? 1 : 0); break;
-    case Value::Type::Int: put<int64_t>(out, v.as_int()); break;
-    case Value::Type::Real: put<double>(out, v.as_real()); break;
+    case Value::Type::Bool: *w++ = *std::get_if<bool>(&st) ? 1 : 0; break;
+    case Value::Type::Int: w = put<int64_t>(w, *std::get_if<int64_t>(&st)); break;
+    case Value::Type::Real: w = put<double>(w, *std::get_if<double>(&st)); break;
     case Value::Type::Text: {
-      const auto& s = v.as_text();
-      put<uint32_t>(out, uint32_t(s.size()));
-      out.insert(out.end(), s.begin(), s.end());
+      const std::string& s = *std::get_if<std::string>(&st);
+      w = put<uint32_t>(w, uint32_t(s.size()));
+      copy_bytes(w, s.data(), s.size());
+      w += s.size();
       break;
     }
     case Value::Type::Vec3: {
-      glm::vec3 p = v.as_vec3();
-      put<float>(out, p.x);
-      put<float>(out, p.y);
-      put<float>(out, p.z);
+      const glm::vec3& p = *std::get_if<glm::vec3>(&st);
+      w = put<float>(w, p.x);
+      w = put<float>(w, p.y);
+      w = put<float>(w, p.z);
       break;
     }
-    case Value::Type::List:
-      put<uint32_t>(out, uint32_t(v.as_list().size()));
-      for (auto& e : v.as_list()) enc(e, out);
+    case Value::Type::List: {
+      const ValueList& l = list_of(v);
+      w = put<uint32_t>(w, uint32_t(l.size()));
+      for (const Value& e : l) w = enc(e, w);
       break;
-    case Value::Type::Dict:
-      put<uint32_t>(out, uint32_t(v.as_dict().size()));
-      for (auto& [k, e] : v.as_dict()) {
-        enc(k, out);
-        enc(e, out);
+    }
+    case Value::Type::Dict: {
+      const ValueDict& d = dict_of(v);
+      w = put<uint32_t>(w, uint32_t(d.size()));
+      for (const auto& [k, e] : d) {
+        w = enc(k, w);
+        w = enc(e, w);
       }
       break;
+    }
   }
+  return w;
 }
+
+// Key equality as ValueDict uses it (Value::operator==), with texts compared directly.
+inline bool same_key(const Value& a, const Value& b) {
+  if (a.type() != b.type()) return false;
+  if (a.is_text()) {
+    const std::string &x = text_of(a), &y = text_of(b);
+    return x.size() == y.size() && std::char_traits<char>::compare(x.data(), y.data(), x.size()) == 0;
+  }
+  return a == b;
+}
+
+// A hash that agrees with same_key (equal reals and vec3 components, such as 0 and -0, hash alike).
+struct KeyHash {
+  const std::vector<ValueDict::Entry>* e;
+  static uint64_t real_bits(double d) {
+    if (d == 0.0) return 0;
+    uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+  }
+  size_t operator()(size_t i) const {
+    const Value& k = (*e)[i].first;
+    const Storage& st = CodecAccess::storage(k);
+    size_t t = size_t(k.type()) * 0x9E3779B97F4A7C15ULL;
+    switch (k.type()) {
+      case Value::Type::Bool: return t ^ size_t(*std::get_if<bool>(&st));
+      case Value::Type::Int: return t ^ std::hash<int64_t>()(*std::get_if<int64_t>(&st));
+      case Value::Type::Real: return t ^ std::hash<uint64_t>()(real_bits(*std::get_if<double>(&st)));
+      case Value::Type::Text: return t ^ std::hash<std::string>()(*std::get_if<std::string>(&st));
+      case Value::Type::Vec3: {
+        const glm::vec3& p = *std::get_if<glm::vec3>(&st);
+        return t ^ std::hash<uint64_t>()(real_bits(p.x) * 31 + real_bits(p.y) * 17 + real_bits(p.z));
+      }
+      default: return t;
+    }
+  }
+};
+struct KeyEq {
+  const std::vector<ValueDict::Entry>* e;
+  bool operator()(size_t a, size_t b) const { return same_key((*e)[a].first, (*e)[b].first); }
+};
+
+// Dicts with more entries than this find repeated keys through a hash set, so that a hostile
+// dict of many distinct keys costs linear time rather than quadratic.
+constexpr uint32_t kLinearKeyScan = 16;
 
 struct Reader {
   const uint8_t* p;
@@ -339,92 +452,124 @@ struct Reader {
   const DecodeLimits& lim;
   uint64_t elements = 0;
 
-  bool take(void* dst, size_t n) {
-    if (size_t(end - p) < n) return false;
-    std::memcpy(dst, p, n);
-    p += n;
+  size_t left() const { return size_t(end - p); }
+  template <class T>
+  bool get(T& v) {
+    if (left() < sizeof(T)) return false;
+    std::memcpy(&v, p, sizeof(T));
+    p += sizeof(T);
     return true;
   }
-  template <class T>
-  bool get(T& v) { return take(&v, sizeof(T)); }
 
+  // Decodes one value into `out`, which must be null.
   bool value(Value& out, int depth) {
     if (depth > lim.max_depth) return false;
     if (++elements > lim.max_elements) return false;
     uint8_t tag;
     if (!get(tag)) return false;
+    Storage& st = CodecAccess::storage(out);
     switch (Value::Type(tag)) {
-      case Value::Type::Null: out = Value(); return true;
+      case Value::Type::Null: return true;
       case Value::Type::Bool: {
         uint8_t b;
         if (!get(b) || b > 1) return false;
-        out = Value(b == 1);
+        st.emplace<bool>(b == 1);
         return true;
       }
       case Value::Type::Int: {
         int64_t i;
         if (!get(i)) return false;
-        out = Value(i);
+        st.emplace<int64_t>(i);
         return true;
       }
       case Value::Type::Real: {
         double d;
         if (!get(d)) return false;
-        out = Value(d);
+        st.emplace<double>(d);
         return true;
       }
       case Value::Type::Text: {
         uint32_t n;
-        if (!get(n) || n > lim.max_text || size_t(end - p) < n) return false;
-        out = Value(std::string(reinterpret_cast<const char*>(p), n));
+        if (!get(n) || n > lim.max_text || left() < n) return false;
+        // Built first and moved in: emplacing from the bytes would go through a temporary
+        // variant (the constructor may throw).
+        std::string text(reinterpret_cast<const char*>(p), n);
+        st.emplace<std::string>(std::move(text));
         p += n;
         return true;
       }
       case Value::Type::Vec3: {
-        float x, y, z;
-        if (!get(x) || !get(y) || !get(z)) return false;
-        out = Value(glm::vec3(x, y, z));
+        float c[3];
+        if (left() < sizeof c) return false;
+        std::memcpy(c, p, sizeof c);
+        p += sizeof c;
+        st.emplace<glm::vec3>(c[0], c[1], c[2]);
         return true;
       }
       case Value::Type::List: {
         uint32_t n;
         // Every element takes at least one byte, so a count beyond the bytes left is malformed.
-        if (!get(n) || n > lim.max_count || n > size_t(end - p)) return false;
-        ValueList l;
-        l.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) {
-          l.emplace_back();
-          if (!value(l.back(), depth + 1)) return false;
-        }
-        out = Value(std::move(l));
+        if (!get(n) || n > lim.max_count || n > left()) return false;
+        auto& l = *st.emplace<std::shared_ptr<ValueList>>(std::make_shared<ValueList>(size_t(n)));
+        for (Value& e : l)
+          if (!value(e, depth + 1)) return false;
         return true;
       }
       case Value::Type::Dict: {
         uint32_t n;
-        if (!get(n) || n > lim.max_count || n > size_t(end - p) / 2) return false;
-        ValueDict d;
-        d.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) {
-          Value k, v;
-          if (!value(k, depth + 1) || !value(v, depth + 1)) return false;
-          if (k.is_list() || k.is_dict()) return false;
-          d.set(k, std::move(v));
-        }
-        out = Value(std::move(d));
-        return true;
+        if (!get(n) || n > lim.max_count || n > left() / 2) return false;
+        auto& d = *st.emplace<std::shared_ptr<ValueDict>>(std::make_shared<ValueDict>());
+        return dict(CodecAccess::entries(d), n, depth);
       }
     }
     return false;
+  }
+
+  // A repeated key keeps its first place and takes the later value, as ValueDict::set does.
+  bool dict(std::vector<ValueDict::Entry>& e, uint32_t n, int depth) {
+    e.resize(n);
+    std::unordered_set<size_t, KeyHash, KeyEq> seen(0, KeyHash{&e}, KeyEq{&e});
+    if (n > kLinearKeyScan) seen.reserve(n);
+    size_t w = 0;  // entries kept so far
+    for (uint32_t i = 0; i < n; ++i) {
+      auto& [k, v] = e[w];
+      if (!value(k, depth + 1) || !value(v, depth + 1)) return false;
+      if (k.is_list() || k.is_dict()) return false;
+      size_t dup = w;
+      if (n > kLinearKeyScan) {
+        auto [it, fresh] = seen.insert(w);
+        if (!fresh) dup = *it;
+      } else {
+        for (size_t j = 0; j < w; ++j)
+          if (same_key(e[j].first, k)) {
+            dup = j;
+            break;
+          }
+      }
+      if (dup == w) {
+        ++w;
+      } else {
+        e[dup].second = std::move(v);
+        k = Value();
+        v = Value();
+      }
+    }
+    e.resize(w);
+    return true;
   }
 };
 
 }  // namespace
 
-void encode_into(const Value& v, std::vector<uint8_t>& out) { enc(v, out); }
+void encode_into(const Value& v, std::vector<uint8_t>& out) {
+  size_t at = out.size(), n = encoded_size(v);
+  out.resize(at + n);
+  enc(v, out.data() + at);
+}
 
 std::vector<uint8_t> encode(const Value& v) {
   std::vector<uint8_t> out;
-  enc(v, out);
+  encode_into(v, out);
   return out;
 }
 

@@ -20,6 +20,9 @@ namespace vo {
 
 class Value;
 using ValueList = std::vector<Value>;
+namespace detail {
+struct CodecAccess;  // the binary codec builds and reads values in place
+}
 
 // Dict keeps insertion order; keys are Values (text or int in practice). Lookup is linear,
 // which is the fast path for the small records the game uses.
@@ -66,6 +69,7 @@ class ValueDict {
   bool operator==(const ValueDict& o) const;
 
  private:
+  friend struct detail::CodecAccess;
   std::vector<Entry> entries_;
 };
 
@@ -154,6 +158,7 @@ class Value {
   static const Value& null_value();
 
  private:
+  friend struct detail::CodecAccess;
   void unshare();
   using Storage = std::variant<std::monostate, bool, int64_t, double, std::string, glm::vec3,
                                std::shared_ptr<ValueList>, std::shared_ptr<ValueDict>>;

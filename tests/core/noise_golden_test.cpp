@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/hash.h"
+#include "core/log.h"
 #include "core/noise.h"
 #include "core/value.h"
 
@@ -159,4 +160,57 @@ TEST(CodecGolden, RecordBytesArePinned) {
   vo::encode_into(*back, appended);  // appends after what is already there
   ASSERT_EQ(appended.size(), bytes.size() + 1);
   EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), appended.begin() + 1));
+}
+
+// A dict on the wire may repeat a key: the entry keeps its first place and takes the last value,
+// as ValueDict::set does, for small dicts and for large ones (found through a hash set).
+TEST(CodecGolden, RepeatedKeysKeepFirstPlaceAndTakeLastValue) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<vo::Value, vo::Value>> pairs;
+    std::vector<std::pair<vo::Value, vo::Value>> expected;  // empty: as ValueDict::set gives
+  };
+  std::vector<Case> cases = {
+      {"small texts", {{"a", 1}, {"b", 2}, {"a", 3}, {"c", 4}, {"b", 5}}, {}},
+      {"int and text apart", {{1, "int"}, {"1", "text"}, {1, "int again"}}, {}},
+      {"zero and minus zero are one key", {{0.0, 1}, {-0.0, 2}, {vo::Value(), 3}, {vo::Value(), 4}}, {}},
+  };
+  Case big{"large dict", {}, {}};
+  for (int i = 0; i < 100000; ++i)
+    big.pairs.emplace_back(i % 2 ? vo::Value(i) : vo::Value(vo::format("k%d", i)), i);
+  big.expected = big.pairs;
+  big.expected[0].second = "last";
+  big.expected[99999].second = -1;
+  big.expected.emplace_back(glm::vec3(0.0f, -0.0f, 1.0f), 2);
+  big.expected.emplace_back(-0.0, 4);
+  for (auto p : std::vector<std::pair<vo::Value, vo::Value>>{{"k0", "last"},
+                                                             {99999, -1},
+                                                             {glm::vec3(0.0f, -0.0f, 1.0f), 1},
+                                                             {glm::vec3(-0.0f, 0.0f, 1.0f), 2},
+                                                             {-0.0, 3},
+                                                             {0.0, 4}})
+    big.pairs.push_back(p);
+  cases.push_back(big);
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes(5);
+    bytes[0] = uint8_t(vo::Value::Type::Dict);
+    uint32_t n = uint32_t(c.pairs.size());
+    std::memcpy(&bytes[1], &n, 4);
+    vo::ValueDict oracle;
+    for (const auto& [k, v] : c.pairs) {
+      vo::encode_into(k, bytes);
+      vo::encode_into(v, bytes);
+      if (c.expected.empty()) oracle.set(k, v);
+    }
+    if (c.expected.empty()) c.expected = oracle.entries();
+    auto back = vo::decode(bytes);
+    ASSERT_TRUE(back.has_value());
+    const vo::ValueDict& d = back->as_dict();
+    ASSERT_EQ(d.size(), c.expected.size());
+    for (size_t i = 0; i < d.size(); ++i) {
+      ASSERT_EQ(d.entries()[i].first, c.expected[i].first) << i;
+      ASSERT_EQ(d.entries()[i].second, c.expected[i].second) << i;
+    }
+  }
 }
