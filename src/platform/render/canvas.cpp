@@ -138,6 +138,7 @@ void Canvas2D::arc(glm::vec2 c, float r, float a0, float a1, glm::vec4 color, fl
 
 void Canvas2D::image(const TextureRef& tex, glm::vec2 p, glm::vec2 s, glm::vec4 m, glm::vec4 uv) {
   Texture* t = tex ? tex.get() : white_.get();
+  if (t->external()) std::swap(uv.y, uv.w);  // a target's picture has its first row at the bottom
   const Vertex v[6] = {{p, {uv.x, uv.y}, m},
                        {{p.x + s.x, p.y}, {uv.z, uv.y}, m},
                        {p + s, {uv.z, uv.w}, m},

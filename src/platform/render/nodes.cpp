@@ -121,7 +121,14 @@ RenderTarget::RenderTarget(std::string name, glm::ivec2 size) : Node(std::move(n
   set_size(size);
 }
 
-RenderTarget::~RenderTarget() = default;
+RenderTarget::~RenderTarget() {
+  if (texture_) texture_->set_external(0, {0, 0});  // the GL picture goes with the target
+}
+
+TextureRef RenderTarget::texture() {
+  if (!texture_) texture_ = Texture::from_image(Image(1, 1, {255, 255, 255, 255}), false);
+  return texture_;
+}
 
 void RenderTarget::set_size(glm::ivec2 s) { size_ = glm::clamp(s, glm::ivec2(1), glm::ivec2(16384)); }
 

@@ -183,6 +183,9 @@ class RenderTarget : public Node {
   Image read_picture();
   // Average luminance of a grid of samples of the last picture (0 when there is none).
   float average_luminance(int grid = 7);
+  // The picture as a texture for 2D controls and materials (its colours are sRGB-encoded values
+  // read as they are). Empty (1 x 1 white) until the first render, and without a renderer.
+  TextureRef texture();
 
   Signal<> frame_rendered;
 
@@ -197,6 +200,7 @@ class RenderTarget : public Node {
   glm::ivec2 size_;
   Ref<Camera3D> camera_;
   uint64_t frames_ = 0;
+  TextureRef texture_;
 };
 
 // A target's picture (or a texture) drawn over the whole window, in tree order, optionally

@@ -303,6 +303,13 @@ struct Renderer::Impl {
 
   // ---- resources ----
   void upload_texture(Texture& t) {
+    if (t.external()) {
+      glBindTexture(GL_TEXTURE_2D, t.external());
+      const bool nearest = t.filter == Filter::Nearest || t.filter == Filter::NearestMipmap;
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+      return;
+    }
     const uint64_t fkey = uint64_t(t.filter) | (t.repeat ? 16u : 0u);
     if (t.gpu.id && t.gpu_revision == t.revision() && t.gpu_filter_key == fkey) return;
     if (!t.gpu.id) {
@@ -349,6 +356,8 @@ struct Renderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     t.gpu_filter_key = fkey;
   }
+
+  static GLuint gl_name(const Texture& t) { return t.external() ? t.external() : t.gpu.id; }
 
   void upload_surface(Mesh::Surface& s) {
     if (s.vao.id && s.gpu_revision != 0) return;
@@ -636,7 +645,7 @@ struct Renderer::Impl {
               if (!v) return;
               upload_texture(*v);
               glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-              glBindTexture(GL_TEXTURE_2D, v->gpu.id);
+              glBindTexture(GL_TEXTURE_2D, gl_name(*v));
               glUniform1i(l, unit);
               ++unit;
             }
@@ -691,7 +700,7 @@ struct Renderer::Impl {
     if (m.texture) {
       upload_texture(*m.texture);
       glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, m.texture->gpu.id);
+      glBindTexture(GL_TEXTURE_2D, gl_name(*m.texture));
       p->set("VO_ALBEDO_TEXTURE", 0);
     }
     if (!shadow_pass) {
@@ -1064,6 +1073,7 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
     draw_fullscreen();
   }
   g->has_picture = true;
+  if (TextureRef tex = t.texture()) tex->set_external(g->tex_out, g->size);
   glActiveTexture(GL_TEXTURE0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -1108,7 +1118,7 @@ Renderer* Renderer::current() { return live_renderers().empty() ? nullptr : live
 uint32_t Renderer::texture_id(Texture& t) {
   if (!impl_) return 0;
   impl_->upload_texture(t);
-  return t.gpu.id;
+  return Impl::gl_name(t);
 }
 
 uint32_t Renderer::builtin_program(const std::string& name) {
@@ -1197,7 +1207,7 @@ void Renderer::draw_frame(SceneTree& tree) {
         src_size = g->size;
       } else if (pic->texture) {
         impl_->upload_texture(*pic->texture);
-        tex = pic->texture->gpu.id;
+        tex = impl_->gl_name(*pic->texture);
         src_size = {pic->texture->width(), pic->texture->height()};
       } else {
         continue;

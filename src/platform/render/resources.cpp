@@ -76,6 +76,11 @@ std::shared_ptr<Texture> Texture::load(const std::filesystem::path& path, bool s
   return from_image(std::move(img), srgb);
 }
 
+void Texture::set_external(uint32_t gl_name, glm::ivec2 size) {
+  external_ = gl_name;
+  ext_size_ = size;
+}
+
 void Texture::set_image(Image img) {
   image_ = std::move(img);
   ++revision_;

@@ -51,8 +51,11 @@ class Texture {
   // a missing or unreadable file gives a 1x1 magenta texture and a log line, never a failure.
   static std::shared_ptr<Texture> load(const std::filesystem::path& path, bool srgb = true);
 
-  int width() const { return image_.width; }
-  int height() const { return image_.height; }
+  int width() const { return external_ ? ext_size_.x : image_.width; }
+  int height() const { return external_ ? ext_size_.y : image_.height; }
+  // A texture that names a GL texture owned elsewhere (a render target's picture); 0 detaches.
+  void set_external(uint32_t gl_name, glm::ivec2 size);
+  uint32_t external() const { return external_; }
   const Image& image() const { return image_; }
   void set_image(Image img);
   bool srgb() const { return srgb_; }
@@ -70,6 +73,8 @@ class Texture {
   Image image_;
   bool srgb_ = true;
   uint64_t revision_ = 1;
+  uint32_t external_ = 0;
+  glm::ivec2 ext_size_{0, 0};
 };
 using TextureRef = std::shared_ptr<Texture>;
 

@@ -51,3 +51,42 @@ TEST(Canvas, ShapesClipsAndTextOverTheWindow) {
 
 }  // namespace
 }  // namespace vo::render
+
+namespace vo::render {
+namespace {
+
+// A target's picture shown inside a 2D control (a 3D stage in a window), without a read-back.
+TEST(Canvas, ShowsARenderTargetPicture) {
+  REQUIRE_GL();
+  Renderer& r = *testing::GlEnv::get().renderer;
+  SceneTree tree;
+  auto* target = tree.root()->add<RenderTarget>("Stage", glm::ivec2(40, 40));
+  target->own_world = true;
+  auto env = std::make_shared<Environment>();
+  env->background = Background::ClearColor;
+  env->clear_color = {0, 0, 1, 1};
+  target->environment = env;
+  auto* cam = target->add<Camera3D>();
+  cam->size = 4;
+  cam->set_position({0, 0, 5});
+  cam->make_current(target);
+  target->add<MeshInstance3D>(Mesh::from_data(mesh_box({2, 1, 2})), make_unshaded({1, 0, 0, 1}))
+      ->set_position({0, 1, 0});  // in the upper half of the stage
+  Canvas2D canvas;
+  r.overlay = [&](glm::ivec2 size) {
+    canvas.begin(size);
+    canvas.image(target->texture(), {100, 100}, {80, 80});
+    canvas.flush(&r);
+  };
+  r.draw_frame(tree);
+  r.overlay = nullptr;
+  Image img = r.read_window();
+  EXPECT_EQ(img.pixel(140, 120), glm::u8vec4(255, 0, 0, 255));  // the box, upper half
+  EXPECT_EQ(img.pixel(140, 160), glm::u8vec4(0, 0, 255, 255));  // nothing in the lower half
+  EXPECT_EQ(img.pixel(103, 103), glm::u8vec4(0, 0, 255, 255));  // the stage's background
+  EXPECT_EQ(img.pixel(90, 90), glm::u8vec4(0, 0, 0, 255));      // outside the control
+  EXPECT_EQ(target->texture()->width(), 40);
+}
+
+}  // namespace
+}  // namespace vo::render
