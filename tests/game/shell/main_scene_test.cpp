@@ -201,13 +201,81 @@ TEST_F(MainSceneGl, ShellInputZoomsAndSwitchesTheLayout) {
   key(SDL_SCANCODE_F10, false);
   EXPECT_EQ(m->hud_mode(), "pc");
 
-  // The back button: the exit box opens, a second press hides it.
+  // The back button: the exit box opens, a second press hides it; "Continuar" keeps playing,
+  // "Sair" quits.
   input::InputEvent back;
   back.type = input::InputEvent::GoBack;
   in.feed(back);
   EXPECT_TRUE(m->exit_box_showing());
   in.feed(back);
   EXPECT_FALSE(m->exit_box_showing());
+  auto click = [&](const BoxRect& r) {
+    input::InputEvent e;
+    e.type = input::InputEvent::MouseDown;
+    e.button = 1;
+    e.position = glm::vec2(r.pos + r.size / 2);
+    in.feed(e);
+    return e.handled;
+  };
+  in.feed(back);
+  ASSERT_EQ(m->exit_box()->layout().buttons.size(), 2u);
+  wheel(1.0f);  // the box keeps the wheel from the camera
+  EXPECT_EQ(w.cam_size, 11.5);
+  click(m->exit_box()->layout().buttons[1]);
+  EXPECT_FALSE(m->exit_box_showing());
+  EXPECT_FALSE(tree_->quit_requested());
+  in.feed(back);
+  click(m->exit_box()->layout().buttons[0]);
+  EXPECT_TRUE(tree_->quit_requested());
   tree_.reset();
   set_client_input(nullptr);
+}
+
+TEST_F(MainSceneGl, AlertShowsAModalBoxUntilConfirmed) {
+  ASSERT_TRUE(Gl::get().ok()) << "no OpenGL 3.3 window";
+  input::Input in;
+  set_client_input(&in);
+  FakeWorld w;
+  w.sky = {1, 1, 1, 1};
+  MainScene* m = start(w);
+  m->alert("Esse nome já existe. Escolha outro.");
+  MessageBox* box = m->open_box();
+  ASSERT_NE(box, nullptr);
+  frames(0.1);
+  render::Image pic = Gl::get().renderer->read_window();
+  ASSERT_FALSE(pic.empty());
+  const BoxLayout& l = box->layout();
+  EXPECT_EQ(l.panel.size, glm::ivec2(420, 150));
+  EXPECT_EQ(l.panel.pos + l.panel.size / 2, pic.width > 0 ? glm::ivec2(pic.width, pic.height) / 2 : glm::ivec2(0));
+  // The button lies along the bottom of the panel, drawn where the layout says.
+  ASSERT_EQ(l.buttons.size(), 1u);
+  EXPECT_GT(l.buttons[0].pos.y, l.panel.pos.y + l.panel.size.y / 2);
+  glm::u8vec4 inside = pic.pixel(l.buttons[0].pos.x + 4, l.buttons[0].pos.y + 4);
+  EXPECT_NEAR(inside.g, 92, 6);
+  EXPECT_LT(inside.r, 100);
+  glm::u8vec4 above = pic.pixel(l.panel.pos.x + 6, l.panel.pos.y + 6);
+  EXPECT_LT(above.r + above.g + above.b, 150);  // the dark panel over the white world
+  input::InputEvent ret;
+  ret.type = input::InputEvent::KeyDown;
+  ret.scancode = SDL_SCANCODE_RETURN;
+  in.feed(ret);
+  frames(0.1);
+  EXPECT_EQ(m->open_box(), nullptr);
+  EXPECT_EQ(m->last_alert(), "Esse nome já existe. Escolha outro.");
+  tree_.reset();
+  set_client_input(nullptr);
+}
+
+TEST(MessageBoxLayout, CentredAndScaled) {
+  BoxLayout l = layout_box({1280, 720}, {360, 140}, 2, 1.0f);
+  EXPECT_EQ(l.panel.pos, glm::ivec2(460, 290));
+  ASSERT_EQ(l.buttons.size(), 2u);
+  EXPECT_EQ(l.buttons[0].pos.y, l.buttons[1].pos.y);
+  EXPECT_LT(l.buttons[0].pos.x + l.buttons[0].size.x, l.buttons[1].pos.x);
+  EXPECT_TRUE(l.panel.contains(glm::vec2(l.buttons[1].pos + l.buttons[1].size)));
+  BoxLayout big = layout_box({1280, 720}, {360, 140}, 1, 1.4f);
+  EXPECT_EQ(big.panel.size, glm::ivec2(504, 196));
+  BoxLayout tiny = layout_box({200, 100}, {420, 150}, 1, 1.0f);
+  EXPECT_EQ(tiny.panel.size, glm::ivec2(200, 100));  // never larger than the window
+  EXPECT_EQ(tiny.panel.pos, glm::ivec2(0, 0));
 }

@@ -161,7 +161,7 @@ void MainScene::build_targets() {
   label_view_->filter = render::Filter::Linear;
   label_view_->visible = false;
   fps_pic_ = add<render::ScreenPicture>("FpsLabel");
-  fps_tex_ = render::Texture::from_image(render::Image(1, 1));
+  fps_tex_ = render::Texture::from_image(render::Image(1, 1), false);  // drawn colours as they are
   fps_tex_->filter = render::Filter::Nearest;
   fps_pic_->texture = fps_tex_;
   fps_pic_->filter = render::Filter::Nearest;
@@ -266,9 +266,21 @@ void MainScene::alert_hud(const std::string& text, double seconds) {
 void MainScene::alert(const std::string& text) {
   last_alert_ = text;
   log::printf("Volmir Online: %s", text.c_str());
+  auto* box = add<MessageBox>(window_, "Volmir Online", text, glm::ivec2(420, 150), std::vector<std::string>{"OK"});
+  box->on_button = [box](int) { box->queue_free(); };
+  box->popup();
+  alerts_.emplace_back(box);
+}
+
+MessageBox* MainScene::open_box() const {
+  for (auto it = alerts_.rbegin(); it != alerts_.rend(); ++it)
+    if (MessageBox* b = it->get(); b && b->showing() && !b->is_queued_for_deletion()) return b;
+  return exit_box_showing() ? exit_dlg_ : nullptr;
 }
 
 void MainScene::process(double dt) {
+  if (cancel_frames_ > 0 && --cancel_frames_ == 0)
+    if (input::Input* in = client_input()) in->release_action(input::kCancel);
   if (window_ && window_->size_serial() != size_serial_) resize();
   if (black_check_t_ > 0.0) {
     black_check_t_ -= dt;
@@ -380,6 +392,10 @@ void MainScene::handle_event(input::InputEvent& e) {
     default:
       break;
   }
+  if (MessageBox* box = open_box()) {
+    box->handle(e);
+    if (e.handled) return;
+  }
   if (!world_.root) return;
   if (e.type == E::WheelMove && e.wheel.y != 0.0f) {
     if (!hud_window_open() && world_.cam_size && world_.set_cam_size)
@@ -393,16 +409,30 @@ void MainScene::handle_event(input::InputEvent& e) {
 }
 
 void MainScene::on_back_press() {
-  switch (on_back(exit_box_showing_, world_.root != nullptr && has_hud(), hud_window_open())) {
+  switch (on_back(exit_box_showing(), world_.root != nullptr && has_hud(), hud_window_open())) {
     case BackStep::HideExitBox:
-      exit_box_showing_ = false;
-      break;
+      exit_dlg_->hide();
+      return;
     case BackStep::CloseWindow:
-      break;
+      // Press the cancel action for two frames: the open window closes itself.
+      if (input::Input* in = client_input()) {
+        in->press_action(input::kCancel);
+        cancel_frames_ = 2;
+      }
+      return;
     case BackStep::ShowExitBox:
-      exit_box_showing_ = true;
-      log::line("Volmir Online: Sair do jogo?");
-      break;
+      if (!exit_dlg_) {
+        exit_dlg_ = add<MessageBox>(window_, "Volmir Online", "Sair do jogo?", glm::ivec2(360, 140),
+                                    std::vector<std::string>{"Sair", "Continuar"});
+        exit_dlg_->on_button = [this](int b) {
+          if (b == 0 && tree()) {
+            on_close_request();
+            tree()->quit(0);
+          }
+        };
+      }
+      exit_dlg_->popup();
+      return;
   }
 }
 

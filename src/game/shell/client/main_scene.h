@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/value.h"
 #include "game/shell/cli.h"
 #include "game/shell/crash_report.h"
+#include "game/shell/client/message_box.h"
 #include "game/shell/world_setup.h"
 #include "platform/render/nodes.h"
 #include "platform/render/renderer.h"
@@ -56,6 +58,8 @@ class MainScene : public Node {
   // A modal message; printed to the console as well.
   void alert(const std::string& text);
   const std::string& last_alert() const { return last_alert_; }
+  // The box on top that takes input, or null.
+  MessageBox* open_box() const;
 
   // Input events before anything else sees them; never consumes them.
   void handle_event(input::InputEvent& e);
@@ -82,7 +86,8 @@ class MainScene : public Node {
   bool show_fps() const { return show_fps_; }
   double fps() const { return fps_; }
   const std::string& hud_mode() const { return hud_mode_; }
-  bool exit_box_showing() const { return exit_box_showing_; }
+  bool exit_box_showing() const { return exit_dlg_ && exit_dlg_->showing(); }
+  MessageBox* exit_box() const { return exit_dlg_; }
   // The phone's back button (the platform no longer quits on it).
   void on_back_press();
 
@@ -136,7 +141,9 @@ class MainScene : public Node {
   int fps_cap_ = 120;
   double gate_t_ = -1.0;  // loading gate: seconds since it opened; negative when closed
   std::string hud_mode_ = "pc";
-  bool exit_box_showing_ = false;
+  int cancel_frames_ = 0;  // frames until the back button's cancel press is released
+  MessageBox* exit_dlg_ = nullptr;  // created at the first back press that needs it
+  std::vector<Ref<MessageBox>> alerts_;
 
   std::unique_ptr<BackgroundPost> crash_post_;
   std::unique_ptr<CrashReporter> crash_;

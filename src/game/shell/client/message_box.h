@@ -1,0 +1,67 @@
+// A modal message box drawn by the shell itself: a titled panel centred in the window with a
+// text and one or two buttons, answering mouse clicks, touches, Return (first button) and the
+// cancel action (last button). Used for `_alert` and the exit confirmation.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/render/nodes.h"
+#include "platform/render/window.h"
+#include "platform/scene/node.h"
+
+namespace vo::input {
+struct InputEvent;
+}
+
+namespace vo::shell {
+
+struct BoxRect {
+  glm::ivec2 pos{0}, size{0};
+  bool contains(glm::vec2 p) const {
+    return p.x >= pos.x && p.y >= pos.y && p.x < pos.x + size.x && p.y < pos.y + size.y;
+  }
+};
+struct BoxLayout {
+  BoxRect panel;
+  std::vector<BoxRect> buttons;
+};
+// The panel of `size` (scaled) centred in the window, its buttons side by side along its bottom.
+BoxLayout layout_box(glm::ivec2 window, glm::ivec2 size, int buttons, float scale);
+
+class MessageBox : public Node {
+ public:
+  // `buttons`: labels, the confirming one first.
+  MessageBox(render::Window* window, std::string title, std::string text, glm::ivec2 size,
+             std::vector<std::string> buttons);
+
+  void set_text(std::string text);
+  void popup();
+  void hide();
+  bool showing() const { return showing_; }
+  // Called with the index of the pressed button; the box hides itself first.
+  std::function<void(int)> on_button;
+  // Takes the events meant for the box while it shows (marks them handled).
+  void handle(input::InputEvent& e);
+  const BoxLayout& layout() const { return layout_; }
+
+ protected:
+  void process(double dt) override;
+
+ private:
+  void redraw();
+  render::Window* window_;
+  std::string title_, text_;
+  glm::ivec2 size_;
+  std::vector<std::string> buttons_;
+  render::ScreenPicture* pic_ = nullptr;
+  render::TextureRef tex_;
+  BoxLayout layout_;
+  glm::ivec2 drawn_for_{0};
+  bool showing_ = false;
+  bool dirty_ = true;
+};
+
+}  // namespace vo::shell
