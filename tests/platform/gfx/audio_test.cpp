@@ -136,5 +136,15 @@ TEST(AudioMixer, DummyDriverPlaysPitchedCopies) {
   std::filesystem::remove_all(dir);
 }
 
+// No usable device: the mixer still opens, on SDL's dummy driver.
+TEST(AudioMixer, FallsBackToTheDummyDriver) {
+  setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  std::string driver;
+  auto backend = open_mixer(17, &driver);
+  ASSERT_NE(backend, nullptr);
+  EXPECT_EQ(driver, "dummy");
+  EXPECT_STREQ(backend->name(), "sdl_mixer");
+}
+
 }  // namespace
 }  // namespace vo::audio
