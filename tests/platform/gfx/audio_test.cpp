@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +118,7 @@ void write_wav(const std::filesystem::path& p, int frames) {
 
 TEST(AudioMixer, DummyDriverPlaysPitchedCopies) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
-  auto dir = std::filesystem::temp_directory_path() / "volmir_audio_test";
+  auto dir = std::filesystem::temp_directory_path() / ("volmir_audio_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   write_wav(dir / "tone.wav", 22050);
   auto audio = Audio::open();
