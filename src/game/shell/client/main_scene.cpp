@@ -160,12 +160,7 @@ void MainScene::build_targets() {
   label_view_->source = Ref<render::RenderTarget>(label_vp_);
   label_view_->filter = render::Filter::Linear;
   label_view_->visible = false;
-  fps_pic_ = add<render::ScreenPicture>("FpsLabel");
-  fps_tex_ = render::Texture::from_image(render::Image(1, 1), false);  // drawn colours as they are
-  fps_tex_->filter = render::Filter::Nearest;
-  fps_pic_->texture = fps_tex_;
-  fps_pic_->filter = render::Filter::Nearest;
-  fps_pic_->visible = false;
+  fps_pic_ = add<OverlayPicture>("FpsLabel");
   resize();
 }
 
@@ -329,9 +324,7 @@ void MainScene::update_fps_label(double dt) {
     for (int y = 0; y < t.height; ++y)
       for (int x = 0; x < t.width; ++x) pic.set_pixel(x0 + x, y0 + y, t.pixel(x, y));
   }
-  // Texture pictures are sampled with the bottom row first, like render-target pictures.
-  pic.flip_vertical();
-  fps_tex_->set_image(std::move(pic));
+  fps_pic_->set_image(std::move(pic));
 }
 
 void MainScene::follow_world_camera() {

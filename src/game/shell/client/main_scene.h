@@ -11,6 +11,7 @@
 #include "game/shell/cli.h"
 #include "game/shell/crash_report.h"
 #include "game/shell/client/message_box.h"
+#include "game/shell/client/overlay_picture.h"
 #include "game/shell/world_setup.h"
 #include "platform/render/nodes.h"
 #include "platform/render/renderer.h"
@@ -76,7 +77,7 @@ class MainScene : public Node {
   render::RenderTarget* label_vp() const { return label_vp_; }
   render::ScreenPicture* view() const { return view_; }
   render::ScreenPicture* label_view() const { return label_view_; }
-  render::ScreenPicture* fps_label() const { return fps_pic_; }
+  OverlayPicture* fps_label() const { return fps_pic_; }
   const std::string& fps_text() const { return fps_text_; }
   render::Camera3D* label_cam() const { return label_cam_; }
   double black_check_timer() const { return black_check_t_; }
@@ -119,8 +120,7 @@ class MainScene : public Node {
   render::ScreenPicture* label_view_ = nullptr;
   uint64_t size_serial_ = 0;
   // The frame-rate label: a window-sized picture, redrawn when its text or the window changes.
-  render::ScreenPicture* fps_pic_ = nullptr;
-  render::TextureRef fps_tex_;
+  OverlayPicture* fps_pic_ = nullptr;
   std::string fps_text_;
   glm::ivec2 fps_size_{0, 0};
   double fps_t_ = 0.0;

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "game/shell/client/overlay_picture.h"
 #include "platform/input/input.h"
 #include "platform/render/text.h"
 
@@ -79,12 +80,7 @@ MessageBox::MessageBox(render::Window* window, std::string title, std::string te
                        std::vector<std::string> buttons)
     : Node("MessageBox"), window_(window), title_(std::move(title)), text_(std::move(text)), size_(size),
       buttons_(std::move(buttons)) {
-  pic_ = add<render::ScreenPicture>("Picture");
-  tex_ = render::Texture::from_image(render::Image(1, 1), false);  // drawn colours as they are
-  tex_->filter = render::Filter::Nearest;
-  pic_->texture = tex_;
-  pic_->filter = render::Filter::Nearest;
-  pic_->visible = false;
+  pic_ = add<OverlayPicture>("Picture");
 }
 
 void MessageBox::set_text(std::string text) {
@@ -135,9 +131,7 @@ void MessageBox::redraw() {
     frame(img, b, {196, 164, 92, 255}, std::max(1, int(scale)));
     if (font) text_at(img, *font, buttons_[i], 14.0f * scale, b.pos.x + b.size.x / 2, b.pos.y + int(6 * scale));
   }
-  // Texture pictures are sampled with the bottom row first, like render-target pictures.
-  img.flip_vertical();
-  tex_->set_image(std::move(img));
+  pic_->set_image(std::move(img));
 }
 
 void MessageBox::handle(input::InputEvent& e) {

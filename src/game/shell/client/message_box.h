@@ -18,6 +18,8 @@ struct InputEvent;
 
 namespace vo::shell {
 
+class OverlayPicture;
+
 struct BoxRect {
   glm::ivec2 pos{0}, size{0};
   bool contains(glm::vec2 p) const {
@@ -56,8 +58,7 @@ class MessageBox : public Node {
   std::string title_, text_;
   glm::ivec2 size_;
   std::vector<std::string> buttons_;
-  render::ScreenPicture* pic_ = nullptr;
-  render::TextureRef tex_;
+  OverlayPicture* pic_ = nullptr;
   BoxLayout layout_;
   glm::ivec2 drawn_for_{0};
   bool showing_ = false;
