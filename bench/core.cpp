@@ -84,3 +84,25 @@ static void BM_Codec(benchmark::State& state, vo::Value v) {
 }
 BENCHMARK_CAPTURE(BM_Codec, bag24, bag_record());
 BENCHMARK_CAPTURE(BM_Codec, market40, market_record());
+
+// The two halves of the codec on their own.
+static void BM_Encode(benchmark::State& state, vo::Value v) {
+  std::vector<uint8_t> buf;
+  for (auto _ : state) {
+    buf.clear();
+    vo::encode_into(v, buf);
+    benchmark::DoNotOptimize(buf.data());
+  }
+}
+BENCHMARK_CAPTURE(BM_Encode, bag24, bag_record());
+BENCHMARK_CAPTURE(BM_Encode, market40, market_record());
+
+static void BM_Decode(benchmark::State& state, vo::Value v) {
+  std::vector<uint8_t> buf = vo::encode(v);
+  for (auto _ : state) {
+    auto back = vo::decode(buf);
+    benchmark::DoNotOptimize(back);
+  }
+}
+BENCHMARK_CAPTURE(BM_Decode, bag24, bag_record());
+BENCHMARK_CAPTURE(BM_Decode, market40, market_record());

@@ -411,31 +411,55 @@ inline bool same_key(const Value& a, const Value& b) {
   return a == b;
 }
 
-// A hash that agrees with same_key (equal reals and vec3 components, such as 0 and -0, hash alike).
+// A 64-bit print of a key that agrees with same_key: equal keys give equal prints (reals and
+// vec3 components equal to zero print alike, as 0 == -0). Used to skip most full comparisons and
+// as the hash of the set in large dicts.
+inline uint64_t real_print(double d) {
+  if (d == 0.0) return 0;
+  uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+inline uint64_t key_print(const Value& k) {
+  const Storage& st = CodecAccess::storage(k);
+  uint64_t h = uint64_t(k.type()) * 0x9E3779B97F4A7C15ULL;
+  switch (k.type()) {
+    case Value::Type::Bool: h ^= uint64_t(*std::get_if<bool>(&st)); break;
+    case Value::Type::Int: h ^= uint64_t(*std::get_if<int64_t>(&st)); break;
+    case Value::Type::Real: h ^= real_print(*std::get_if<double>(&st)); break;
+    case Value::Type::Text: {
+      const std::string& s = *std::get_if<std::string>(&st);
+      const char* c = s.data();
+      size_t n = s.size();
+      uint64_t a = 0, b = 0;
+      if (n >= 8) {  // the first and the last eight bytes
+        std::memcpy(&a, c, 8);
+        std::memcpy(&b, c + n - 8, 8);
+      } else if (n >= 4) {
+        uint32_t x, y;
+        std::memcpy(&x, c, 4);
+        std::memcpy(&y, c + n - 4, 4);
+        a = x;
+        b = y;
+      } else {
+        for (size_t i = 0; i < n; ++i) a = a << 8 | uint8_t(c[i]);
+      }
+      h ^= (a * 0xff51afd7ed558ccdULL) ^ (b * 0xc4ceb9fe1a85ec53ULL) ^ n;
+      break;
+    }
+    case Value::Type::Vec3: {
+      const glm::vec3& p = *std::get_if<glm::vec3>(&st);
+      h ^= real_print(p.x) * 31 + real_print(p.y) * 17 + real_print(p.z);
+      break;
+    }
+    default: break;
+  }
+  return h ^ (h >> 29);
+}
+
 struct KeyHash {
   const std::vector<ValueDict::Entry>* e;
-  static uint64_t real_bits(double d) {
-    if (d == 0.0) return 0;
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-  }
-  size_t operator()(size_t i) const {
-    const Value& k = (*e)[i].first;
-    const Storage& st = CodecAccess::storage(k);
-    size_t t = size_t(k.type()) * 0x9E3779B97F4A7C15ULL;
-    switch (k.type()) {
-      case Value::Type::Bool: return t ^ size_t(*std::get_if<bool>(&st));
-      case Value::Type::Int: return t ^ std::hash<int64_t>()(*std::get_if<int64_t>(&st));
-      case Value::Type::Real: return t ^ std::hash<uint64_t>()(real_bits(*std::get_if<double>(&st)));
-      case Value::Type::Text: return t ^ std::hash<std::string>()(*std::get_if<std::string>(&st));
-      case Value::Type::Vec3: {
-        const glm::vec3& p = *std::get_if<glm::vec3>(&st);
-        return t ^ std::hash<uint64_t>()(real_bits(p.x) * 31 + real_bits(p.y) * 17 + real_bits(p.z));
-      }
-      default: return t;
-    }
-  }
+  size_t operator()(size_t i) const { return size_t(key_print((*e)[i].first)); }
 };
 struct KeyEq {
   const std::vector<ValueDict::Entry>* e;
@@ -531,6 +555,7 @@ struct Reader {
     std::unordered_set<size_t, KeyHash, KeyEq> seen(0, KeyHash{&e}, KeyEq{&e});
     if (n > kLinearKeyScan) seen.reserve(n);
     size_t w = 0;  // entries kept so far
+    uint64_t prints[kLinearKeyScan];  // key prints of the kept entries of a small dict
     for (uint32_t i = 0; i < n; ++i) {
       auto& [k, v] = e[w];
       if (!value(k, depth + 1) || !value(v, depth + 1)) return false;
@@ -540,11 +565,13 @@ struct Reader {
         auto [it, fresh] = seen.insert(w);
         if (!fresh) dup = *it;
       } else {
+        uint64_t print = key_print(k);
         for (size_t j = 0; j < w; ++j)
-          if (same_key(e[j].first, k)) {
+          if (prints[j] == print && same_key(e[j].first, k)) {
             dup = j;
             break;
           }
+        prints[w] = print;
       }
       if (dup == w) {
         ++w;
