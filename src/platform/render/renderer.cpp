@@ -184,6 +184,7 @@ struct Renderer::Impl {
   GLuint shadow_fbo = 0, shadow_tex = 0;
   int shadow_tex_size = 0;
   GLuint white_tex = 0;
+  GLuint dummy_shadow_tex = 0;
   int max_samples = 0;
   double time = 0;
   FrameStats* stats = nullptr;
@@ -719,7 +720,9 @@ struct Renderer::Impl {
         p->set("VO_SHADOW_TEXEL", glm::vec2(1.0f / float(std::max(1, shadow_tex_size))));
         p->set("VO_SHADOW_BIAS", ls.shadow_bias);
       } else {
-        // The sampler must still name a depth texture unit that is not a colour texture.
+        // The shadow sampler always gets a depth texture with comparison, never a colour one.
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, dummy_shadow_tex);
         p->set("VO_SHADOW_MAP", 1);
       }
       // Nearest point lights that reach this item.
@@ -1093,6 +1096,10 @@ Renderer::Renderer(Window* window) : window_(window) {
   glGenTextures(1, &impl_->white_tex);
   glBindTexture(GL_TEXTURE_2D, impl_->white_tex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  impl_->dummy_shadow_tex =
+      make_tex({1, 1}, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   // The voxel meshers wind front faces clockwise; everything we build follows them.
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
@@ -1109,6 +1116,7 @@ Renderer::~Renderer() {
     if (p->id) glDeleteProgram(p->id);
   glDeleteVertexArrays(1, &impl_->empty_vao);
   glDeleteTextures(1, &impl_->white_tex);
+  glDeleteTextures(1, &impl_->dummy_shadow_tex);
   if (impl_->shadow_tex) glDeleteTextures(1, &impl_->shadow_tex);
   if (impl_->shadow_fbo) glDeleteFramebuffers(1, &impl_->shadow_fbo);
 }
@@ -1242,6 +1250,9 @@ void Renderer::draw_frame(SceneTree& tree) {
     glDisable(GL_BLEND);
     if (overlay) overlay(ws);
     glActiveTexture(GL_TEXTURE0);
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+      if (gl_errors_++ < 8) log::printf("erro de OpenGL 0x%04x no quadro %llu", e, (unsigned long long)frame_);
+    }
   }
   in_frame_ = false;
   ++frame_;

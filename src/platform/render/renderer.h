@@ -61,6 +61,8 @@ class Renderer {
   int max_msaa() const;
   // Shader programs that failed to compile or link so far (each logged once).
   int failed_shaders() const;
+  // OpenGL errors seen at the end of frames so far (the first few are logged).
+  int gl_errors() const { return gl_errors_; }
   std::string gl_renderer() const;
 
   // For code that draws with OpenGL itself (the 2D canvas): the texture's GL name after
@@ -87,6 +89,7 @@ class Renderer {
   int shadow_size_ = 2048;
   SceneTree* tree_ = nullptr;
   bool in_frame_ = false;
+  int gl_errors_ = 0;
 };
 
 }  // namespace vo::render

@@ -139,6 +139,8 @@ TEST(RenderScene, LitFoggedShadowedVoxelsThroughPixelPost) {
       EXPECT_EQ(int(c.g), int(t.g));
     }
   EXPECT_EQ(uniform, blocks);
+  EXPECT_EQ(r.gl_errors(), 0);
+  EXPECT_EQ(r.failed_shaders(), 0);
 }
 
 
