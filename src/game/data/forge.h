@@ -38,6 +38,8 @@ struct UpgradeCost {
 };
 
 int64_t plus_of(const ItemRecord& it);  // 0..10
+// The upgrade level under the name the game's other parts use.
+inline int64_t plus(const ItemRecord& it) { return plus_of(it); }
 double plus_mult(const ItemRecord& it);
 UpgradeCost upgrade_cost(const ItemRecord& it);
 double upgrade_chance(const ItemRecord& it);

@@ -85,6 +85,7 @@ std::span<const RecipeDef> recipes();  // every recipe, professions in order
 std::vector<const RecipeDef*> recipes_of(std::string_view prof);
 // The recipe with this id, or nullptr (a refusal for the crafter).
 const RecipeDef* find_recipe(std::string_view id);
+inline const RecipeDef* recipe(std::string_view id) { return find_recipe(id); }
 std::span<const UseDef> uses();
 const UseDef* find_use(std::string_view id);
 

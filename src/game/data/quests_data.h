@@ -100,6 +100,7 @@ const NpcDef* find_npc(std::string_view id);
 std::span<const QuestDef> quests();
 // The quest with this id, or nullptr (callers do nothing).
 const QuestDef* find_quest(std::string_view id);
+inline const QuestDef* find(std::string_view id) { return find_quest(id); }
 std::span<const ShopEntry> faction_shop(std::string_view faction);
 std::span<const std::string_view> chapter_labels();
 

@@ -76,6 +76,9 @@ const SpecDef* find_spec(std::string_view class_id, std::string_view spec_id);
 const std::vector<TalentBranch>& branches(std::string_view class_id);
 // The node with that id in the class's tree, or nullptr.
 const TalentNode* find_talent(std::string_view class_id, std::string_view talent_id);
+inline const TalentNode* find(std::string_view class_id, std::string_view talent_id) {
+  return find_talent(class_id, talent_id);
+}
 int points_for_level(int level);
 std::string eff_text(const EffectMap& eff);
 std::string main_key(const EffectMap& eff);

@@ -214,4 +214,13 @@ TEST(Forge, DisplayName) {
   EXPECT_EQ(display_name(plain("elmo", 0, 1, 1)), "Elmo de Valmont  +1");
   EXPECT_EQ(display_name(plain("elmo", 0, 1, 10)), "Elmo de Valmont  +10");
   EXPECT_DOUBLE_EQ(plus_mult(plain("elmo", 0, 1, 5)), 1.3);
+  // The upgrade level as a whole number; an item without the field is at +0.
+  struct Case {
+    vo::Value v;
+    int64_t plus;
+  };
+  const Case cases[] = {{vo::Value::dict({{"kind", "elmo"}}), 0},
+                        {vo::Value::dict({{"kind", "elmo"}, {"plus", 7}}), 7},
+                        {vo::Value::dict({{"kind", "elmo"}, {"plus", 4.0}}), 4}};
+  for (const Case& c : cases) EXPECT_EQ(plus(*ItemRecord::from_value(c.v)), c.plus);
 }

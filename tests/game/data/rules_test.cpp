@@ -57,6 +57,8 @@ TEST(Experience, AddXpLevelsAndEther) {
 
 TEST(Professions, LookupsAndCostText) {
   EXPECT_EQ(find_recipe("nao_existe"), nullptr);
+  EXPECT_EQ(recipe("nao_existe"), nullptr);
+  EXPECT_EQ(recipe("e_carroca"), &recipes().back());
   ASSERT_NE(find_recipe("c_ensopado"), nullptr);
   EXPECT_EQ(cost_text(find_recipe("c_ensopado")->cost), "2 Carne Crua, 1 Musgo-de-sangue, 1 Flor-lunar");
   EXPECT_EQ(cost_text({}), "");
@@ -87,6 +89,8 @@ TEST(Quests, RanksFindAndRewards) {
   EXPECT_EQ(find_quest("nao_existe"), nullptr);
   EXPECT_EQ(find_quest("k_brutos"), &quests().back());
   EXPECT_EQ(find_quest("h1_caca"), &quests().front());
+  EXPECT_EQ(find("k_brutos"), &quests().back());
+  EXPECT_EQ(find("h11_fim"), nullptr);
 
   struct Reward {
     const char* id;

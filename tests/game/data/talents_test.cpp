@@ -82,6 +82,8 @@ TEST(Talents, PointsAndUnknownIds) {
   EXPECT_EQ(points_for_level(2), 1);
   EXPECT_EQ(points_for_level(140), 139);
   EXPECT_EQ(find_talent("guardiao", "arcanista_a_1"), nullptr);
+  EXPECT_EQ(find("guardiao", "arcanista_a_1"), nullptr);
+  EXPECT_EQ(find("arcanista", "arcanista_a_1"), &branches("arcanista")[0].talents[1]);
   EXPECT_EQ(find_talent("guardiao", "core_15"), nullptr);
   EXPECT_TRUE(branches("dragao").empty());
   EXPECT_EQ(find_talent("dragao", "core_0"), nullptr);
