@@ -1,8 +1,7 @@
 #include "game/data/monster_kinds.h"
 
-#include <cmath>
-
 #include "game/data/table.h"
+#include "game/data/text_format.h"
 
 namespace vo::data {
 namespace {
@@ -72,7 +71,7 @@ double monster_hp_at(double base_hp, int level) {
 }
 
 int64_t monster_xp_at(int base_xp, int level) {
-  return int64_t(std::trunc(double(base_xp) * (1.0 + double(clamp_level(level) - 1) * 0.3)));
+  return trunc_whole(double(base_xp) * (1.0 + double(clamp_level(level) - 1) * 0.3));
 }
 
 double monster_dmg_at(double base_dmg, int level) {

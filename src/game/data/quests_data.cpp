@@ -1,9 +1,8 @@
 #include "game/data/quests_data.h"
 
-#include <cmath>
-
 #include "game/data/experience.h"
 #include "game/data/table.h"
+#include "game/data/text_format.h"
 
 namespace vo::data {
 namespace {
@@ -213,7 +212,7 @@ std::span<const std::string_view> chapter_labels() { return kChapters; }
 int64_t quest_xp_reward(const QuestDef& q, int hero_level) {
   if (q.xp > 0) return q.xp;
   const int level = q.has_level() ? q.level : hero_level;
-  return int64_t(std::trunc(double(xp_at(level)) * q.xpk));
+  return trunc_whole(double(xp_at(level)) * q.xpk);
 }
 
 bool kill_counts(std::string_view objective_kind, std::string_view killed) {

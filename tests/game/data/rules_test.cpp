@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 
 using namespace vo::data;
 
@@ -17,6 +18,9 @@ TEST(Experience, XpAtAndEther) {
   const Case cases[] = {{1, 315},    {2, 428},       {10, 1665},     {20, 4020}, {49, 15938},
                         {50, 16624}, {100, 211964},  {139, 678179},  {0, 315}};
   for (const Case& c : cases) EXPECT_EQ(xp_at(c.level), c.xp) << "level " << c.level;
+  // A level from damaged data far past the cap gives a huge need, never a wrapped one.
+  EXPECT_EQ(xp_at(std::numeric_limits<int>::max()), std::numeric_limits<int64_t>::max());
+  EXPECT_GT(xp_at(100000), xp_at(139));
   int64_t total = 0;
   for (int l = 1; l < kMaxLevel; ++l) total += xp_at(l);
   EXPECT_EQ(total, 21144595);
