@@ -223,6 +223,9 @@ constexpr NodeTable k_ilusionista = {{
     {{{"dmg", 0.015}}},
     {{{"dmg", 0.13}, {"speed", 0.06}}},
 }};
+// Nodes 10 to 14 of the two cleric branches follow the shape of the other classes' branches:
+// a 1.5% damage node, a three-point node, a two-effect keystone, a 1.5% damage node and a
+// two-effect capstone.
 constexpr NodeTable k_sacerdote = {{
     {{{"regen", 1.0}}},
     {{{"hp", 0.02}}},
