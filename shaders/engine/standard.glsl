@@ -2,7 +2,9 @@
 // VO_FRAGMENT and the variant switches, and puts a custom shader's text at the two vo_user pragmas.
 //
 // Custom shaders see, in the vertex stage:
-//   struct Vertex { vec3 position; vec3 normal; vec4 color; vec2 uv; vec4 custom; };  (model space)
+//   struct Vertex { vec3 position; vec3 normal; vec4 color; vec2 uv; vec4 custom; vec4 clip; };
+// (model space; setting clip to a clip-space position with w != 0 places the vertex there, e.g.
+// vec4(v.position.xy, 1.0, 1.0) for a full-screen pass drawn on a quad with no_depth_test)
 // and in the fragment stage:
 //   struct Surface { vec3 albedo; float alpha; vec3 emission; vec3 normal; vec3 world_pos;
 //                    vec2 uv; vec4 color; vec4 custom; vec2 screen_uv; float roughness;
@@ -51,6 +53,7 @@ struct Vertex {
   vec4 color;
   vec2 uv;
   vec4 custom;
+  vec4 clip;
 };
 
 out vec3 v_world;
@@ -71,6 +74,7 @@ void main() {
   v.color = a_color;
   v.uv = a_uv;
   v.custom = a_custom;
+  v.clip = vec4(0.0);
 #ifdef VO_USER_VERTEX
   vertex(v);
 #endif
@@ -102,6 +106,7 @@ void main() {
   vec4 view = VO_VIEW * vec4(world, 1.0);
   v_view_depth = -view.z;
   gl_Position = VO_PROJ * view;
+  if (v.clip.w != 0.0) gl_Position = v.clip;
 #endif
 }
 #endif  // VO_VERTEX

@@ -301,6 +301,38 @@ void fragment(inout Surface s) { s.albedo *= tint * texture(atlas, s.uv).rgb; s.
 
 
 // Objects outside the camera's view are skipped; hidden branches and other layers too.
+// A small quad in front of the camera whose shader places it over the whole picture (the
+// outline pass), reading the picture drawn so far.
+TEST(RenderNodes, ScreenPassOnAQuadCoversThePicture) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({48, 32}, 10.0f);
+  st.target->add<MeshInstance3D>(Mesh::from_data(mesh_box({2, 2, 2})), make_unshaded({0, 1, 0, 1}));
+  auto pass = make_shader_material(Shader::from_code(R"(
+#ifdef VO_VERTEX
+void vertex(inout Vertex v) { v.clip = vec4(v.position.xy, 1.0, 1.0); }
+#endif
+#ifdef VO_FRAGMENT
+void fragment(inout Surface s) {
+  vec3 under = texture(SCREEN_TEXTURE, s.screen_uv).rgb;
+  s.albedo = under.g > 0.5 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 0.0, 1.0);
+}
+#endif
+)", "screen_pass"));
+  pass->unshaded = true;
+  pass->reads_screen = true;
+  pass->render_priority = -100;
+  pass->no_depth_test = true;
+  pass->fog = false;
+  auto* quad = st.cam->add<MeshInstance3D>(Mesh::from_data(mesh_quad({2, 2})), pass);
+  quad->set_position({0, 0, -2});
+  r.render_target(*st.target);
+  Image img = r.read_back(*st.target);
+  EXPECT_EQ(img.pixel(24, 16), glm::u8vec4(255, 0, 0, 255));  // over the green box
+  EXPECT_EQ(img.pixel(1, 1), glm::u8vec4(0, 0, 255, 255));    // the corners too
+  EXPECT_EQ(img.pixel(46, 30), glm::u8vec4(0, 0, 255, 255));
+}
+
 TEST(RenderNodes, CullsWhatTheCameraCannotSee) {
   REQUIRE_GL();
   Renderer& r = *GlEnv::get().renderer;
