@@ -46,7 +46,7 @@ float ao_with(Occ occ, glm::ivec3 g, glm::ivec3 n, glm::ivec3 corner) {
 // Occupancy of one part's drawable cells over its bounds plus a border of one cell.
 struct Grid {
   glm::ivec3 lo{0}, dim{0};
-  std::vector<uint8_t> occ;
+  std::vector<uint8_t>& occ;
   bool at(glm::ivec3 c) const {
     glm::ivec3 d = c - lo;
     if (d.x < 0 || d.y < 0 || d.z < 0 || d.x >= dim.x || d.y >= dim.y || d.z >= dim.z) return false;
@@ -100,45 +100,60 @@ float corner_ao(const PartCells& part, glm::ivec3 g, glm::ivec3 n, glm::ivec3 co
   return ao_with(occ, g, n, corner);
 }
 
-PartMesh mesh_part(const PartCells& part, glm::vec3 pivot, float vs) {
-  PartMesh out;
-  glm::ivec3 lo(kCellLimit), hi(-kCellLimit);
-  size_t drawable = 0;
-  for (const auto& [k, c] : part.cells) {
-    if (is_marker(c)) continue;
-    glm::ivec3 g = cell_of(k);
+namespace {
+
+struct Drawable {
+  std::vector<std::pair<glm::ivec3, Color>> cells;
+  glm::ivec3 lo{kCellLimit}, hi{-kCellLimit};
+  void add(glm::ivec3 g, Color c) {
+    cells.emplace_back(g, c);
     lo = glm::min(lo, g);
     hi = glm::max(hi, g);
-    ++drawable;
   }
-  if (drawable == 0) return out;
+};
+
+PartMesh mesh_drawable(const Drawable& dr, glm::vec3 pivot, float vs);
+
+}  // namespace
+
+PartMesh mesh_part(const PartCells& part, glm::vec3 pivot, float vs) {
+  Drawable dr;
+  dr.cells.reserve(part.cells.size());
+  for (const auto& [k, c] : part.cells)
+    if (!is_marker(c)) dr.add(cell_of(k), c);
+  return mesh_drawable(dr, pivot, vs);
+}
+
+namespace {
+
+PartMesh mesh_drawable(const Drawable& dr, glm::vec3 pivot, float vs) {
+  PartMesh out;
+  if (dr.cells.empty()) return out;
   // A dense grid over the bounds plus a border of one cell: occupancy for neighbour and corner
   // tests, and the cell colours in x, y, z order (the order faces are emitted in).
-  Grid grid;
-  grid.lo = lo - 1;
-  grid.dim = hi - lo + 3;
+  // Scratch buffers reused by every call on this thread (the chunk worker meshes many models).
+  thread_local std::vector<uint8_t> occ_buf;
+  thread_local std::vector<Color> dense;
+  Grid grid{dr.lo - 1, dr.hi - dr.lo + 3, occ_buf};
   const size_t n = size_t(grid.dim.x) * size_t(grid.dim.y) * size_t(grid.dim.z);
   grid.occ.assign(n, 0);
-  std::vector<int32_t> slot(n, -1);
-  std::vector<Color> colors;
-  colors.reserve(drawable);
-  for (const auto& [k, c] : part.cells) {
-    if (is_marker(c)) continue;
-    glm::ivec3 d = cell_of(k) - grid.lo;
+  if (dense.size() < n) dense.resize(n);  // read only where `occ` is set, so never cleared
+  for (const auto& [g, c] : dr.cells) {
+    glm::ivec3 d = g - grid.lo;
     size_t i = size_t((d.x * grid.dim.y + d.y) * grid.dim.z + d.z);
     grid.occ[i] = 1;
-    slot[i] = int32_t(colors.size());
-    colors.push_back(c);
+    dense[i] = c;
   }
+  auto color_at = [&](size_t i) -> const Color& { return dense[i]; };
   const int sx = grid.dim.y * grid.dim.z, sy = grid.dim.z;
   const int step[6] = {sx, -sx, sy, -sy, 1, -1};
   // Count faces first so the arrays are allocated once.
   size_t faces[2] = {0, 0};
   for (size_t i = 0; i < n; ++i) {
-    if (slot[i] < 0) continue;
+    if (!grid.occ[i]) continue;
     int open = 0;
     for (int d = 0; d < 6; ++d) open += grid.occ[size_t(int64_t(i) + step[d])] == 0;
-    faces[is_glowing(colors[size_t(slot[i])])] += size_t(open);
+    faces[is_glowing(color_at(i))] += size_t(open);
   }
   for (int s = 0; s < 2; ++s) {
     MeshData& m = s ? out.glow : out.solid;
@@ -170,8 +185,8 @@ PartMesh mesh_part(const PartCells& part, glm::vec3 pivot, float vs) {
     for (int y = 1; y < grid.dim.y - 1; ++y)
       for (int z = 1; z < grid.dim.z - 1; ++z) {
         size_t i = size_t((x * grid.dim.y + y) * grid.dim.z + z);
-        if (slot[i] < 0) continue;
-        const Color col = colors[size_t(slot[i])];
+        if (!grid.occ[i]) continue;
+        const Color col = color_at(i);
         glm::ivec3 g = grid.lo + glm::ivec3(x, y, z);
         bool open[6];
         int open_count = 0;
@@ -199,6 +214,8 @@ PartMesh mesh_part(const PartCells& part, glm::vec3 pivot, float vs) {
   return out;
 }
 
+}  // namespace
+
 AssembledModel assemble(const std::vector<PartCells>& parts, float target_height,
                         float voxel_size) {
   AssembledModel model;
@@ -212,9 +229,11 @@ AssembledModel assemble(const std::vector<PartCells>& parts, float target_height
     int markers = 0;
   };
   std::vector<Info> info(parts.size());
+  std::vector<Drawable> drawables(parts.size());
   for (size_t i = 0; i < parts.size(); ++i) {
     const PartCells& p = parts[i];
     bool leg = p.name.rfind("leg", 0) == 0;
+    drawables[i].cells.reserve(p.cells.size());
     for (const auto& [k, c] : p.cells) {
       glm::ivec3 g = cell_of(k);
       if (is_marker(c)) {
@@ -222,6 +241,7 @@ AssembledModel assemble(const std::vector<PartCells>& parts, float target_height
         info[i].markers++;
         continue;
       }
+      drawables[i].add(g, c);
       info[i].drawable = true;
       info[i].plo = glm::min(info[i].plo, g);
       info[i].phi = glm::max(info[i].phi, g);
@@ -250,7 +270,7 @@ AssembledModel assemble(const std::vector<PartCells>& parts, float target_height
     }
     AssembledPart ap;
     ap.name = p.name;
-    ap.mesh = mesh_part(p, pivot, vs);
+    ap.mesh = mesh_drawable(drawables[i], pivot, vs);
     ap.pivot = (pivot - origin) * vs;
     model.parts.push_back(std::move(ap));
   }
