@@ -382,7 +382,9 @@ std::string bonus_part(std::string_view id, double v) {
 }
 }  // namespace
 
-std::string bonus_text(const BonusMap& b) {
+namespace {
+template <class Pairs>
+std::string join_bonus_parts(const Pairs& b) {
   std::string out;
   for (const auto& [k, v] : b) {
     if (!out.empty()) out += ", ";
@@ -390,14 +392,12 @@ std::string bonus_text(const BonusMap& b) {
   }
   return out;
 }
+}  // namespace
+
+std::string bonus_text(const BonusMap& b) { return join_bonus_parts(b); }
 
 std::string bonus_text(std::span<const std::pair<std::string_view, double>> b) {
-  std::string out;
-  for (const auto& [k, v] : b) {
-    if (!out.empty()) out += ", ";
-    out += bonus_part(k, v);
-  }
-  return out;
+  return join_bonus_parts(b);
 }
 
 // ---- value and label -------------------------------------------------------------------------
