@@ -288,13 +288,13 @@ void Input::process_event(const SDL_Event& ev) {
       if (ev.button.which == SDL_TOUCH_MOUSEID) return;  // touches come as touch events
       e.type = ev.type == SDL_MOUSEBUTTONDOWN ? InputEvent::MouseDown : InputEvent::MouseUp;
       e.button = ev.button.button;
-      e.position = {float(ev.button.x), float(ev.button.y)};
+      e.position = glm::vec2(float(ev.button.x), float(ev.button.y)) * pixel_scale;
       break;
     case SDL_MOUSEMOTION:
       if (ev.motion.which == SDL_TOUCH_MOUSEID) return;
       e.type = InputEvent::MouseMove;
-      e.position = {float(ev.motion.x), float(ev.motion.y)};
-      e.relative = {float(ev.motion.xrel), float(ev.motion.yrel)};
+      e.position = glm::vec2(float(ev.motion.x), float(ev.motion.y)) * pixel_scale;
+      e.relative = glm::vec2(float(ev.motion.xrel), float(ev.motion.yrel)) * pixel_scale;
       break;
     case SDL_MOUSEWHEEL: {
       e.type = InputEvent::WheelMove;
@@ -318,8 +318,8 @@ void Input::process_event(const SDL_Event& ev) {
       e.type = down ? InputEvent::TouchDown
                : ev.type == SDL_FINGERUP ? InputEvent::TouchUp : InputEvent::TouchMove;
       e.touch_index = idx;
-      e.position = {ev.tfinger.x * size.x, ev.tfinger.y * size.y};
-      e.relative = {ev.tfinger.dx * size.x, ev.tfinger.dy * size.y};
+      e.position = glm::vec2(ev.tfinger.x * size.x, ev.tfinger.y * size.y) * pixel_scale;
+      e.relative = glm::vec2(ev.tfinger.dx * size.x, ev.tfinger.dy * size.y) * pixel_scale;
       if (ev.type == SDL_FINGERUP) fingers_.erase(int64_t(ev.tfinger.fingerId));
       break;
     }

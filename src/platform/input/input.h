@@ -127,6 +127,8 @@ class Input {
   // Window size used to place touch points (SDL reports them normalised) when the event's
   // window cannot be asked.
   glm::ivec2 window_size{1280, 720};
+  // Multiplies mouse and touch positions (window points to drawable pixels).
+  glm::vec2 pixel_scale{1, 1};
   void clear_quit() { quit_ = false; }
 
   // Listeners run in descending priority, then in the order added. Returns an id.

@@ -109,6 +109,14 @@ bool Window::handle_event(const SDL_Event& e) {
   return true;
 }
 
+glm::vec2 Window::pixels_per_point() const {
+  if (!sdl_) return {1, 1};
+  int w = 0, h = 0;
+  SDL_GetWindowSize(sdl_, &w, &h);
+  if (w <= 0 || h <= 0) return {1, 1};
+  return {float(size_.x) / float(w), float(size_.y) / float(h)};
+}
+
 void Window::swap() {
   if (sdl_) SDL_GL_SwapWindow(sdl_);
 }

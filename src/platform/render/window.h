@@ -42,6 +42,9 @@ class Window {
   bool is_null() const { return sdl_ == nullptr; }
   // Drawable size in pixels.
   glm::ivec2 size() const { return size_; }
+  // Drawable pixels per window point (above 1 on high-density screens); SDL reports mouse and
+  // touch positions in points, so Input::pixel_scale should take this value.
+  glm::vec2 pixels_per_point() const;
   void set_size(glm::ivec2 s);
   bool fullscreen() const { return fullscreen_; }
   void set_fullscreen(bool on);
