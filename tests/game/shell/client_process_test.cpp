@@ -25,7 +25,7 @@ struct ProcessResult {
 class ClientProcess : public TempDirTest {
  protected:
   ProcessResult run(const std::string& args) {
-    std::string cmd = "env -u VOLMIR_HEADLESS SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VOLMIR_DATA_DIR='" +
+    std::string cmd = "env VOLMIR_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VOLMIR_DATA_DIR='" +
                       dir_.string() + "' '" VOLMIR_CLIENT_BIN "' " + args + " 2>&1";
     ProcessResult r;
     FILE* p = popen(cmd.c_str(), "r");

@@ -39,6 +39,8 @@ int run_client(int argc, char** argv) {
 
   std::string err;
   render::WindowOptions wo;
+  // A screenshot needs real drawing, also in runs that are otherwise headless (tests).
+  if (cli.has("shot")) wo.mode = render::GraphicsMode::Gl;
   auto window = render::Window::open(wo, &err);
   if (!err.empty()) log::printf("janela: %s", err.c_str());
   render::Renderer renderer(window.get());
