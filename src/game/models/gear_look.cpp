@@ -122,4 +122,10 @@ void decorate(Value& app, const Value& eq, std::string_view cls) {
   }
 }
 
+std::string signature(const data::Equipment& eq) { return signature(eq.to_value()); }
+
+void decorate(Value& app, const data::Equipment& eq, std::string_view cls) {
+  decorate(app, eq.to_value(), cls);
+}
+
 }  // namespace vo::models::gear_look

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/value.h"
+#include "game/data/items.h"
 #include "game/models/cells.h"
 
 namespace vo::models::gear_look {
@@ -19,5 +20,8 @@ extern const Color kCapeCloth[6];
 std::string signature(const Value& eq);
 // Writes the overlay keys of `eq` (slot -> item record or null) into `app`.
 void decorate(Value& app, const Value& eq, std::string_view cls);
+// The same for the hero's equipment (slots in slot order).
+std::string signature(const data::Equipment& eq);
+void decorate(Value& app, const data::Equipment& eq, std::string_view cls);
 
 }  // namespace vo::models::gear_look

@@ -30,6 +30,19 @@ TEST(GearLook, Signature) {
   // Numbers that arrive as reals read as whole numbers.
   Value r = Value::dict({{"anel2", Value::dict({{"rarity", 3.0}, {"plus", 7.9}})}});
   EXPECT_EQ(gear_look::signature(r), "-,-,-,-,-,-,-,-,-,-,anel23+7");
+  // The hero's equipment gives the same text as its dictionary form.
+  data::Equipment equip;
+  data::ItemRecord sword;
+  sword.kind = "arma";
+  sword.name = "Martelo Velho";
+  sword.rarity = 4;
+  sword.plus = 3;
+  ASSERT_TRUE(equip.put("arma", sword));
+  EXPECT_EQ(gear_look::signature(equip), "arma4+3,-,-,-,-,-,-,-,-,-,-");
+  Value app = default_appearance("guardiao");
+  gear_look::decorate(app, equip, "guardiao");
+  EXPECT_TRUE(app.get("weapon_skin").get_bool("strong"));
+  EXPECT_TRUE(app.has("legend_aura"));
 }
 
 TEST(GearLook, DecorateCases) {
