@@ -1,6 +1,7 @@
 #include "platform/render/particles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
@@ -18,8 +19,9 @@ Particles3D::Particles3D(std::string name, ParticleShape shape)
   use_colors = true;
   cast_shadow = false;
   mesh = Mesh::from_data(shape == ParticleShape::Quad ? mesh_quad({1, 1}) : mesh_box({1, 1, 1}));
-  static uint64_t counter = 0x9e3779b97f4a7c15ull;
-  rng_.seed(counter += 0x632be59bd9b4e019ull);
+  // Emitters may be built on the chunk worker as well as the main thread.
+  static std::atomic<uint64_t> counter{0x9e3779b97f4a7c15ull};
+  rng_.seed(counter.fetch_add(0x632be59bd9b4e019ull) + 0x632be59bd9b4e019ull);
 }
 
 void Particles3D::set_blend(Blend b) { mat_->blend = b; }
