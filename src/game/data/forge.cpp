@@ -160,8 +160,6 @@ ForgeResult upgrade(ItemRecord& it, int64_t& ether, int64_t& gold, Pcg32& rng) {
 ForgeResult enchant(ItemRecord& it, int slot, int64_t& ether, Pcg32& rng) {
   if (it.is_rune()) return ForgeResult::NotAllowed;
   slot = std::clamp(slot, 0, kMaxEnchants - 1);
-  // Slots open in order, so the entries stay dense: slot s needs s entries before it.
-  if (size_t(slot) > it.ench.size()) return ForgeResult::NotAllowed;
   const int64_t cost = enchant_cost(slot);
   if (ether < cost) return ForgeResult::NotEnough;
   ether -= cost;

@@ -61,8 +61,7 @@ enum class ForgeResult {
   Failed,      // the upgrade roll failed: the cost was spent, the item kept its level
   AtMax,       // the item is at +10; nothing changed
   NotEnough,   // the holder lacks ether or gold; nothing changed
-  NotAllowed,  // runes are never upgraded or enchanted; a skipped enchant slot; no socket; not a
-               // rune; nothing changed
+  NotAllowed,  // runes are never upgraded or enchanted; no socket; not a rune; nothing changed
 };
 
 // One +1 attempt: refused at +10 or without the cost; otherwise pays, then `draw` (uniform in
@@ -70,8 +69,7 @@ enum class ForgeResult {
 ForgeResult upgrade_with_draw(ItemRecord& it, int64_t& ether, int64_t& gold, double draw);
 ForgeResult upgrade(ItemRecord& it, int64_t& ether, int64_t& gold, Pcg32& rng);
 // Rolls enchant slot `slot` (held to 0..2) for its ether: the new entry replaces the one at
-// that index, or is appended when the slot is the next one to open. A slot past the next one
-// is refused (NotAllowed) and costs nothing.
+// that index, or is appended when the item has none there.
 ForgeResult enchant(ItemRecord& it, int slot, int64_t& ether, Pcg32& rng);
 // Puts `rune` into the item's socket; the rune that was there (or nothing) comes back through
 // `previous` for the bag slot the new rune leaves.
