@@ -1,6 +1,7 @@
 #include "core/noise.h"
 
 #include <cmath>
+#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -80,7 +81,10 @@ inline double simplex_at(double x, double y, uint32_t seed) {
 
 Noise2::Noise2(int64_t seed, Params p) : p_(p) { set_seed(seed); }
 
-void Noise2::set_seed(int64_t seed) { seed_ = seed; }
+void Noise2::set_seed(int64_t seed) {
+  seed_ = seed;
+  build_octaves(oct_);
+}
 
 double Noise2::simplex_seeded(double x, double y, uint32_t seed) const {
   return simplex_at(x, y, seed);
@@ -134,20 +138,17 @@ VO_AVX2_INLINE __m256d corner4(__m256d dx, __m256d dy, __m256d gx, __m256d gy) {
                        _mm256_add_pd(_mm256_mul_pd(gx, dx), _mm256_mul_pd(gy, dy)));
 }
 
-// fast_floor() per lane. For |v| < 2^31 it is floor(v), with +0 for a zero (the scalar code
-// goes through an integer). Lanes outside that range (or NaN) are flagged in `bad`: there the
-// scalar conversion is out of range, and the caller takes the scalar path for the whole sum.
-VO_AVX2_INLINE __m256d floor4(__m256d v, __m256d& bad) {
-  __m256d mag = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
-  bad = _mm256_or_pd(bad, _mm256_cmp_pd(mag, _mm256_set1_pd(2147483648.0), _CMP_NLT_UQ));
+// fast_floor() per lane for |v| < 2^31, where it is floor(v) (with +0 for a zero: the scalar
+// code goes through an integer). The caller guarantees the range.
+VO_AVX2_INLINE __m256d floor4(__m256d v) {
   return _mm256_add_pd(_mm256_round_pd(v, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC),
                        _mm256_setzero_pd());
 }
 
-VO_AVX2_INLINE __m256d simplex4(__m256d x, __m256d y, __m128i seed, __m256d& bad) {
+VO_AVX2_INLINE __m256d simplex4(__m256d x, __m256d y, __m128i seed) {
   const __m256d g2 = _mm256_set1_pd(kG2), one = _mm256_set1_pd(1.0);
   __m256d s = _mm256_mul_pd(_mm256_add_pd(x, y), _mm256_set1_pd(kF2));
-  __m256d fi = floor4(_mm256_add_pd(x, s), bad), fj = floor4(_mm256_add_pd(y, s), bad);
+  __m256d fi = floor4(_mm256_add_pd(x, s)), fj = floor4(_mm256_add_pd(y, s));
 
   // Lattice hashes: i * A ^ j * B ^ seed for the three corners, with (i + 1) * A = i * A + A.
   const __m128i ka = _mm_set1_epi32(0x27d4eb2d), kb = _mm_set1_epi32(0x165667b1);
@@ -158,25 +159,23 @@ VO_AVX2_INLINE __m256d simplex4(__m256d x, __m256d y, __m128i seed, __m256d& bad
   __m256d t = _mm256_mul_pd(_mm256_add_pd(fi, fj), g2);
   __m256d x0 = _mm256_sub_pd(x, _mm256_sub_pd(fi, t)), y0 = _mm256_sub_pd(y, _mm256_sub_pd(fj, t));
   __m256d upper = _mm256_cmp_pd(x0, y0, _CMP_GT_OQ);  // i1 = 1, j1 = 0
-  // Both candidates for the middle corner are hashed and looked up, so that the lookups need
-  // not wait for the comparison; the comparison then picks one.
-  __m128i sd = seed;
-  __m256i h02 = _mm256_set_m128i(_mm_xor_si128(_mm_xor_si128(ai1, bj1), sd), _mm_xor_si128(_mm_xor_si128(ai, bj), sd));
-  __m256i h1 = _mm256_set_m128i(_mm_xor_si128(_mm_xor_si128(ai, bj1), sd), _mm_xor_si128(_mm_xor_si128(ai1, bj), sd));
-  __m256i o02 = grad_offsets(h02), o1 = grad_offsets(h1);
+  // The low 32 bits of each 64-bit mask pick the middle corner's lattice point.
+  __m128i up = _mm256_castsi256_si128(
+      _mm256_permutevar8x32_epi32(_mm256_castpd_si256(upper), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+  __m128i h1 = _mm_xor_si128(_mm_xor_si128(_mm_blendv_epi8(ai, ai1, up), _mm_blendv_epi8(bj1, bj, up)), seed);
+  __m256i h02 = _mm256_set_m128i(_mm_xor_si128(_mm_xor_si128(ai1, bj1), seed), _mm_xor_si128(_mm_xor_si128(ai, bj), seed));
+  __m256i o02 = grad_offsets(h02);
+  __m128i o1 = _mm256_castsi256_si128(grad_offsets(_mm256_castsi128_si256(h1)));
 
   __m256d i1 = _mm256_and_pd(upper, one), j1 = _mm256_andnot_pd(upper, one);
   __m256d x1 = _mm256_add_pd(_mm256_sub_pd(x0, i1), g2), y1 = _mm256_add_pd(_mm256_sub_pd(y0, j1), g2);
   const __m256d g2x2 = _mm256_set1_pd(2.0 * kG2);
   __m256d x2 = _mm256_add_pd(_mm256_sub_pd(x0, one), g2x2), y2 = _mm256_add_pd(_mm256_sub_pd(y0, one), g2x2);
 
-  __m256d gx0, gy0, gx1, gy1, gx1j, gy1j, gx2, gy2;
+  __m256d gx0, gy0, gx1, gy1, gx2, gy2;
   load_grads(_mm256_castsi256_si128(o02), gx0, gy0);
   load_grads(_mm256_extracti128_si256(o02, 1), gx2, gy2);
-  load_grads(_mm256_castsi256_si128(o1), gx1, gy1);         // (i + 1, j)
-  load_grads(_mm256_extracti128_si256(o1, 1), gx1j, gy1j);  // (i, j + 1)
-  gx1 = _mm256_blendv_pd(gx1j, gx1, upper);
-  gy1 = _mm256_blendv_pd(gy1j, gy1, upper);
+  load_grads(o1, gx1, gy1);
   __m256d n = _mm256_add_pd(_mm256_add_pd(corner4(x0, y0, gx0, gy0), corner4(x1, y1, gx1, gy1)),
                             corner4(x2, y2, gx2, gy2));
   // The clamp as min/max: the same as the scalar comparisons for the finite values that in-range
@@ -185,41 +184,13 @@ VO_AVX2_INLINE __m256d simplex4(__m256d x, __m256d y, __m128i seed, __m256d& bad
   return _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-1.0)), one);
 }
 
-// Lane k of a chunk holds octave o + k. The frequencies and amplitudes are built by multiplying
-// in the same sequence as the scalar loop (a factor of exactly 1.0 leaves a lane unchanged), so
-// every lane holds the scalar loop's bits; all of it stays in registers (filling an array and
-// reading it back as a vector would stall on store forwarding).
-struct Chunk {
-  __m256d f, a;
-  __m128i s;
-};
-
-VO_AVX2_INLINE __m256d times4(__m256d v, __m256d m) {
-  return _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(v, m), m), m), m);
-}
-
-// [v, v*m, v*m*m, v*m*m*m], each product taken in that order.
-VO_AVX2_INLINE __m256d ramp(double v, double m) {
-  const __m256d one = _mm256_set1_pd(1.0), vm = _mm256_set1_pd(m);
-  __m256d r = _mm256_mul_pd(_mm256_set1_pd(v), _mm256_blend_pd(vm, one, 0b0001));
-  r = _mm256_mul_pd(r, _mm256_blend_pd(vm, one, 0b0011));
-  return _mm256_mul_pd(r, _mm256_blend_pd(vm, one, 0b0111));
-}
-
-inline uint32_t next_seed(uint32_t s) { return s * 0x01000193U + 0x9E3779B9U; }
-
-VO_AVX2_INLINE __m128i seed_times4(__m128i s) {
-  for (int k = 0; k < 4; ++k)
-    s = _mm_add_epi32(_mm_mullo_epi32(s, _mm_set1_epi32(0x01000193)), _mm_set1_epi32(int(0x9E3779B9U)));
-  return s;
-}
-
-VO_AVX2_INLINE Chunk next_chunk(const Chunk& c, __m256d lac, __m256d gain) {
-  return Chunk{times4(c.f, lac), times4(c.a, gain), seed_times4(c.s)};
-}
-
-VO_AVX2_INLINE __m256d octaves4(__m256d vx, __m256d vy, const Chunk& c, __m256d& bad) {
-  return _mm256_mul_pd(c.a, simplex4(_mm256_mul_pd(vx, c.f), _mm256_mul_pd(vy, c.f), c.s, bad));
+// Four octaves from the lane arrays: amplitude times the kernel at the scaled coordinates.
+VO_AVX2_INLINE __m256d octaves4(__m256d vx, __m256d vy, const double* f, const double* a,
+                                const uint32_t* s) {
+  __m256d vf = _mm256_loadu_pd(f);
+  return _mm256_mul_pd(_mm256_loadu_pd(a),
+                       simplex4(_mm256_mul_pd(vx, vf), _mm256_mul_pd(vy, vf),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s))));
 }
 
 // Adds the first n lanes of r to sum, in lane order.
@@ -232,42 +203,18 @@ VO_AVX2_INLINE double add_lanes(double sum, __m256d r, int n) {
   return sum;
 }
 
-// The fractal sum, four octaves per vector; a single octave left over is done by the scalar
-// kernel, which runs alongside. Returns false (and leaves out) when some lane needs the scalar
-// path.
-VO_AVX2 bool fbm_avx2(double x, double y, uint32_t seed, const Noise2::Params& p, double& out) {
-  int oct = p.octaves < 1 ? 1 : p.octaves;
-  double norm = 0.0, amp = 1.0;
-  for (int k = 0; k < oct; ++k) {
-    norm += amp;
-    amp *= p.gain;
-  }
-  uint32_t s1 = next_seed(seed), s2 = next_seed(s1), s3 = next_seed(s2);
-  Chunk c{ramp(p.frequency, p.lacunarity), ramp(1.0, p.gain),
-          _mm_setr_epi32(int(seed), int(s1), int(s2), int(s3))};
-  const __m256d lac = _mm256_set1_pd(p.lacunarity), gain = _mm256_set1_pd(p.gain);
+// The fractal sum of 1 to 8 octaves: four octaves per vector; a fifth octave alone is done by
+// the scalar kernel, which runs alongside. Lanes past the last octave are computed (on zero
+// frequencies) but not summed.
+VO_AVX2 double fbm_avx2(double x, double y, const double* f, const double* a, const uint32_t* s,
+                        int count, double norm) {
   const __m256d vx = _mm256_set1_pd(x), vy = _mm256_set1_pd(y);
-  __m256d bad = _mm256_setzero_pd();
-  double sum = 0.0;
-  for (int o = 0; o < oct; o += 4) {
-    int n = oct - o < 4 ? oct - o : 4;
-    if (n == 1) {
-      double f = _mm256_cvtsd_f64(c.f), a = _mm256_cvtsd_f64(c.a);
-      sum += a * simplex_at(x * f, y * f, uint32_t(_mm_cvtsi128_si32(c.s)));
-      break;
-    }
-    // Lanes past the last octave are computed but neither summed nor checked.
-    __m256d lane_bad = _mm256_setzero_pd();
-    __m256d r = octaves4(vx, vy, c, lane_bad);
-    const __m256i lane = _mm256_setr_epi64x(0, 1, 2, 3);
-    bad = _mm256_or_pd(bad, _mm256_and_pd(lane_bad, _mm256_castsi256_pd(
-                                                        _mm256_cmpgt_epi64(_mm256_set1_epi64x(n), lane))));
-    sum = add_lanes(sum, r, n);
-    c = next_chunk(c, lac, gain);
-  }
-  if (_mm256_movemask_pd(bad) != 0) return false;
-  out = norm > 0.0 ? sum / norm : 0.0;
-  return true;
+  double sum = add_lanes(0.0, octaves4(vx, vy, f, a, s), count < 4 ? count : 4);
+  if (count == 5)
+    sum += a[4] * simplex_at(x * f[4], y * f[4], s[4]);
+  else if (count > 5)
+    sum = add_lanes(sum, octaves4(vx, vy, f + 4, a + 4, s + 4), count - 4);
+  return norm > 0.0 ? sum / norm : 0.0;
 }
 
 bool cpu_has_avx2() {
@@ -281,12 +228,55 @@ bool cpu_has_avx2() {
 }  // namespace
 #endif
 
+// Below this, |x| + |y| times the largest frequency keeps every skewed lattice coordinate well
+// inside the 32-bit range that fast_floor() is exact in; beyond it (and for NaN) fbm takes the
+// scalar path.
+constexpr double kVectorReach = 1073741824.0;  // 2^30
+
+void Noise2::build_octaves(Octaves& o) const {
+  o = Octaves();
+  o.p = p_;
+  o.seed = seed_;
+  uint32_t seed = uint32_t(seed_) ^ uint32_t(uint64_t(seed_) >> 32) * 0x9E3779B9U;
+  double freq = p_.frequency, amp = 1.0;
+  int oct = p_.octaves < 1 ? 1 : p_.octaves;
+  bool finite = true;
+  for (int k = 0; k < oct; ++k) {  // the same sequence of operations as fbm_reference()
+    if (k < 8) {
+      o.f[k] = freq;
+      o.a[k] = amp;
+      o.s[k] = seed;
+      finite = finite && std::isfinite(freq);
+      o.reach = std::fabs(freq) > o.reach ? std::fabs(freq) : o.reach;
+    }
+    o.norm += amp;
+    freq *= p_.lacunarity;
+    amp *= p_.gain;
+    seed = seed * 0x01000193U + 0x9E3779B9U;
+  }
+  for (int k = oct; k < 8; ++k) o.f[k] = o.a[k] = 0.0, o.s[k] = 0;
+  o.count = oct <= 8 && finite ? oct : 0;
+}
+
+static bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+bool Noise2::octaves_current(const Octaves& o) const {
+  return o.seed == seed_ && o.p.octaves == p_.octaves && same_bits(o.p.frequency, p_.frequency) &&
+         same_bits(o.p.lacunarity, p_.lacunarity) && same_bits(o.p.gain, p_.gain);
+}
+
 double Noise2::fbm(double x, double y) const {
 #ifdef VO_NOISE_AVX2
-  double v;
-  if (cpu_has_avx2() &&
-      fbm_avx2(x, y, uint32_t(seed_) ^ uint32_t(uint64_t(seed_) >> 32) * 0x9E3779B9U, p_, v))
-    return v;
+  if (cpu_has_avx2()) {
+    Octaves fresh;
+    const Octaves* o = &oct_;
+    if (!octaves_current(oct_)) {
+      build_octaves(fresh);
+      o = &fresh;
+    }
+    if (o->count > 0 && (std::fabs(x) + std::fabs(y)) * o->reach < kVectorReach)
+      return fbm_avx2(x, y, o->f, o->a, o->s, o->count, o->norm);
+  }
 #endif
   return fbm_reference(x, y);
 }

@@ -30,9 +30,24 @@ class Noise2 {
   double fbm_reference(double x, double y) const;
 
  private:
+  // Per-octave frequencies, amplitudes and lattice seeds of up to eight octaves, built from the
+  // parameters and the seed; fbm uses them while both are unchanged and builds a fresh copy
+  // otherwise (the parameters may be changed through params()).
+  struct Octaves {
+    double f[8], a[8];
+    uint32_t s[8];
+    double norm = 0.0;   // sum of the amplitudes
+    double reach = 0.0;  // largest |frequency|
+    int count = 0;       // octaves held; 0 when the vector path cannot take these parameters
+    Params p;
+    int64_t seed = 0;
+  };
+  void build_octaves(Octaves& o) const;
+  bool octaves_current(const Octaves& o) const;
   double simplex_seeded(double x, double y, uint32_t seed) const;
   int64_t seed_ = 0;
   Params p_;
+  Octaves oct_;
 };
 
 }  // namespace vo
