@@ -108,6 +108,14 @@ TEST(Forge, EnchantRules) {
     }
   }
 
+  // Slot 2 of an item without enchantments becomes its first entry and costs 20.
+  {
+    ItemRecord fresh = plain("elmo", 1, 10);
+    int64_t ether = 25;
+    EXPECT_EQ(enchant(fresh, 2, ether, rng), ForgeResult::Ok);
+    EXPECT_EQ(fresh.ench.size(), 1u);
+    EXPECT_EQ(ether, 5);
+  }
   // Slots: append when new, replace when present, held to 0..2, never past three entries.
   int64_t ether = 5 + 10 + 20 + 20 + 5;
   EXPECT_EQ(enchant(it, 0, ether, rng), ForgeResult::Ok);
