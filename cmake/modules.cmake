@@ -81,6 +81,9 @@ function(volmir_add_test_exe exe lib dir)
 endfunction()
 
 function(volmir_tests)
+  # The dedicated server must run on machines without graphics, windowing or audio libraries.
+  add_test(NAME Build.ServerLinksNoGraphics
+    COMMAND sh -c "! ldd \"$<TARGET_FILE:volmir-server>\" | grep -i -E 'libSDL|libGL|libEGL|epoxy|mixer|libX11|wayland'")
   volmir_add_test_exe(test_core volmir_core ${CMAKE_SOURCE_DIR}/tests/core)
   volmir_add_test_exe(test_platform volmir_platform ${CMAKE_SOURCE_DIR}/tests/platform/logic)
   if(VOLMIR_CLIENT)
