@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 
 #include "core/files.h"
 #include "game/models/char_builder.h"
@@ -153,6 +154,10 @@ bool write_canvas(const Canvas& cv, const std::string& path, std::string* error)
         hi = glm::max(hi, w);
         vox.emplace_back(w, idx);
       }
+      // A stable voxel order (z, then y, then x), whatever the map's layout.
+      std::sort(vox.begin(), vox.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first.z, a.first.y, a.first.x) < std::tie(b.first.z, b.first.y, b.first.x);
+      });
       glm::ivec3 size = hi - lo + 1;
       if (size.x > 256 || size.y > 256 || size.z > 256) {
         if (error) *error = "model larger than 256 cells";

@@ -3,7 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -41,15 +42,92 @@ inline glm::ivec3 cell_of(uint64_t k) {
   return {int32_t((k >> 42) & 0x1fffff) - kCellLimit, int32_t((k >> 21) & 0x1fffff) - kCellLimit,
           int32_t(k & 0x1fffff) - kCellLimit};
 }
-struct CellKeyHash {
-  size_t operator()(uint64_t k) const {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdULL;
-    k ^= k >> 33;
-    return size_t(k);
+// Open-addressing map from packed cell key to colour (the hero builder writes tens of thousands
+// of cells per figure; nodes of a standard map cost an allocation each). Erasing leaves a
+// tombstone, so erasing while iterating is safe; inserting may move every entry.
+class CellMap {
+ public:
+  struct Entry {
+    uint64_t first;
+    Color second;
+  };
+  template <bool Const>
+  class Iter {
+   public:
+    using E = std::conditional_t<Const, const Entry, Entry>;
+    Iter() = default;
+    Iter(E* p, E* end) : p_(p), end_(end) { skip(); }
+    template <bool C2, class = std::enable_if_t<Const || !C2>>
+    Iter(const Iter<C2>& o) : p_(o.p_), end_(o.end_) {}
+    E& operator*() const { return *p_; }
+    E* operator->() const { return p_; }
+    Iter& operator++() {
+      ++p_;
+      skip();
+      return *this;
+    }
+    bool operator==(const Iter& o) const { return p_ == o.p_; }
+    bool operator!=(const Iter& o) const { return p_ != o.p_; }
+
+   private:
+    template <bool>
+    friend class Iter;
+    friend class CellMap;
+    void skip() {
+      while (p_ != end_ && p_->first >= kTomb) ++p_;
+    }
+    E* p_ = nullptr;
+    E* end_ = nullptr;
+  };
+  using iterator = Iter<false>;
+  using const_iterator = Iter<true>;
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    slots_.clear();
+    size_ = used_ = 0;
   }
+  void reserve(size_t n) {
+    if (n * 10 >= slots_.size() * 7) rehash(n);
+  }
+  iterator begin() { return {slots_.data(), slots_.data() + slots_.size()}; }
+  iterator end() { return {slots_.data() + slots_.size(), slots_.data() + slots_.size()}; }
+  const_iterator begin() const { return {slots_.data(), slots_.data() + slots_.size()}; }
+  const_iterator end() const { return {slots_.data() + slots_.size(), slots_.data() + slots_.size()}; }
+
+  iterator find(uint64_t k) {
+    size_t i = probe(k);
+    return i == kNone ? end() : iterator(slots_.data() + i, slots_.data() + slots_.size());
+  }
+  const_iterator find(uint64_t k) const {
+    size_t i = probe(k);
+    return i == kNone ? end() : const_iterator(slots_.data() + i, slots_.data() + slots_.size());
+  }
+  size_t count(uint64_t k) const { return probe(k) == kNone ? 0 : 1; }
+  const Color& at(uint64_t k) const;
+  Color& at(uint64_t k) { return const_cast<Color&>(static_cast<const CellMap*>(this)->at(k)); }
+  // Inserts when absent; an existing entry is never moved by a lookup.
+  std::pair<iterator, bool> try_emplace(uint64_t k, Color c);
+  Color& operator[](uint64_t k) { return try_emplace(k, Color(0.0f)).first->second; }
+  size_t erase(uint64_t k);
+  iterator erase(iterator it);
+  bool operator==(const CellMap& o) const;
+  bool operator!=(const CellMap& o) const { return !(*this == o); }
+
+ private:
+  static constexpr uint64_t kEmpty = ~0ull;
+  static constexpr uint64_t kTomb = ~0ull - 1;
+  static constexpr size_t kNone = ~size_t(0);
+  size_t home(uint64_t k) const { return size_t((k * 0x9E3779B97F4A7C15ull) >> shift_); }
+  size_t probe(uint64_t k) const;
+  void rehash(size_t want);
+
+  std::vector<Entry> slots_;
+  size_t size_ = 0;
+  size_t used_ = 0;  // entries and tombstones
+  int shift_ = 64;
 };
-using CellMap = std::unordered_map<uint64_t, Color, CellKeyHash>;
 
 // Alpha below 0: a pivot marker (never drawn); 0..1: an ordinary cell; above 1: a glowing cell.
 inline bool is_marker(const Color& c) { return c.a < 0.0f; }
