@@ -45,18 +45,19 @@ glm::vec3 map_colour(const World& w, int x, int z) {
     return SHALLOW + (DEEP - SHALLOW) * deep;
   }
   const int h = w.height_at(x, z);
-  if (w.column_has_extra(x, z)) {
-    bool building = w.block_at(x, h + 1, z) != AIR;
+  // A building is a column with a block standing on its ground; its colour is that of its
+  // highest block up to 14 above the ground. Blocks that float over open ground (gate lintels,
+  // door heads, roof eaves, spires) leave the ground's colour.
+  if (w.column_has_extra(x, z) && w.block_at(x, h + 1, z) != AIR) {
     glm::vec3 c = BUILDING;
     for (int y = 14; y >= 2; --y) {
       BlockId b = w.block_at(x, h + y, z);
       if (b != AIR) {
-        building = true;
         if (!block_map_colour(b, c)) c = BUILDING;
         break;
       }
     }
-    if (building) return c;
+    return c;
   }
   glm::vec3 c;
   if (!block_map_colour(w.top_at(x, z), c)) c = NO_COLOUR;

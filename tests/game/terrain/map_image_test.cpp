@@ -60,6 +60,26 @@ TEST(MapImage, ColourRulesOnKnownColumns) {
   EXPECT_GT(checked_wall, 100);
   EXPECT_GT(checked_one, 10);
   EXPECT_GT(checked_log, 10);
+  // Blocks that do not stand on the ground (gate lintels, door heads, eaves, spires) leave the
+  // column's ground colour: top block, water, then shaded by height.
+  auto ground = [&](int x, int z) {
+    glm::vec3 c{0.2f, 0.35f, 0.2f};
+    block_map_colour(w.top_at(x, z), c);
+    if (w.is_wet(x, z)) c = {0.25f, 0.5f, 0.78f};
+    const int h = w.height_at(x, z);
+    return h < 3 ? c * (1.0f - 0.06f * float(h)) : c + 0.08f * (glm::vec3(1.0f) - c);
+  };
+  glm::vec3 cobble;
+  ASSERT_TRUE(block_map_colour(COBBLE, cobble));
+  EXPECT_TRUE(near3(map_colour(w, 0, -34), cobble));  // the capital's north gate: street under the lintel
+  int checked_floating = 0;
+  for (const auto& e : w.extra_blocks()) {
+    const int x = e.cell.x, z = e.cell.z, h = w.height_at(x, z);
+    if (w.is_ocean(x, z) || w.has_extra(x, h + 1, z)) continue;
+    ASSERT_TRUE(near3(map_colour(w, x, z), ground(x, z))) << x << "," << e.cell.y << "," << z;
+    ++checked_floating;
+  }
+  EXPECT_GT(checked_floating, 100);
   // A wet column at height -1 shows the water colour brightened by 6 %.
   for (int z = -600; z < 600 && !checked_wet; ++z)
     for (int x = -600; x < 600; ++x)
