@@ -120,11 +120,11 @@ VO_AVX2_INLINE __m256i grad_offsets(__m256i h) {
 
 // Four (x, y) gradient pairs, 16 bytes each, loaded one by one and transposed; on the CPUs we run
 // on this is quicker than gathers.
-VO_AVX2_INLINE void load_grads(__m128i off, __m256d& gx, __m256d& gy) {
+VO_AVX2_INLINE void load_grads(const uint32_t* off, __m256d& gx, __m256d& gy) {
   const char* base = reinterpret_cast<const char*>(kGrads);
   auto pair = [base](uint32_t o) { return _mm_load_pd(reinterpret_cast<const double*>(base + o)); };
-  __m256d p02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(uint32_t(_mm_cvtsi128_si32(off)))), pair(uint32_t(_mm_extract_epi32(off, 2))), 1);
-  __m256d p13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(uint32_t(_mm_extract_epi32(off, 1)))), pair(uint32_t(_mm_extract_epi32(off, 3))), 1);
+  __m256d p02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(off[0])), pair(off[2]), 1);
+  __m256d p13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(pair(off[1])), pair(off[3]), 1);
   gx = _mm256_unpacklo_pd(p02, p13);
   gy = _mm256_unpackhi_pd(p02, p13);
 }
@@ -164,8 +164,10 @@ VO_AVX2_INLINE __m256d simplex4(__m256d x, __m256d y, __m128i seed) {
       _mm256_permutevar8x32_epi32(_mm256_castpd_si256(upper), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
   __m128i h1 = _mm_xor_si128(_mm_xor_si128(_mm_blendv_epi8(ai, ai1, up), _mm_blendv_epi8(bj1, bj, up)), seed);
   __m256i h02 = _mm256_set_m128i(_mm_xor_si128(_mm_xor_si128(ai1, bj1), seed), _mm_xor_si128(_mm_xor_si128(ai, bj), seed));
-  __m256i o02 = grad_offsets(h02);
-  __m128i o1 = _mm256_castsi256_si128(grad_offsets(_mm256_castsi128_si256(h1)));
+  alignas(32) uint32_t off[12];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(off), grad_offsets(h02));
+  _mm_store_si128(reinterpret_cast<__m128i*>(off + 8),
+                  _mm256_castsi256_si128(grad_offsets(_mm256_castsi128_si256(h1))));
 
   __m256d i1 = _mm256_and_pd(upper, one), j1 = _mm256_andnot_pd(upper, one);
   __m256d x1 = _mm256_add_pd(_mm256_sub_pd(x0, i1), g2), y1 = _mm256_add_pd(_mm256_sub_pd(y0, j1), g2);
@@ -173,9 +175,9 @@ VO_AVX2_INLINE __m256d simplex4(__m256d x, __m256d y, __m128i seed) {
   __m256d x2 = _mm256_add_pd(_mm256_sub_pd(x0, one), g2x2), y2 = _mm256_add_pd(_mm256_sub_pd(y0, one), g2x2);
 
   __m256d gx0, gy0, gx1, gy1, gx2, gy2;
-  load_grads(_mm256_castsi256_si128(o02), gx0, gy0);
-  load_grads(_mm256_extracti128_si256(o02, 1), gx2, gy2);
-  load_grads(o1, gx1, gy1);
+  load_grads(off, gx0, gy0);
+  load_grads(off + 4, gx2, gy2);
+  load_grads(off + 8, gx1, gy1);
   __m256d n = _mm256_add_pd(_mm256_add_pd(corner4(x0, y0, gx0, gy0), corner4(x1, y1, gx1, gy1)),
                             corner4(x2, y2, gx2, gy2));
   // The clamp as min/max: the same as the scalar comparisons for the finite values that in-range
@@ -203,7 +205,7 @@ VO_AVX2_INLINE double add_lanes(double sum, __m256d r, int n) {
   return sum;
 }
 
-// The fractal sum of 1 to 8 octaves: four octaves per vector; a fifth octave alone is done by
+// The fractal sum of 2 to 8 octaves: four octaves per vector; a fifth octave alone is done by
 // the scalar kernel, which runs alongside. Lanes past the last octave are computed (on zero
 // frequencies) but not summed.
 VO_AVX2 double fbm_avx2(double x, double y, const double* f, const double* a, const uint32_t* s,
@@ -274,7 +276,8 @@ double Noise2::fbm(double x, double y) const {
       build_octaves(fresh);
       o = &fresh;
     }
-    if (o->count > 0 && (std::fabs(x) + std::fabs(y)) * o->reach < kVectorReach)
+    // A single octave is quicker on the scalar path.
+    if (o->count > 1 && (std::fabs(x) + std::fabs(y)) * o->reach < kVectorReach)
       return fbm_avx2(x, y, o->f, o->a, o->s, o->count, o->norm);
   }
 #endif

@@ -72,6 +72,8 @@ const NoiseCase kNoiseCases[] = {
      0x513ca4387bd55da0ULL, 0xed8c89f911e8cd78ULL},
     {"zero gain", 11, 0.07, 6, 2.0, 0.0, -50.0, -50.0, 60.0,
      0x54f1fb4e52865c77ULL, 0x54f1fb4e52865c77ULL},
+    {"beyond the vector reach", 3, 1.0, 5, 2.0, 0.5, 4.0e7, -4.0e7, 1.0e6,
+     0xc434bd027af4b9bbULL, 0x46fe75fa1b86bca7ULL},
     {"tiny frequency", INT64_MAX, 1.0e-5, 7, 2.5, 0.45, 1.0e5, -1.0e5, 1.0e5,
      0xb0a37424eb201b2dULL, 0xca1fdbfd6c098c36ULL},
 };
