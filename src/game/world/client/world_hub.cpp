@@ -140,8 +140,11 @@ glm::vec3 WorldHub::aim_point_at(glm::vec2 pixel) const {
 
 void WorldHub::update_daynight(double delta) {
   const bool dark = in_dungeon && !in_house && !in_arena;
-  if (!dark && player && vox)
-    region = std::string(terrain::region_id(vox->world().region_at(player->position().x, player->position().z)));
+  if (!dark && vox) {
+    // The region under the hero (under the start point while no hero is built).
+    const glm::vec3 p = focus_target();
+    region = std::string(terrain::region_id(vox->world().region_at(p.x, p.z)));
+  }
   light_ = clock.update(delta, dark, region);
   apply_lighting();
 }

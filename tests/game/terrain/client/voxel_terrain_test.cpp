@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "game/terrain/client/voxel_terrain.h"
@@ -88,6 +89,57 @@ TEST(VoxelTerrain, FreeingTheTerrainWithAJobInFlightIsSafe) {
     }
     EXPECT_EQ(tree.root()->child_count(), 0u);
   }
+}
+
+// Every water face lies on the surface level (0.85) or on whole cells, has water behind it, and
+// has neither water nor a block (terrain or a bridge deck) in front of it; no bottoms.
+void expect_sound_water(const World& w, ChunkCoord c) {
+  const WorldGround g(w);
+  const ChunkBlocks cb = chunk_blocks(g, c.x, c.z);
+  const MeshData m = water_mesh_chunk(w, cb);
+  ASSERT_FALSE(m.empty());
+  for (size_t i = 0; i < m.positions.size(); i += 6) {
+    glm::vec3 centre(0.0f);
+    for (int k = 0; k < 6; ++k) {
+      const float y = m.positions[i + size_t(k)].y, frac = y - std::floor(y);
+      EXPECT_TRUE(frac < 1e-4f || std::abs(frac - 0.85f) < 1e-4f) << y;
+      centre += m.positions[i + size_t(k)];
+    }
+    centre /= 6.0f;
+    const glm::vec3 n = m.normals[i];
+    EXPECT_NE(n, glm::vec3(0, -1, 0));
+    if (std::abs(centre.y + 0.15f) < 1e-4f && n.y > 0.5f && w.is_ocean(std::floor(centre.x), std::floor(centre.z)))
+      continue;  // the sea's flat quads
+    const glm::ivec3 a(glm::floor(centre - n * 0.3f)), b(glm::floor(centre + n * 0.3f));
+    EXPECT_TRUE(w.is_water(a.x, a.y, a.z)) << a.x << "," << a.y << "," << a.z;
+    EXPECT_FALSE(w.is_water(b.x, b.y, b.z));
+    EXPECT_FALSE(solid_local(cb, g, b.x, b.y, b.z)) << b.x << "," << b.y << "," << b.z;
+  }
+}
+
+TEST(ChunkWater, SurfacesStopAtTheLevelAndNeverFaceBlocks) {
+  const World& w = *shared_world();
+  ASSERT_FALSE(w.falls().empty());
+  const ChunkCoord fall_chunk = chunk_of(w.falls().front().top);
+  expect_sound_water(w, fall_chunk);
+  {
+    const ChunkBlocks cb = chunk_blocks(WorldGround(w), fall_chunk.x, fall_chunk.z);
+    EXPECT_FALSE(chunk_waterfalls(w, cb).empty());
+  }
+  // Chunks where a bridge deck stands next to water.
+  int bridges = 0;
+  for (const ExtraBlock& e : w.extra_blocks()) {
+    if (e.block != PLANK || bridges >= 2) continue;
+    bool wet_side = false;
+    for (int f = 0; f < 6; ++f) {
+      const glm::ivec3 n = face_normal(f);
+      wet_side = wet_side || w.is_water(e.cell.x + n.x, e.cell.y + n.y, e.cell.z + n.z);
+    }
+    if (!wet_side) continue;
+    expect_sound_water(w, {chunk_of(e.cell.x), chunk_of(e.cell.z)});
+    ++bridges;
+  }
+  EXPECT_GT(bridges, 0);
 }
 
 TEST(VoxelTerrain, StandalonePieceHasMeshAndCollision) {
