@@ -38,6 +38,9 @@ float ssao(vec2 uv) {
     vec4 c = PROJ * vec4(q, 1.0);
     vec2 suv = c.xy / c.w * 0.5 + 0.5;
     if (suv.x < 0.0 || suv.y < 0.0 || suv.x > 1.0 || suv.y > 1.0) continue;
+    // Texel centres: a point rebuilt from a neighbour's depth at another spot would leave the
+    // surface and make flat ground occlude itself.
+    suv = (floor(suv / TEXEL) + 0.5) * TEXEL;
     vec3 s = view_pos(suv);
     vec3 v = s - p;
     float dist = length(v);
@@ -73,7 +76,7 @@ void main() {
   if (SSAO.y > 0.0) col *= clamp(1.0 - ssao(v_uv) * SSAO.y, 0.0, 1.0);
   if (GLOW_INTENSITY > 0.0) col += texture(GLOW, v_uv).rgb * GLOW_INTENSITY;
   col *= EXPOSURE;
-  if (TONEMAP == 1) col = filmic(col * 2.0) / filmic(vec3(max(WHITE, 0.1)));
+  if (TONEMAP == 1) col = filmic(col * 2.0) / filmic(vec3(max(WHITE, 0.1) * 2.0));  // exposure bias 2 on both
   else if (TONEMAP == 2) col = aces(col);
   col = clamp(col, 0.0, 1.0);
   col = col * ADJUST.x;

@@ -85,8 +85,9 @@ struct Scene {
     pic = root->add<ScreenPicture>("View");
     pic->source = Ref<RenderTarget>(target);
     pic->filter = Filter::Nearest;
-    // A post-process that drops the blue channel: proves the picture shader ran.
-    pic->shader = Shader::from_code("void post(inout vec4 color, vec2 uv) { color.b = 0.0; }", "test_post");
+    // A palette-reducing post-process (8 levels a channel), as the pixel style does.
+    pic->shader = Shader::from_code(
+        "void post(inout vec4 color, vec2 uv) { color.rgb = floor(color.rgb * 8.0 + 0.5) / 8.0; }", "test_post");
   }
   glm::ivec2 at(glm::vec3 p) const { return glm::ivec2(cam->world_to_pixel(p, target->size())); }
 };
@@ -120,9 +121,6 @@ TEST(RenderScene, LitFoggedShadowedVoxelsThroughPixelPost) {
   const glm::u8vec4 sky = pic.pixel(2, 1);
   EXPECT_GT(int(sky.b), int(sky.r));
 
-  // The picture shader dropped blue on the window; the target keeps it.
-  EXPECT_GT(int(pic.pixel(2, 1).b), 40);
-  EXPECT_EQ(int(win.pixel(8, 4).b), 0);
 
   // Nearest upscale: every 4x4 block of the window is one pixel of the target.
   int blocks = 0, uniform = 0;
@@ -134,9 +132,12 @@ TEST(RenderScene, LitFoggedShadowedVoxelsThroughPixelPost) {
       for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) same = same && win.pixel(bx * 4 + x, by * 4 + y) == c;
       uniform += same;
+      // ... through the picture shader: the target's colour reduced to 8 levels.
       const glm::u8vec4 t = pic.pixel(bx, by);
-      EXPECT_EQ(int(c.r), int(t.r));
-      EXPECT_EQ(int(c.g), int(t.g));
+      for (int ch = 0; ch < 3; ++ch) {
+        const float q = std::floor(t[ch] / 255.0f * 8.0f + 0.5f) / 8.0f * 255.0f;
+        EXPECT_NEAR(float(c[ch]), q, 1.01f) << bx << "," << by;
+      }
     }
   EXPECT_EQ(uniform, blocks);
   EXPECT_EQ(r.gl_errors(), 0);
@@ -159,7 +160,7 @@ TEST(RenderScene, OcclusionAndGlowOptions) {
   auto shot = [&](bool ssao, bool glow) {
     s.env->ssao_enabled = ssao;
     s.env->ssao_radius = 1.2f;
-    s.env->ssao_intensity = 1.6f;
+    s.env->ssao_intensity = 3.0f;
     s.env->glow_enabled = glow;
     s.env->glow_intensity = 0.8f;
     s.env->glow_threshold = 0.95f;
@@ -168,10 +169,18 @@ TEST(RenderScene, OcclusionAndGlowOptions) {
   };
   const Image plain = shot(false, false), ao = shot(true, false), glow = shot(false, true);
   ao.save_png(testing::out_path("render_ssao.png"));
-  const glm::ivec2 corner = s.at({-1.15f, 0, 0.5f});
+
+  // The ground along the foot of the pillar's front face, against open ground.
+  auto band = [&](const Image& img, glm::ivec2 at) {
+    float sum = 0;
+    for (int dy = 0; dy <= 1; ++dy)
+      for (int dx = -3; dx <= 3; ++dx) sum += lum(img.pixel(at.x + dx, at.y + dy));
+    return sum / 14.0f;
+  };
+  const glm::ivec2 edge = s.at({0.0f, 0.0f, 1.2f});
   const glm::ivec2 open = s.at({-6.0f, 0, 6.0f});
-  EXPECT_LT(lum(ao.pixel(corner.x, corner.y)) + 8.0f, lum(plain.pixel(corner.x, corner.y)));
-  EXPECT_NEAR(lum(ao.pixel(open.x, open.y)), lum(plain.pixel(open.x, open.y)), 4.0f);
+  EXPECT_LT(band(ao, edge) + 4.0f, band(plain, edge));
+  EXPECT_NEAR(band(ao, open), band(plain, open), 1.0f);  // flat ground does not occlude itself
   const glm::ivec2 near_hot = s.at({5.0f, 0, 0.4f});
   EXPECT_GT(lum(glow.pixel(near_hot.x, near_hot.y)), lum(plain.pixel(near_hot.x, near_hot.y)) + 8.0f);
   EXPECT_NEAR(lum(glow.pixel(open.x, open.y)), lum(plain.pixel(open.x, open.y)), 6.0f);
