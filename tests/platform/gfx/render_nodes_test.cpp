@@ -333,6 +333,48 @@ void fragment(inout Surface s) {
   EXPECT_EQ(img.pixel(46, 30), glm::u8vec4(0, 0, 255, 255));
 }
 
+// Each draw takes the nearest point lights up to the limit; lights fade out with the distance to
+// the camera.
+TEST(RenderNodes, PointLightsNearestFirstAndFaded) {
+  const struct {
+    float dist, fade;
+  } fades[] = {{0, 1}, {95, 1}, {107.5f, 0.5f}, {120, 0}, {300, 0}};
+  for (auto& f : fades) {
+    PointLight3D l;
+    l.distance_fade = true;
+    l.fade_begin = 95;
+    l.fade_length = 25;
+    EXPECT_NEAR(l.fade_factor({f.dist, 0, 0}), f.fade, 1e-5f) << f.dist;
+  }
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({32, 32}, 4.0f);
+  st.target->environment->ambient_color = {0, 0, 0};
+  st.target->add<MeshInstance3D>(Mesh::from_data(mesh_box({2, 2, 2})), make_lit({1, 1, 1, 1}));
+  const struct {
+    glm::vec3 color, pos;
+  } lights[] = {{{1, 0, 0}, {0, 0, 2.5f}}, {{0, 1, 0}, {0, 0, 3.0f}}, {{0, 0, 1}, {0, 0, 3.5f}}};
+  for (auto& l : lights) {
+    auto* p = st.target->add<PointLight3D>();
+    p->color = l.color;
+    p->set_position(l.pos);
+    p->range = 6;
+  }
+  const struct {
+    int limit;
+    bool r, g, b;
+  } rows[] = {{1, true, false, false}, {2, true, true, false}, {8, true, true, true}};
+  for (auto& row : rows) {
+    r.max_point_lights_per_draw = row.limit;
+    r.render_target(*st.target);
+    const glm::u8vec4 c = r.read_back(*st.target).pixel(16, 16);
+    EXPECT_EQ(c.r > 20, row.r) << row.limit;
+    EXPECT_EQ(c.g > 20, row.g) << row.limit;
+    EXPECT_EQ(c.b > 20, row.b) << row.limit;
+  }
+  r.max_point_lights_per_draw = 8;
+}
+
 TEST(RenderNodes, CullsWhatTheCameraCannotSee) {
   REQUIRE_GL();
   Renderer& r = *GlEnv::get().renderer;
