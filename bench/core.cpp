@@ -39,6 +39,24 @@ static void BM_NoiseFbmOctaves(benchmark::State& state) {
 }
 BENCHMARK(BM_NoiseFbmOctaves)->Arg(1)->Arg(4)->Arg(8);
 
+// A row of samples through fbm_many; items per second is samples per second.
+static void BM_NoiseFbm5Many(benchmark::State& state) {
+  vo::Noise2 n(20261114);
+  constexpr size_t kRow = 64;
+  double xs[kRow], ys[kRow], out[kRow];
+  double x = 0.0;
+  for (auto _ : state) {
+    for (size_t k = 0; k < kRow; ++k, x += 0.37) {
+      xs[k] = x;
+      ys[k] = x * 0.7 + 13.0;
+    }
+    n.fbm_many(xs, ys, out, kRow);
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations() * kRow));
+}
+BENCHMARK(BM_NoiseFbm5Many);
+
 static void BM_NoiseSimplex(benchmark::State& state) {
   vo::Noise2 n(20261114);
   double x = 0.0;

@@ -219,6 +219,20 @@ VO_AVX2 double fbm_avx2(double x, double y, const double* f, const double* a, co
   return norm > 0.0 ? sum / norm : 0.0;
 }
 
+// fbm at four points at once, one point per lane, octave after octave: each lane performs
+// fbm_reference()'s operations in its order, including the running sum and the division.
+VO_AVX2 void fbm4_avx2(const double* xs, const double* ys, double* out, const double* f,
+                       const double* a, const uint32_t* s, int count, double norm) {
+  const __m256d vx = _mm256_loadu_pd(xs), vy = _mm256_loadu_pd(ys);
+  __m256d sum = _mm256_setzero_pd();
+  for (int o = 0; o < count; ++o) {
+    __m256d vf = _mm256_set1_pd(f[o]);
+    __m256d r = simplex4(_mm256_mul_pd(vx, vf), _mm256_mul_pd(vy, vf), _mm_set1_epi32(int(s[o])));
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(_mm256_set1_pd(a[o]), r));
+  }
+  _mm256_storeu_pd(out, norm > 0.0 ? _mm256_div_pd(sum, _mm256_set1_pd(norm)) : _mm256_setzero_pd());
+}
+
 bool cpu_has_avx2() {
   static const bool ok = [] {
     __builtin_cpu_init();
@@ -282,6 +296,33 @@ double Noise2::fbm(double x, double y) const {
   }
 #endif
   return fbm_reference(x, y);
+}
+
+void Noise2::fbm_many(const double* xs, const double* ys, double* out, size_t n) const {
+  size_t k = 0;
+#ifdef VO_NOISE_AVX2
+  if (cpu_has_avx2() && n >= 4) {
+    Octaves fresh;
+    const Octaves* o = &oct_;
+    if (!octaves_current(oct_)) {
+      build_octaves(fresh);
+      o = &fresh;
+    }
+    if (o->count > 0) {
+      for (; k + 4 <= n; k += 4) {
+        bool near = true;  // false for NaN as well
+        for (size_t j = k; j < k + 4; ++j)
+          near = near && (std::fabs(xs[j]) + std::fabs(ys[j])) * o->reach < kVectorReach;
+        if (near) {
+          fbm4_avx2(xs + k, ys + k, out + k, o->f, o->a, o->s, o->count, o->norm);
+        } else {
+          for (size_t j = k; j < k + 4; ++j) out[j] = fbm_reference(xs[j], ys[j]);
+        }
+      }
+    }
+  }
+#endif
+  for (; k < n; ++k) out[k] = fbm(xs[k], ys[k]);
 }
 
 double Noise2::fbm_reference(double x, double y) const {

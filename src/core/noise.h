@@ -1,5 +1,6 @@
 // Seeded 2D smooth simplex gradient noise with a fractal sum; values in [-1, 1].
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace vo {
@@ -25,6 +26,9 @@ class Noise2 {
   // Fractal sum at (x, y) * frequency, normalised by the sum of amplitudes, in [-1, 1].
   double fbm(double x, double y) const;
   double get(double x, double y) const { return fbm(x, y); }
+  // fbm at n points (xs[k], ys[k]) into out[k], with the same bits as fbm() point by point;
+  // several times quicker per point for rows and grids of samples.
+  void fbm_many(const double* xs, const double* ys, double* out, size_t n) const;
   // The same fractal sum one octave at a time, without vector instructions; fbm gives the same
   // bits on every CPU (kept for checking the vector path).
   double fbm_reference(double x, double y) const;

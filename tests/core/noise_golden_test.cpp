@@ -88,14 +88,17 @@ TEST(NoiseGolden, DigestsArePinnedAndPathsAgree) {
     SCOPED_TRACE(c.name);
     vo::Noise2 n = make(c);
     vo::Fnv64 ds, df;
-    for (int k = 0; k < kSamples; ++k) {
-      double x, y;
-      sample_at(c, k, x, y);
+    std::vector<double> xs(kSamples), ys(kSamples), many(kSamples);
+    for (int k = 0; k < kSamples; ++k) sample_at(c, k, xs[size_t(k)], ys[size_t(k)]);
+    n.fbm_many(xs.data(), ys.data(), many.data(), many.size());  // not a multiple of four
+    for (size_t k = 0; k < size_t(kSamples); ++k) {
+      double x = xs[k], y = ys[k];
       ds.f64(n.simplex(x * c.frequency, y * c.frequency));
       double f = n.fbm(x, y);
       df.f64(f);
       double ref = n.fbm_reference(x, y);
       ASSERT_EQ(std::memcmp(&f, &ref, sizeof f), 0) << "fbm paths differ at " << x << ", " << y;
+      ASSERT_EQ(std::memcmp(&many[k], &ref, sizeof f), 0) << "fbm_many differs at " << x << ", " << y;
     }
     if (print) std::printf("0x%016" PRIx64 "ULL, 0x%016" PRIx64 "ULL  // %s\n", ds.h, df.h, c.name);
     EXPECT_EQ(ds.h, c.simplex_digest);
