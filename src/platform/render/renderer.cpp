@@ -259,8 +259,18 @@ struct Renderer::Impl {
     return base;
   }
 
+  std::unordered_map<uint64_t, Program*> surface_cache;
+
   Program* surface_program(const Material& m, bool instanced, bool instance_color, bool shadow) {
     const Shader* sh = m.shader.get();
+    // Fast path: the variant's switches as bits, with the custom shader's id above them.
+    const uint64_t bits = uint64_t(m.unshaded) | uint64_t(m.vertex_color) << 1 |
+                          uint64_t(m.vertex_color_srgb) << 2 | uint64_t(m.texture != nullptr) << 3 |
+                          uint64_t(instanced) << 4 | uint64_t(instance_color) << 5 | uint64_t(m.billboard) << 6 |
+                          uint64_t(shadow) << 7 | uint64_t(m.receive_shadow && !m.unshaded) << 8 |
+                          uint64_t(m.fog) << 9 | uint64_t(m.reads_screen) << 10;
+    const uint64_t fast = (uint64_t(sh ? sh->id() : 0) << 12) | bits;
+    if (auto it = surface_cache.find(fast); it != surface_cache.end()) return it->second;
     std::string defs;
     auto def = [&](bool on, const char* name) {
       if (on) defs += std::string("#define ") + name + "\n";
@@ -279,11 +289,13 @@ struct Renderer::Impl {
     def(sh && sh->has_vertex(), "VO_USER_VERTEX");
     def(sh && sh->has_fragment(), "VO_USER_FRAGMENT");
     const std::string key = "surface:" + std::to_string(sh ? sh->id() : 0) + "\n" + defs;
-    return program(key, [&] {
+    Program* p = program(key, [&] {
       std::string body = with_user(engine_source("standard"), sh ? sh->code() : std::string());
       return std::make_pair("#version 330 core\n#define VO_VERTEX\n" + defs + body,
                             "#version 330 core\n#define VO_FRAGMENT\n" + defs + body);
     });
+    surface_cache.emplace(fast, p);
+    return p;
   }
 
   Program* fullscreen_program(const std::string& name, const Shader* user = nullptr) {
