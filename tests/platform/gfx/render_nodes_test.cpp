@@ -423,3 +423,29 @@ TEST(RenderNodes, TransparentTargetOverAnotherPicture) {
 
 }  // namespace
 }  // namespace vo::render
+
+namespace vo::render {
+namespace {
+
+TEST(RenderWindow, SizeChangesAndDeviceFacts) {
+  REQUIRE_GL();
+  Window& w = *GlEnv::get().window;
+  const glm::ivec2 before = w.size();
+  const uint64_t serial = w.size_serial();
+  w.set_size({320, 200});
+  EXPECT_EQ(w.size(), glm::ivec2(320, 200));
+  EXPECT_GT(w.size_serial(), serial);
+  EXPECT_EQ(w.pixels_per_point(), glm::vec2(1, 1));
+  w.set_size(before);
+  EXPECT_EQ(w.size(), before);
+
+  const DeviceInfo d = device_info(&w);
+  EXPECT_GE(d.cpu_count, 1);
+  EXPECT_GT(d.memory_mb, 0);
+  EXPECT_FALSE(d.is_mobile);
+  EXPECT_FALSE(d.gl_renderer.empty());
+  EXPECT_EQ(d.gl_renderer, GlEnv::get().renderer->gl_renderer());
+}
+
+}  // namespace
+}  // namespace vo::render
