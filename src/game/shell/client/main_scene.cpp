@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "game/models/appearance.h"
 #include "game/models/vox_file.h"
+#include "game/net/client.h"
 #include "game/shell/client/platform_bridge.h"
 #include "game/shell/graphics_plan.h"
 #include "game/shell/settings.h"
@@ -125,7 +126,7 @@ void MainScene::ready() {
   facts.cores = dev.cpu_count;
   facts.os = os_version();
   CrashReporter::Config cc{files::user_path("em_jogo.flag"), files::data_dir() / "logs", log::current_file(),
-                           crash_endpoint("127.0.0.1:7272")};
+                           crash_endpoint(net::ClientSettings{}.default_server)};
   crash_ = std::make_unique<CrashReporter>(cc, facts, [] { return Value(settings().idx()).to_text(); },
                                            CrashReporter::background_sender(crash_post_));
   crash_->start(headless_run(window_));
