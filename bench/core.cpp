@@ -4,38 +4,38 @@
 #include "core/noise.h"
 #include "core/value.h"
 
-static void BM_NoiseFbm5(benchmark::State& state) {
-  vo::Noise2 n(20261114);
+// One noise sample per iteration along a diagonal line, through the given call.
+template <class Sample>
+static void sample_line(benchmark::State& state, const vo::Noise2& n, double step, Sample sample) {
   double x = 0.0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(n.fbm(x, x * 0.7 + 13.0));
-    x += 0.37;
+    benchmark::DoNotOptimize(sample(n, x, x * 0.7 + 13.0));
+    x += step;
   }
+}
+
+static vo::Noise2 with_octaves(int octaves) {
+  vo::Noise2::Params p;
+  p.octaves = octaves;
+  return vo::Noise2(20261114, p);
+}
+
+static void BM_NoiseFbm5(benchmark::State& state) {
+  sample_line(state, vo::Noise2(20261114), 0.37,
+              [](const vo::Noise2& n, double x, double y) { return n.fbm(x, y); });
 }
 BENCHMARK(BM_NoiseFbm5);
 
 // The plain path that the vector one must match, and other octave counts.
 static void BM_NoiseFbmReference(benchmark::State& state) {
-  vo::Noise2::Params p;
-  p.octaves = int(state.range(0));
-  vo::Noise2 n(20261114, p);
-  double x = 0.0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(n.fbm_reference(x, x * 0.7 + 13.0));
-    x += 0.37;
-  }
+  sample_line(state, with_octaves(int(state.range(0))), 0.37,
+              [](const vo::Noise2& n, double x, double y) { return n.fbm_reference(x, y); });
 }
 BENCHMARK(BM_NoiseFbmReference)->Arg(1)->Arg(5);
 
 static void BM_NoiseFbmOctaves(benchmark::State& state) {
-  vo::Noise2::Params p;
-  p.octaves = int(state.range(0));
-  vo::Noise2 n(20261114, p);
-  double x = 0.0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(n.fbm(x, x * 0.7 + 13.0));
-    x += 0.37;
-  }
+  sample_line(state, with_octaves(int(state.range(0))), 0.37,
+              [](const vo::Noise2& n, double x, double y) { return n.fbm(x, y); });
 }
 BENCHMARK(BM_NoiseFbmOctaves)->Arg(1)->Arg(4)->Arg(8);
 
@@ -58,12 +58,8 @@ static void BM_NoiseFbm5Many(benchmark::State& state) {
 BENCHMARK(BM_NoiseFbm5Many);
 
 static void BM_NoiseSimplex(benchmark::State& state) {
-  vo::Noise2 n(20261114);
-  double x = 0.0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(n.simplex(x, x * 0.7 + 13.0));
-    x += 0.0037;
-  }
+  sample_line(state, vo::Noise2(20261114), 0.0037,
+              [](const vo::Noise2& n, double x, double y) { return n.simplex(x, y); });
 }
 BENCHMARK(BM_NoiseSimplex);
 

@@ -281,15 +281,17 @@ bool Noise2::octaves_current(const Octaves& o) const {
          same_bits(o.p.lacunarity, p_.lacunarity) && same_bits(o.p.gain, p_.gain);
 }
 
+const Noise2::Octaves& Noise2::current_octaves(Octaves& scratch) const {
+  if (octaves_current(oct_)) return oct_;
+  build_octaves(scratch);
+  return scratch;
+}
+
 double Noise2::fbm(double x, double y) const {
 #ifdef VO_NOISE_AVX2
   if (cpu_has_avx2()) {
     Octaves fresh;
-    const Octaves* o = &oct_;
-    if (!octaves_current(oct_)) {
-      build_octaves(fresh);
-      o = &fresh;
-    }
+    const Octaves* o = &current_octaves(fresh);
     // A single octave is quicker on the scalar path.
     if (o->count > 1 && (std::fabs(x) + std::fabs(y)) * o->reach < kVectorReach)
       return fbm_avx2(x, y, o->f, o->a, o->s, o->count, o->norm);
@@ -303,11 +305,7 @@ void Noise2::fbm_many(const double* xs, const double* ys, double* out, size_t n)
 #ifdef VO_NOISE_AVX2
   if (cpu_has_avx2() && n >= 4) {
     Octaves fresh;
-    const Octaves* o = &oct_;
-    if (!octaves_current(oct_)) {
-      build_octaves(fresh);
-      o = &fresh;
-    }
+    const Octaves* o = &current_octaves(fresh);
     if (o->count > 0) {
       for (; k + 4 <= n; k += 4) {
         bool near = true;  // false for NaN as well

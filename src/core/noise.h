@@ -48,6 +48,8 @@ class Noise2 {
   };
   void build_octaves(Octaves& o) const;
   bool octaves_current(const Octaves& o) const;
+  // oct_ when it matches the parameters and the seed, else `scratch` filled for them.
+  const Octaves& current_octaves(Octaves& scratch) const;
   double simplex_seeded(double x, double y, uint32_t seed) const;
   int64_t seed_ = 0;
   Params p_;
