@@ -540,14 +540,17 @@ void Generator::tower(ivec2 c, int top, bool corner, BlockId block, bool draws, 
     remove_extra(c.x + 2, 6, c.y);
     remove_extra(c.x - 2, 6, c.y);
   }
+  // Like the shell, the spire and the platform fire leave water columns alone (a tower at a
+  // lake's edge would otherwise hang roof blocks over the water where its shell is missing).
   if (corner) {
     for (int s = 0; s <= 3; ++s) {
       int ring = 3 - s;
       for (int dx = -ring; dx <= ring; ++dx)
         for (int dz = -ring; dz <= ring; ++dz)
-          if (std::max(std::abs(dx), std::abs(dz)) == ring) set_extra(c.x + dx, top + 2 + s, c.y + dz, spire);
+          if (std::max(std::abs(dx), std::abs(dz)) == ring && !w_.is_wet(c.x + dx, c.y + dz))
+            set_extra(c.x + dx, top + 2 + s, c.y + dz, spire);
     }
-  } else {
+  } else if (!w_.is_wet(c.x, c.y)) {
     w_.fires_.push_back({float(c.x + 0.5), float(top + 1), float(c.y + 0.5)});
   }
 }

@@ -15,7 +15,7 @@ using namespace vo::terrain;
 
 namespace {
 // Pinned result of generate(20261114). A change that moves it must say why in its commit.
-constexpr uint64_t GOLDEN_DIGEST = 0xefa279358342d61dULL;
+constexpr uint64_t GOLDEN_DIGEST = 0x8396dc70bfdf050aULL;
 constexpr const char* CHILD_ENV = "VOLMIR_TERRAIN_PRINT_DIGEST";
 
 void expect_same_spots(const World& a, const World& b) {

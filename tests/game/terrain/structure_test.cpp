@@ -204,6 +204,15 @@ TEST(Structures, WaterLakeLevelsBridgesAndFalls) {
   }
   EXPECT_EQ(wet_roads, w.bridge_decks());
   EXPECT_GT(wet_roads, 0);
+  // Builders leave water alone: the only blocks on wet columns are bridge decks, side logs and
+  // railings, within the water's depth (at most two cells) plus the railing.
+  for (const auto& e : w.extra_blocks()) {
+    const int x = e.cell.x, z = e.cell.z;
+    if (!w.is_wet(x, z)) continue;
+    EXPECT_TRUE(e.block == PLANK || e.block == LOG) << block_name(e.block) << " at " << x << "," << e.cell.y << "," << z;
+    EXPECT_GT(e.cell.y, w.height_at(x, z)) << x << "," << z;
+    EXPECT_LE(e.cell.y, w.height_at(x, z) + 3) << x << "," << z;
+  }
   ASSERT_FALSE(w.falls().empty());
   for (const auto& f : w.falls()) {
     EXPECT_GT(f.drop, 0.0f);
