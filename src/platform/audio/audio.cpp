@@ -86,7 +86,8 @@ namespace {
 
 class MixerBackend : public Backend {
  public:
-  MixerBackend(int freq, Uint16 format, int channels) : freq_(freq), format_(format), chans_(channels) {}
+  MixerBackend(int freq, Uint16 format, int channels, int mixer_channels)
+      : freq_(freq), format_(format), chans_(channels), chans_total_(mixer_channels) {}
   ~MixerBackend() override {
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
@@ -126,14 +127,24 @@ class MixerBackend : public Backend {
  private:
   int frame_bytes() const { return chans_ * int(SDL_AUDIO_BITSIZE(format_) / 8); }
 
-  // A copy of the sound resampled by `pitch` (linear interpolation), cached per 0.01 step.
+  // A copy of the sound resampled by `pitch` (linear interpolation), cached per 0.02 step (finer
+  // steps are not heard). Long sounds (music, loops) play at their own pitch: their copies would
+  // cost megabytes each.
   Sound* pitched(Sound& s, float pitch) {
-    const int step = int(std::lround(std::clamp(pitch, 0.25f, 4.0f) * 100.0f));
-    if (step == 100) return &s;
+    const int step = 2 * int(std::lround(std::clamp(pitch, 0.25f, 4.0f) * 50.0f));
+    if (step == 100 || s.seconds > 2.0) return &s;
     if (format_ != AUDIO_S16SYS && format_ != AUDIO_F32SYS) return &s;
     auto it = s.pitched.find(step);
     if (it != s.pitched.end()) return it->second.get();
-    if (s.pitched.size() >= 48) s.pitched.clear();  // bound the memory a sound can hold
+    if (s.pitched.size() >= 12) {
+      // Bound the memory one sound holds; copies still playing on a channel are kept.
+      for (auto v = s.pitched.begin(); v != s.pitched.end();) {
+        bool busy = false;
+        for (int c = 0; c < chans_total_ && !busy; ++c)
+          busy = Mix_Playing(c) && Mix_GetChunk(c) == v->second->chunk;
+        v = busy ? std::next(v) : s.pitched.erase(v);
+      }
+    }
     const auto* src = static_cast<Mix_Chunk*>(s.chunk);
     const int fb = frame_bytes();
     const size_t in_frames = src->alen / Uint32(fb);
@@ -170,7 +181,8 @@ class MixerBackend : public Backend {
 
   int freq_;
   Uint16 format_;
-  int chans_;
+  int chans_;        // audio channels of a frame (stereo: 2)
+  int chans_total_;  // mixer channels
 };
 
 bool try_open(const char* driver) {
@@ -200,7 +212,7 @@ std::unique_ptr<Backend> open_mixer(int channels, std::string* driver) {
   Uint16 fmt = 0;
   Mix_QuerySpec(&freq, &fmt, &ch);
   if (driver) *driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
-  return std::make_unique<MixerBackend>(freq, fmt, ch);
+  return std::make_unique<MixerBackend>(freq, fmt, ch, channels);
 }
 
 // --- Audio -----------------------------------------------------------------------------------

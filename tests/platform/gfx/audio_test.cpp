@@ -132,7 +132,12 @@ TEST(AudioMixer, DummyDriverPlaysPitchedCopies) {
   EXPECT_TRUE(audio->effect_playing(0));
   EXPECT_TRUE(audio->effect_playing(1));
   ASSERT_EQ(tone->pitched.size(), 2u);
-  EXPECT_NEAR(tone->pitched.at(125)->seconds, 0.8, 0.01);
+  EXPECT_NEAR(tone->pitched.begin()->second->seconds, 1.25, 0.02);   // pitch 0.8: longer
+  EXPECT_NEAR(tone->pitched.rbegin()->second->seconds, 0.79, 0.02);  // pitch 1.25 (step 1.26)
+  audio->play_effect(2, tone, 0.0f, 1.251f);  // same 0.02 step: no new copy
+  EXPECT_EQ(tone->pitched.size(), 2u);
+  for (int i = 0; i < 30; ++i) audio->play_effect(3 + i % 10, tone, 0.0f, 0.6f + i * 0.02f);
+  EXPECT_LE(tone->pitched.size(), 12u + 12u);  // bounded (copies still playing are kept)
   EXPECT_EQ(audio->load(dir / "missing.mp3"), nullptr);
   audio->stop_effect(0);
   EXPECT_FALSE(audio->effect_playing(0));
