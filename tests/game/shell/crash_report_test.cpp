@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "core/files.h"
 #include "game/shell/crash_report.h"
@@ -125,4 +127,28 @@ TEST(CrashReport, EndpointAndBackgroundPost) {
   for (int i = 0; i < 400 && !post.done(); ++i) usleep(10000);
   EXPECT_TRUE(post.done());
   EXPECT_EQ(post.status(), 0);
+}
+
+TEST(CrashReport, PostReachesALoopbackEndpoint) {
+  httplib::Server srv;
+  std::string body, type;
+  srv.Post("/api/crash", [&](const httplib::Request& req, httplib::Response& res) {
+    body = req.body;
+    type = req.get_header_value("Content-Type");
+    res.set_content("{}", "application/json");
+  });
+  int port = srv.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread t([&] { srv.listen_after_bind(); });
+  const std::string report = crash_report_body(CrashFacts{"0.1.0", "PC", "", "", 0, 2, ""}, "{}", "fim");
+  {
+    BackgroundPost post("http://127.0.0.1:" + std::to_string(port) + "/api/crash", report);
+    for (int i = 0; i < 500 && !post.done(); ++i) usleep(10000);
+    EXPECT_TRUE(post.done());
+    EXPECT_EQ(post.status(), 200);
+  }
+  srv.stop();
+  t.join();
+  EXPECT_EQ(body, report);
+  EXPECT_EQ(type, "application/json");
 }
