@@ -102,7 +102,7 @@ void Particles3D::spawn(P& p, const glm::mat4& world) {
 
 void Particles3D::advance(float dt) {
   dt = std::max(0.0f, dt);
-  const int n = std::max(0, amount);
+  const int n = std::clamp(amount, 0, 100000);
   if (int(ps_.size()) != n) ps_.resize(size_t(n));
   const glm::mat4 world = global_transform();
   // Emission.

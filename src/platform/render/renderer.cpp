@@ -186,6 +186,7 @@ struct Renderer::Impl {
   GLuint white_tex = 0;
   GLuint dummy_shadow_tex = 0;
   int max_samples = 0;
+  int max_texture_size = 4096;
   double time = 0;
   FrameStats* stats = nullptr;
   Renderer* owner = nullptr;
@@ -376,6 +377,19 @@ struct Renderer::Impl {
     if (s.vao.id && s.gpu_revision != 0) return;
     const MeshData& d = s.data;
     const size_t n = d.positions.size();
+    // An index past the vertices would make the GPU read outside the buffer: refuse the surface.
+    for (uint32_t i : d.indices)
+      if (i >= n) {
+        if (!s.gpu_revision) log::printf("malha com índice %u fora de %zu vértices: superfície ignorada", i, n);
+        s.gpu_count = 0;
+        s.gpu_revision = 1;
+        if (!s.vao.id) {
+          GLuint id = 0;
+          glGenVertexArrays(1, &id);
+          s.vao = GpuHandle{id, GpuHandle::VertexArray};
+        }
+        return;
+      }
     std::vector<float> v;
     v.reserve(n * 16);
     for (size_t i = 0; i < n; ++i) {
@@ -392,6 +406,9 @@ struct Renderer::Impl {
       GLuint id = 0;
       glGenVertexArrays(1, &id);
       s.vao = GpuHandle{id, GpuHandle::VertexArray};
+    }
+    if (!s.vbo.id) {
+      GLuint id = 0;
       glGenBuffers(1, &id);
       s.vbo = GpuHandle{id, GpuHandle::Buffer};
     }
@@ -463,7 +480,7 @@ struct Renderer::Impl {
     g = static_cast<TargetGpu*>(t.gpu.get());
     int want = t.msaa <= 0 ? 0 : std::min(t.msaa >= 8 ? 8 : t.msaa >= 4 ? 4 : 2, max_samples);
     if (want < 2) want = 0;
-    const glm::ivec2 size = glm::max(t.size(), glm::ivec2(1));
+    const glm::ivec2 size = glm::clamp(t.size(), glm::ivec2(1), glm::ivec2(max_texture_size));
     if (g->fbo_out && g->size == size && g->samples == want) return;
     // Rebuild everything for the new size or sample count.
     t.gpu = std::make_shared<TargetGpu>();
@@ -690,6 +707,7 @@ struct Renderer::Impl {
     Mesh::Surface& s = it.mesh->surface(it.surface);
     if (s.data.empty()) return;
     upload_surface(s);
+    if (s.gpu_count == 0) return;
     if (it.multi) upload_instances(*it.multi);
     Program* p = surface_program(m, it.multi != nullptr, it.multi && it.multi->use_colors, shadow_pass);
     if (!p->id) return;
@@ -1104,6 +1122,8 @@ Renderer::Renderer(Window* window) : window_(window) {
   impl_->stats = &stats_;
   glGenVertexArrays(1, &impl_->empty_vao);
   glGetIntegerv(GL_MAX_SAMPLES, &impl_->max_samples);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &impl_->max_texture_size);
+  impl_->max_texture_size = std::max(64, impl_->max_texture_size);
   const uint8_t px[4] = {0, 0, 0, 0};
   glGenTextures(1, &impl_->white_tex);
   glBindTexture(GL_TEXTURE_2D, impl_->white_tex);

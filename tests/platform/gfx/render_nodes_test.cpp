@@ -388,10 +388,21 @@ TEST(RenderNodes, CullsWhatTheCameraCannotSee) {
   hidden->add<MeshInstance3D>(mesh, mat);
   hidden->hide();
   st.target->add<MeshInstance3D>(mesh, mat)->layers = 4;
+  // A mesh whose indices point past its vertices is refused, not drawn out of bounds.
+  MeshData bad = mesh_box({1, 1, 1});
+  bad.indices = {0, 1, 2, 0, 2, 9999};
+  auto bad_mesh = Mesh::from_data(bad);
+  st.target->add<MeshInstance3D>(bad_mesh, mat);
   st.cam->cull_mask = 1 | 2;
   r.render_target(*st.target);
   EXPECT_EQ(r.stats().draw_calls, 1 + 1);  // the visible cube and the finishing pass
   EXPECT_EQ(r.stats().triangles, 12);
+  // Mended, it draws.
+  bad_mesh->surface(0).data.indices.back() = 3;
+  bad_mesh->changed();
+  r.render_target(*st.target);
+  EXPECT_EQ(r.stats().draw_calls, 2 + 1);
+  EXPECT_EQ(r.stats().triangles, 12 + 2);
 }
 
 
