@@ -52,6 +52,21 @@ bool parse_server_args(const std::vector<std::string>& args, ServerOptions& opt,
   return true;
 }
 
+void run_loop(NetServer& server, const std::function<bool()>& stop) {
+  constexpr double frame = 1.0 / 60.0;
+  double last = mono_time();
+  while (!stop()) {
+    double now = mono_time();
+    double wait = frame - (now - last);
+    server.poll(wait > 0 ? uint32_t(wait * 1000.0) : 0);
+    now = mono_time();
+    if (now - last >= frame) {
+      server.tick(now - last);
+      last = now;
+    }
+  }
+}
+
 int run_server(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   ServerOptions opt;
@@ -68,18 +83,7 @@ int run_server(int argc, char** argv) {
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
   std::signal(SIGPIPE, SIG_IGN);
-  constexpr double frame = 1.0 / 60.0;
-  double last = mono_time();
-  while (!g_stop) {
-    double now = mono_time();
-    double wait = frame - (now - last);
-    server.poll(wait > 0 ? uint32_t(wait * 1000.0) : 0);
-    now = mono_time();
-    if (now - last >= frame) {
-      server.tick(now - last);
-      last = now;
-    }
-  }
+  run_loop(server, [] { return g_stop != 0; });
   server.persist();
   log::line("SERVIDOR encerrado");
   return 0;

@@ -57,6 +57,8 @@ int NetServer::start(const ServerOptions& opt) {
                 aside.string().c_str());
     return 3;
   }
+  // Both sides generate the same continent; the server parts number monster spots from it.
+  if (!world_) world_ = terrain::generate();
   std::string err;
   host_ = transport::Host::listen(opt_.port, MAX_PEERS, &err, opt_.bind_address);
   if (!host_) {

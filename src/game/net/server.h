@@ -19,6 +19,7 @@
 #include "game/net/accounts.h"
 #include "game/net/protocol.h"
 #include "game/net/srp.h"
+#include "game/terrain/world.h"
 #include "platform/transport/host.h"
 
 namespace vo::net {
@@ -95,6 +96,8 @@ class NetServer {
   std::string create_account(std::string_view acc, std::string_view pw, std::string_view email = {});
 
   void set_parts(ServerParts* parts) { parts_ = parts; }
+  // The generated continent (monster and gather spots for the server parts); null before start.
+  const terrain::World* world() const { return world_.get(); }
   void set_clock(std::function<double()> now) { now_ = std::move(now); }
   double now() const { return now_(); }
 
@@ -140,6 +143,7 @@ class NetServer {
 
   ServerOptions opt_;
   std::unique_ptr<transport::Host> host_;
+  std::unique_ptr<terrain::World> world_;
   AccountStore accounts_;
   std::string secret_;
   std::unordered_map<uint32_t, ServerPlayer> players_;

@@ -126,7 +126,10 @@ uint32_t Host::id_of(ENetPeer* p) { return uint32_t(reinterpret_cast<uintptr_t>(
 bool Host::poll(Event& ev, uint32_t wait_ms) {
   ENetEvent e{};
   for (;;) {
-    int r = enet_host_service(host_, &e, wait_ms);
+    // Events already received are handed out without another pass over every peer; only when
+    // none is left does the host send, receive and wait.
+    int r = enet_host_check_events(host_, &e);
+    if (r == 0) r = enet_host_service(host_, &e, wait_ms);
     sent_base_ += host_->totalSentData;
     received_base_ += host_->totalReceivedData;
     host_->totalSentData = 0;

@@ -1,0 +1,209 @@
+// Login cost (client key derivation and server SRP arithmetic) and the server under load:
+// 1000 clients on loopback logging in and sending their state ten times a second.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "core/files.h"
+#include "core/log.h"
+#include "core/rng.h"
+#include "game/net/run_server.h"
+#include "game/net/server.h"
+#include "game/net/srp.h"
+
+using namespace vo;
+using namespace vo::net;
+
+namespace {
+
+double thread_cpu() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The client's key derivation from the password (Argon2id, interactive limits).
+void BM_ClientArgon2id(benchmark::State& state) {
+  const std::string salt = srp::random_hex(12);
+  for (auto _ : state) benchmark::DoNotOptimize(srp::derive_private("ana", "segredo123", salt));
+}
+BENCHMARK(BM_ClientArgon2id)->Unit(benchmark::kMillisecond);
+
+// What the server computes for one login: the challenge's B, then the check of A and M1.
+void BM_ServerLoginArithmetic(benchmark::State& state) {
+  const std::string salt = srp::random_hex(12);
+  const srp::Bytes x = srp::derive_private("ana", "segredo123", salt);
+  const std::string v = srp::make_verifier(x);
+  srp::ClientSession client;
+  const std::string a = client.public_hex();
+  const std::string m1(64, 'a');
+  for (auto _ : state) {
+    srp::ServerSession s(v);
+    benchmark::DoNotOptimize(s.verify("ana", salt, a, m1));
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()));  // logins per second on one core
+}
+BENCHMARK(BM_ServerLoginArithmetic)->Unit(benchmark::kMillisecond);
+
+std::string letters(int i) {
+  std::string s;
+  for (int k = 0; k < 3; ++k, i /= 26) s.push_back(char('a' + i % 26));
+  return s;
+}
+
+// 1000 clients log in to prepared accounts, enter the world spread over the continent and send
+// c_state at 10 Hz. Reports the server thread's CPU per 0.1 s tick and the bytes per client
+// per second in each direction.
+void BM_Server1000Clients(benchmark::State& state) {
+  const int n = int(state.range(0));
+  const double seconds = 5.0;
+  log::set_quiet(true);
+  auto dir = std::filesystem::temp_directory_path() / ("volmir-load-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  ServerOptions opt;
+  opt.port = 0;
+  opt.bind_address = "127.0.0.1";
+  opt.save_dir = dir / "server";
+  files::ensure_dir(opt.save_dir);
+
+  // Prepared accounts with one character each (the client side picks x at random, as any
+  // client may: the server only ever sees the verifier).
+  std::vector<srp::Bytes> xs(static_cast<size_t>(n));
+  std::vector<std::string> salts(static_cast<size_t>(n));
+  Value doc = Value::dict();
+  for (int i = 0; i < n; ++i) {
+    salts[i] = srp::random_hex(12);
+    srp::from_hex(srp::random_hex(32), xs[i]);
+    Value ch = Value::dict({{"name", Value("Carga" + letters(i))}, {"cls", Value("guardiao")},
+                            {"app", Value::dict()}, {"save", Value("")}, {"level", Value(1)}});
+    doc[vo::format("load%04d", i)] = Value::dict(
+        {{"salt", Value(salts[i])}, {"verifier", Value(srp::make_verifier(xs[i]))},
+         {"created", Value(0.0)}, {"chars", Value::list({ch, Value::dict(), Value::dict()})},
+         {"slot", Value(0)}});
+  }
+  files::write_atomic(opt.save_dir / "accounts.json", to_json_text(doc), 0600);
+
+  for (auto _ : state) {
+    NetServer server;
+    if (server.start(opt) != 0) {
+      state.SkipWithError("server did not start");
+      break;
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<double> cpu{0.0};
+    std::atomic<uint64_t> sent{0}, recv{0};
+    std::thread th([&] {
+      run_loop(server, [&] {
+        cpu = thread_cpu();
+        sent = server.host()->bytes_sent();
+        recv = server.host()->bytes_received();
+        return stop.load();
+      });
+    });
+
+    // Spread over the continent; like a real client, each reports its place as soon as it is in.
+    Pcg32 rng(7);
+    std::vector<glm::vec3> pos(static_cast<size_t>(n)), dir(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      pos[i] = glm::vec3(float(rng.randf_range(-590, 590)), 20.0f, float(rng.randf_range(-590, 590)));
+      float a = float(rng.randf_range(0, 6.283));
+      dir[i] = glm::vec3(std::cos(a), 0, std::sin(a)) * 0.5f;
+    }
+    auto host = transport::Host::client(static_cast<size_t>(n));
+    std::vector<uint32_t> peer(static_cast<size_t>(n));
+    std::unordered_map<uint32_t, int> index;
+    std::vector<std::unique_ptr<srp::ClientSession>> sess(static_cast<size_t>(n));
+    std::vector<int> stage(static_cast<size_t>(n), 0);  // 0 connecting .. 5 in world
+    int in_world = 0;
+    // Clients join in waves so that the handshakes do not overflow the socket buffers.
+    int started = 0;
+    auto start_more = [&] {
+      while (started < n && started - in_world < 50) {
+        peer[started] = host->connect("127.0.0.1", server.port(), TIMEOUT_STANDING);
+        index[peer[started]] = started;
+        ++started;
+      }
+    };
+    const auto& t = calls();
+    auto t0 = std::chrono::steady_clock::now();
+    while (in_world < n && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(120)) {
+      start_more();
+      transport::Event ev;
+      while (host->poll(ev, 1)) {
+        int i = index.count(ev.peer) ? index[ev.peer] : -1;
+        if (i < 0) continue;
+        if (ev.kind == transport::Event::Kind::Connect) {
+          t.send(*host, ev.peer, call::c_hello, {Value(vo::format("load%04d", i)), Value(false), Value(PROTOCOL)});
+          stage[i] = 1;
+          continue;
+        }
+        if (ev.kind != transport::Event::Kind::Receive) continue;
+        transport::Call c;
+        if (t.decode(ev.data, transport::Dir::ToClient, c) != transport::Refusal::None) continue;
+        if (c.id == call::s_challenge && stage[i] == 1) {
+          sess[i] = std::make_unique<srp::ClientSession>();
+          std::string acc = vo::format("load%04d", i);
+          std::string m1 = sess[i]->prove(acc, c.args[0].as_text(), c.args[1].as_text(), xs[i]);
+          t.send(*host, ev.peer, call::c_login, {Value(acc), Value(sess[i]->public_hex() + ":" + m1), Value("")});
+          stage[i] = 2;
+        } else if (c.id == call::s_login_result && stage[i] == 2 && c.args[0].as_bool()) {
+          t.send(*host, ev.peer, call::c_select_char, {Value(0)});
+          stage[i] = 3;
+        } else if (c.id == call::s_char_result && stage[i] == 3) {
+          t.send(*host, ev.peer, call::c_enter, {});
+          stage[i] = 4;
+        } else if (c.id == call::s_clock && stage[i] == 4) {
+          t.send(*host, ev.peer, call::c_state, {Value(pos[i]), Value(0.0), Value(0), Value(""), Value("")});
+          stage[i] = 5;
+          ++in_world;
+        }
+      }
+      host->flush();
+    }
+    const double login_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+    // Steady state: every client reports its state every 0.1 s, walking at 5 units a second.
+    auto send_states = [&] {
+      for (int i = 0; i < n; ++i) {
+        pos[i] += dir[i];
+        if (std::fabs(pos[i].x) > 595 || std::fabs(pos[i].z) > 595) dir[i] = -dir[i];
+        t.send(*host, peer[i], call::c_state, {Value(pos[i]), Value(0.0), Value(1), Value(""), Value("")});
+      }
+      host->flush();
+    };
+    auto drain_until = [&](std::chrono::steady_clock::time_point until) {
+      transport::Event ev;
+      while (std::chrono::steady_clock::now() < until) host->poll(ev, 1);
+    };
+    auto next = std::chrono::steady_clock::now();
+    for (int k = 0; k < 10; ++k) {  // warm-up second: the first states are free moves
+      send_states();
+      drain_until(next += std::chrono::milliseconds(100));
+    }
+    const double cpu0 = cpu, s0 = double(sent), r0 = double(recv);
+    const auto w0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < int(seconds * 10); ++k) {
+      send_states();
+      drain_until(next += std::chrono::milliseconds(100));
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+    const double cpu1 = cpu, s1 = double(sent), r1 = double(recv);
+    stop = true;
+    th.join();
+    state.counters["clients_in_world"] = in_world;
+    state.counters["logins_per_s"] = in_world / login_s;
+    state.counters["server_cpu_ms_per_tick"] = (cpu1 - cpu0) * 1000.0 / (wall / TICK);
+    state.counters["server_cpu_share"] = (cpu1 - cpu0) / wall;
+    state.counters["down_bytes_per_client_s"] = (s1 - s0) / n / wall;
+    state.counters["up_bytes_per_client_s"] = (r1 - r0) / n / wall;
+    host.reset();
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_Server1000Clients)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
