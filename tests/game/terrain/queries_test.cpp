@@ -113,6 +113,10 @@ TEST(Queries, HeightTopAndSolidInsideAndOutsideTheSquare) {
     const Cell& c = blocks[i].cell;
     EXPECT_TRUE(w.solid_at(c)) << c.x << "," << c.y << "," << c.z;
     EXPECT_EQ(w.block_at(c.x, c.y, c.z), blocks[i].block);
+    // Far above or below a placed block there is only air (no cell aliases another).
+    for (int dy : {1 << 20, -(1 << 20), 1 << 30})
+      EXPECT_EQ(w.block_at(c.x, c.y + dy, c.z), AIR) << c.x << "," << c.y << "+" << dy << "," << c.z;
+    EXPECT_FALSE(w.solid_at(c.x, c.y + (1 << 20), c.z));
   }
   // The corner tower's slit at y = 6 is open, the shell below it is stone or brick.
   EXPECT_FALSE(w.solid_at(-32, 6, -34));

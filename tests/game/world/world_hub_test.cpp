@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+
+#include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
 
 #include "game/world/client/world_hub.h"
 #include "platform/render/renderer.h"
@@ -78,6 +82,31 @@ TEST(WorldHub, StartValuesAndTestAtMoveTheStart) {
   EXPECT_DOUBLE_EQ(s.hub->cam_yaw_target, 90.0);
   s.frames(2);
   EXPECT_NEAR(s.hub->camera->size, 20.0f, 5.0f);
+}
+
+TEST(WorldHub, CameraGlidesToItsTargetsOnWholeTexels) {
+  Stage s(StartValues{});
+  WorldHub& h = *s.hub;
+  h.cam_yaw_target += 90.0;  // two presses of "cam_right"
+  h.cam_size = 24.0;
+  h.step(1.0 / 60.0);
+  EXPECT_NEAR(h.cam_yaw, 45.0 + 90.0 * 10.0 / 60.0, 1e-6);
+  EXPECT_NEAR(h.camera->size, 15.0f + 9.0f * 10.0f / 60.0f, 1e-4);
+  // Below 10 frames per second the camera jumps straight to its targets.
+  h.step(0.2);
+  EXPECT_NEAR(h.cam_yaw, 135.0, 1e-9);
+  EXPECT_NEAR(h.camera->size, 24.0f, 1e-5);
+  // The rig stands on whole texels of the 180-pixel-tall picture.
+  const float texel = h.camera->size / 180.0f;
+  glm::mat3 B(h.camera->global_transform());
+  B = glm::mat3(glm::normalize(B[0]), glm::normalize(B[1]), glm::normalize(B[2]));
+  glm::vec3 l = glm::transpose(B) * h.cam_rig->position();
+  EXPECT_NEAR(std::remainder(l.x, texel), 0.0f, 1e-3f);
+  EXPECT_NEAR(std::remainder(l.y, texel), 0.0f, 1e-3f);
+  // The clock runs at 24 hours per day length.
+  const double before = h.hour();
+  h.step(120.0);
+  EXPECT_NEAR(h.hour(), std::fmod(before + 1.0, 24.0), 1e-9);
 }
 
 }  // namespace

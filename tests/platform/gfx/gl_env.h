@@ -1,6 +1,5 @@
 // One hidden GL window for the whole test program (off-screen under SDL_VIDEODRIVER=offscreen).
 #pragma once
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -23,14 +22,7 @@ struct GlEnv {
 
  private:
   GlEnv() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    WindowOptions o;
-    o.width = 640;
-    o.height = 360;
-    o.hidden = true;
-    o.vsync = false;
-    o.mode = GraphicsMode::Gl;
-    window = Window::open(o);
+    window = Window::open(WindowOptions::offscreen(640, 360));
     renderer = std::make_unique<Renderer>(window.get());
   }
 };

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "game/terrain/client/voxel_terrain.h"
+#include "game/terrain/map_image.h"
 #include "platform/collision/collision.h"
 #include "platform/render/nodes.h"
 
@@ -72,6 +73,19 @@ TEST(VoxelTerrain, WorkerStreamsOneChunkAtATimeAndFreesBeyondTheRadius) {
     t->update_stream(far, 1, true);
     return t->is_loaded_at(far);
   }));
+}
+
+TEST(VoxelTerrain, MapImageReplacesTheBlankTextureInPlace) {
+  SceneTree tree;
+  auto* t = tree.root()->add<VoxelTerrain>();
+  t->set_world(shared_world());
+  ASSERT_NE(t->map_texture, nullptr);
+  render::Texture* tex = t->map_texture.get();
+  EXPECT_EQ(tex->width(), MAP_SIZE);
+  EXPECT_FALSE(t->map_ready());
+  EXPECT_TRUE(run_until(tree, [&] { return t->map_ready(); }));
+  EXPECT_EQ(t->map_texture.get(), tex);  // views holding the texture see the finished map
+  EXPECT_EQ(tex->image().rgba, build_map_image(*shared_world()));
 }
 
 TEST(VoxelTerrain, FreeingTheTerrainWithAJobInFlightIsSafe) {
