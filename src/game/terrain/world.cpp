@@ -377,7 +377,8 @@ bool World::column_has_extra(int x, int z) const {
 }
 
 BlockId World::block_at(int x, int y, int z) const {
-  if (!column_has_extra(x, z)) return AIR;
+  // The cell key packs y into 20 bits: a y beyond them would alias a stored cell far below.
+  if (y < -4096 || y >= (1 << 20) - 4096 || !column_has_extra(x, z)) return AIR;
   auto it = extra_index_.find(cell_key(x, y, z));
   return it == extra_index_.end() ? AIR : extra_[it->second].block;
 }
