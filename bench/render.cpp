@@ -1,7 +1,6 @@
 // Frame time of an off-screen scene of N chunk-sized voxel meshes (32 x 32 columns each) with a
 // shadowing sun, fog and a point light, drawn into a low-resolution target and shown through a
 // nearest-neighbour picture. Reports draw calls and triangles per frame.
-#include <cstdlib>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -27,15 +26,8 @@ struct Gl {
     return g;
   }
   Gl() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     log::set_quiet(true);
-    WindowOptions o;
-    o.width = 1280;
-    o.height = 720;
-    o.hidden = true;
-    o.vsync = false;
-    o.mode = GraphicsMode::Gl;
-    window = Window::open(o);
+    window = Window::open(WindowOptions::offscreen(1280, 720));
     renderer = std::make_unique<Renderer>(window.get());
   }
 };

@@ -35,6 +35,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opt, std::string* erro
     w->sdl_ = nullptr;
     return std::move(w);
   };
+  if (opt.offscreen_driver) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return fail("SDL video");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -28,6 +28,21 @@ struct WindowOptions {
   bool fullscreen = false;
   bool hidden = false;
   GraphicsMode mode = GraphicsMode::Auto;
+  // Use SDL's off-screen driver unless SDL_VIDEODRIVER names another (tests, benchmarks).
+  bool offscreen_driver = false;
+
+  // A hidden OpenGL window without vsync on the off-screen driver: pictures drawn without a
+  // display (tests, benchmarks, screenshots).
+  static WindowOptions offscreen(int width, int height) {
+    WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.hidden = true;
+    o.vsync = false;
+    o.mode = GraphicsMode::Gl;
+    o.offscreen_driver = true;
+    return o;
+  }
 };
 
 class Window {
