@@ -269,8 +269,9 @@ struct Renderer::Impl {
                           uint64_t(m.vertex_color_srgb) << 2 | uint64_t(m.texture != nullptr) << 3 |
                           uint64_t(instanced) << 4 | uint64_t(instance_color) << 5 | uint64_t(m.billboard) << 6 |
                           uint64_t(shadow) << 7 | uint64_t(m.receive_shadow && !m.unshaded) << 8 |
-                          uint64_t(m.fog) << 9 | uint64_t(m.reads_screen) << 10;
-    const uint64_t fast = (uint64_t(sh ? sh->id() : 0) << 12) | bits;
+                          uint64_t(m.fog) << 9 | uint64_t(m.reads_screen) << 10 |
+                          uint64_t(m.alpha_scissor) << 11;
+    const uint64_t fast = (uint64_t(sh ? sh->id() : 0) << 16) | bits;
     if (auto it = surface_cache.find(fast); it != surface_cache.end()) return it->second;
     std::string defs;
     auto def = [&](bool on, const char* name) {
@@ -287,6 +288,7 @@ struct Renderer::Impl {
     def(m.receive_shadow && !m.unshaded, "VO_RECEIVE_SHADOW");
     def(m.fog, "VO_FOG");
     def(m.reads_screen, "VO_READS_SCREEN");
+    def(m.alpha_scissor, "VO_ALPHA_SCISSOR");
     def(sh && sh->has_vertex(), "VO_USER_VERTEX");
     def(sh && sh->has_fragment(), "VO_USER_FRAGMENT");
     const std::string key = "surface:" + std::to_string(sh ? sh->id() : 0) + "\n" + defs;

@@ -147,6 +147,7 @@ struct Material {
   bool fog = true;                  // affected by the environment's fog
   bool billboard = false;           // faces the camera (keeps the node's scale)
   bool reads_screen = false;        // custom shader samples SCREEN_TEXTURE / DEPTH_TEXTURE
+  bool alpha_scissor = false;       // opaque pass, fragments under alpha 0.5 discarded (cut-outs)
   int render_priority = 0;          // higher draws later within its pass
   float point_size = 1.0f;
   ShaderRef shader;                 // custom shader (nullptr: the standard one)

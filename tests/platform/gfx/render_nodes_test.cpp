@@ -262,7 +262,7 @@ void fragment(inout Surface s) { s.albedo *= tint * texture(atlas, s.uv).rgb; s.
   auto tex = Texture::from_image(Image(2, 2, {255, 255, 255, 255}));
   std::vector<MaterialRef> mats;
   // Each switch alone, and all together (llvmpipe compiles slowly: not every combination).
-  for (int bits : {0, 1, 2, 4 | 2, 8, 16, 32, 62, 63}) {
+  for (int bits : {0, 1, 2, 4 | 2, 8, 16, 32, 64, 62, 127}) {
     auto m = std::make_shared<Material>();
     m->unshaded = bits & 1;
     m->vertex_color = bits & 2;
@@ -270,6 +270,7 @@ void fragment(inout Surface s) { s.albedo *= tint * texture(atlas, s.uv).rgb; s.
     m->texture = (bits & 8) ? tex : nullptr;
     m->blend = (bits & 16) ? Blend::Additive : Blend::Opaque;
     m->billboard = bits & 32;
+    m->alpha_scissor = bits & 64;
     mats.push_back(m);
   }
   auto c = make_shader_material(custom);
