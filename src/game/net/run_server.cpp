@@ -68,6 +68,10 @@ void run_loop(NetServer& server, const std::function<bool()>& stop) {
 }
 
 int run_server(int argc, char** argv) {
+  // A stop request during start-up is honoured once the loop begins.
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   ServerOptions opt;
   std::string err;
@@ -80,9 +84,6 @@ int run_server(int argc, char** argv) {
   std::error_code ec;
   log::line("Dados em: " + std::filesystem::absolute(opt.save_dir, ec).string());
 
-  std::signal(SIGINT, on_signal);
-  std::signal(SIGTERM, on_signal);
-  std::signal(SIGPIPE, SIG_IGN);
   run_loop(server, [] { return g_stop != 0; });
   server.persist();
   log::line("SERVIDOR encerrado");
