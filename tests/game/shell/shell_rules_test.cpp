@@ -4,6 +4,7 @@
 #include <set>
 
 #include "game/shell/cli.h"
+#include "game/shell/diagnostics.h"
 #include "game/shell/shell_input.h"
 #include "game/shell/world_setup.h"
 
@@ -119,4 +120,12 @@ TEST(ShellInput, BackZoomAndLayout) {
   EXPECT_EQ(next_hud_mode(""), "mobile");
   EXPECT_EQ(hud_mode_line("mobile"), "HUD: Android (F10 alterna)");
   EXPECT_EQ(hud_mode_line("pc"), "HUD: PC (F10 alterna)");
+}
+
+TEST(Diagnostics, GroupedCountsLargestFirst) {
+  EXPECT_EQ(top_counts({}, 5), "");
+  std::map<std::string, int> c = {{"Mesh", 3}, {"Light", 9}, {"Node", 3}, {"Cam", 1}};
+  EXPECT_EQ(top_counts(c, 14), "Light=9 Mesh=3 Node=3 Cam=1");
+  EXPECT_EQ(top_counts(c, 2), "Light=9 Mesh=3");
+  EXPECT_GT(resident_bytes(), 0u);
 }

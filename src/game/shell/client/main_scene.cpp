@@ -1,8 +1,11 @@
 #include "game/shell/client/main_scene.h"
 
+#include <cxxabi.h>
 #include <sys/utsname.h>
 
 #include <cstdlib>
+#include <map>
+#include <typeinfo>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -14,6 +17,7 @@
 #include "game/models/vox_file.h"
 #include "game/net/client.h"
 #include "game/shell/client/platform_bridge.h"
+#include "game/shell/diagnostics.h"
 #include "game/shell/graphics_plan.h"
 #include "game/shell/settings.h"
 #include "game/shell/sfx.h"
@@ -29,6 +33,27 @@ namespace {
 
 const char* const kRecoveredText =
     "O jogo fechou com as opções gráficas anteriores: voltamos às que funcionavam.";
+
+// The node's class name without its namespaces ("MeshInstance3D", "WorldHub").
+std::string kind_of(const Node* n) {
+  int status = 0;
+  const char* raw = typeid(*n).name();
+  char* d = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+  std::string s = status == 0 && d ? d : raw;
+  std::free(d);
+  size_t colon = s.rfind("::");
+  return colon == std::string::npos ? s : s.substr(colon + 2);
+}
+
+void walk(const Node* n, const std::function<void(const Node*)>& fn) {
+  fn(n);
+  for (const auto& c : n->children()) walk(c.get(), fn);
+}
+
+bool shown(const Node* n) {
+  auto* v = dynamic_cast<const render::VisualInstance3D*>(n);
+  return v && v->is_visible_in_tree();
+}
 
 std::string os_version() {
   struct utsname u {};
@@ -292,6 +317,7 @@ void MainScene::process(double dt) {
       if (Sfx* sfx = sfx_service()) sfx->set_menu_hold(false);
     }
   }
+  diagnostics();
   if (!shot_.path.empty() && !shot_done_) {
     elapsed_ += dt;
     if (elapsed_ >= shot_.delay) {
@@ -326,6 +352,56 @@ void MainScene::update_fps_label(double dt) {
       for (int x = 0; x < t.width; ++x) pic.set_pixel(x0 + x, y0 + y, t.pixel(x, y));
   }
   fps_pic_->set_image(std::move(pic));
+}
+
+void MainScene::diagnostics() {
+  const double now = tree() ? tree()->real_time() : 0.0;
+  const double frame = last_real_ < 0.0 ? 0.0 : now - last_real_;
+  last_real_ = now;
+  if (!world_.root) return;
+  if (cli_.has("framelog") && frame > kSlowFrame) log::printf("FRAME lento %.0f ms", frame * 1000.0);
+  if (!cli_.has("perf")) return;
+  perf_t_ += frame;
+  perf_frames_ += 1;
+  if (perf_t_ < kPerfPeriod) return;
+  const int fps = int(perf_frames_ / perf_t_ + 0.5);
+  perf_t_ = 0.0;
+  perf_frames_ = 0;
+  int nodes = 0, objs = 0, labels = 0, pictures = 0;
+  walk(this, [&](const Node* n) {
+    ++nodes;
+    if (!shown(n)) {
+      if (auto* p = dynamic_cast<const render::ScreenPicture*>(n); p && p->visible) ++pictures;
+      return;
+    }
+    if (dynamic_cast<const render::Label3D*>(n))
+      ++labels;
+    else
+      ++objs;
+  });
+  const render::FrameStats st = renderer_ ? renderer_->stats() : render::FrameStats{};
+  log::printf("PERF fps=%d mem=%.0fMB vram=%.0fMB draws=%d objs=%d nos=%d prims=%dk", fps,
+              double(resident_bytes()) / 1048576.0, 0.0, st.draw_calls, objs + labels, nodes,
+              int(st.triangles / 1000));
+  // The renderer counts draws for the whole frame: the world target gets them, the label target
+  // and the window one per label and picture.
+  log::printf("VIEWPORTS mundo: obj=%d draw=%d nomes: obj=%d draw=%d tela: obj=%d draw=%d", objs,
+              st.draw_calls, labels, labels, pictures, pictures);
+  if (cli_.text("perf") != "tipos") return;
+  std::map<std::string, int> kinds, meshes, lights;
+  for (const auto& part : world_.root->children()) {
+    const std::string group = part->name().empty() ? kind_of(part.get()) : part->name();
+    walk(part.get(), [&](const Node* n) {
+      ++kinds[kind_of(n)];
+      if (shown(n) && (dynamic_cast<const render::MeshInstance3D*>(n) ||
+                       dynamic_cast<const render::MultiMeshInstance3D*>(n)))
+        ++meshes[group];
+      if (dynamic_cast<const render::PointLight3D*>(n)) ++lights[group];
+    });
+  }
+  log::printf("TIPOS %s", top_counts(kinds, 14).c_str());
+  log::printf("MESHES %s", top_counts(meshes, 16).c_str());
+  log::printf("LUZES %s", top_counts(lights, 1000).c_str());
 }
 
 void MainScene::follow_world_camera() {

@@ -102,6 +102,8 @@ class MainScene : public Node {
   void check_black();
   void follow_world_camera();
   void update_fps_label(double dt);
+  // `perf` and `framelog` reports while the world exists.
+  void diagnostics();
   void alert_hud(const std::string& text, double seconds);
   bool has_hud() const { return false; }
   bool hud_window_open() const { return false; }
@@ -125,6 +127,9 @@ class MainScene : public Node {
   glm::ivec2 fps_size_{0, 0};
   double fps_t_ = 0.0;
   int fps_frames_ = 0;
+  double last_real_ = -1.0;
+  double perf_t_ = 0.0;
+  int perf_frames_ = 0;
 
   WorldHandle world_;
   bool started_ = false;
