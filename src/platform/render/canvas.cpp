@@ -99,13 +99,33 @@ void Canvas2D::polygon(const std::vector<glm::vec2>& pts, glm::vec4 color) {
   for (size_t i = 1; i + 1 < idx.size(); ++i) triangle(pts[idx[0]], pts[idx[i]], pts[idx[i + 1]], color);
 }
 
+void Canvas2D::quad(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, glm::vec4 ca, glm::vec4 cb,
+                    glm::vec4 cc, glm::vec4 cd) {
+  const Vertex v[6] = {{a, {0, 0}, ca}, {b, {0, 0}, cb}, {c, {0, 0}, cc},
+                       {a, {0, 0}, ca}, {c, {0, 0}, cc}, {d, {0, 0}, cd}};
+  push(v, 6, white_.get());
+}
+
 void Canvas2D::line(glm::vec2 a, glm::vec2 b, glm::vec4 color, float w) {
   glm::vec2 d = b - a;
   const float len = std::sqrt(d.x * d.x + d.y * d.y);
   if (len <= 1e-6f) return;
-  const glm::vec2 n = glm::vec2(-d.y, d.x) / len * (w * 0.5f);
-  triangle(a + n, b + n, b - n, color);
-  triangle(a + n, b - n, a - n, color);
+  const glm::vec2 n = glm::vec2(-d.y, d.x) / len;
+  if (!antialias) {
+    const glm::vec2 h = n * (w * 0.5f);
+    quad(a + h, b + h, b - h, a - h, color, color, color, color);
+    return;
+  }
+  // A solid core and a one-pixel fringe on each side fading to transparent.
+  const float core = std::max(0.0f, w * 0.5f - 0.5f), outer = w * 0.5f + 0.5f;
+  glm::vec4 clear = color;
+  clear.a = 0.0f;
+  const glm::vec2 hc = n * core, ho = n * outer;
+  if (core > 0.0f) quad(a + hc, b + hc, b - hc, a - hc, color, color, color, color);
+  glm::vec4 inner = color;
+  if (core <= 0.0f) inner.a *= std::min(1.0f, w);  // hairlines: thinner lines are fainter
+  quad(a + hc, b + hc, b + ho, a + ho, inner, inner, clear, clear);
+  quad(a - hc, b - hc, b - ho, a - ho, inner, inner, clear, clear);
 }
 
 void Canvas2D::polyline(const std::vector<glm::vec2>& pts, glm::vec4 color, float w, bool closed) {
@@ -120,9 +140,14 @@ void Canvas2D::polyline(const std::vector<glm::vec2>& pts, glm::vec4 color, floa
 
 void Canvas2D::circle(glm::vec2 c, float r, glm::vec4 color, int seg) {
   seg = std::max(3, seg);
+  const float core = antialias ? std::max(0.0f, r - 0.5f) : r;
+  glm::vec4 clear = color;
+  clear.a = 0.0f;
   for (int i = 0; i < seg; ++i) {
     const float a0 = glm::two_pi<float>() * i / seg, a1 = glm::two_pi<float>() * (i + 1) / seg;
-    triangle(c, c + glm::vec2(std::cos(a0), std::sin(a0)) * r, c + glm::vec2(std::cos(a1), std::sin(a1)) * r, color);
+    const glm::vec2 d0(std::cos(a0), std::sin(a0)), d1(std::cos(a1), std::sin(a1));
+    triangle(c, c + d0 * core, c + d1 * core, color);
+    if (antialias) quad(c + d0 * core, c + d1 * core, c + d1 * (r + 0.5f), c + d0 * (r + 0.5f), color, color, clear, clear);
   }
 }
 

@@ -55,6 +55,8 @@ class Canvas2D {
   void push_clip(glm::vec2 pos, glm::vec2 size);
   void pop_clip();
   void set_transform(const glm::mat3& m) { xf_ = m; }
+  // Lines, polylines, arcs and circles get a one-pixel fading fringe.
+  bool antialias = true;
   const glm::mat3& transform() const { return xf_; }
 
   // Draws the batched commands into the bound framebuffer (GL only) and clears the batch.
@@ -73,6 +75,8 @@ class Canvas2D {
     size_t first, count;
   };
   void push(const Vertex* v, size_t n, Texture* tex);
+  void quad(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, glm::vec4 ca, glm::vec4 cb, glm::vec4 cc,
+            glm::vec4 cd);
   glm::vec2 xform(glm::vec2 p) const;
   Texture* text_texture(std::string_view text, float px, const Font& font);
 

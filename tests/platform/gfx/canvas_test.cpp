@@ -25,6 +25,10 @@ TEST(Canvas, ShapesClipsAndTextOverTheWindow) {
     canvas.pop_clip();
     canvas.line({10, 100}, {110, 100}, white, 4);
     canvas.text("Olá, Volmir", {10, 150}, 24, white);
+    canvas.circle({400, 100}, 20, blue);  // smooth edge
+    canvas.antialias = false;
+    canvas.circle({500, 100}, 20, blue);  // hard edge
+    canvas.antialias = true;
     canvas.flush(&r);
   };
   r.draw_frame(tree);
@@ -47,6 +51,14 @@ TEST(Canvas, ShapesClipsAndTextOverTheWindow) {
     for (int x = 10; x < 200; ++x) text_px += img.pixel(x, y).r > 128;
   EXPECT_GT(text_px, 100);
   EXPECT_GT(canvas.measure_text("Olá, Volmir", 24).x, 100.0f);
+  auto partial = [&](int cx) {
+    int n = 0;
+    for (int y = 70; y < 130; ++y)
+      for (int x = cx - 30; x < cx + 30; ++x) n += img.pixel(x, y).b > 0 && img.pixel(x, y).b < 250;
+    return n;
+  };
+  EXPECT_GT(partial(400), 40);
+  EXPECT_EQ(partial(500), 0);
 }
 
 }  // namespace
