@@ -360,6 +360,26 @@ bool Input::pump(const std::function<void(const SDL_Event&)>& other) {
   return !quit_;
 }
 
+void Input::start_text_input() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
+}
+
+void Input::stop_text_input() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StopTextInput();
+}
+
+std::string Input::clipboard() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return {};
+  char* t = SDL_GetClipboardText();
+  std::string out = t ? t : "";
+  SDL_free(t);
+  return out;
+}
+
+void Input::set_clipboard(const std::string& text) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(text.c_str());
+}
+
 int Input::add_listener(Listener fn, int priority) {
   return add_listener(LifeToken(), std::move(fn), priority);
 }

@@ -141,6 +141,12 @@ class Input {
   // Releases every held action (e.g. on focus loss).
   void release_all();
 
+  // Text entry (shows the on-screen keyboard on phones) and the clipboard; no-ops without video.
+  static void start_text_input();
+  static void stop_text_input();
+  static std::string clipboard();
+  static void set_clipboard(const std::string& text);
+
  private:
   struct State {
     int held = 0;  // bindings holding it
