@@ -8,6 +8,7 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "game/net/client.h"
 #include "game/shell/client/main_scene.h"
 #include "game/shell/client/platform_bridge.h"
 #include "game/shell/settings.h"
@@ -20,6 +21,8 @@ namespace vo::shell {
 
 namespace {
 
+net::NetClient* g_net = nullptr;
+
 std::unique_ptr<Sfx> make_sound_service(audio::Audio& a) {
   auto volumes = [] {
     Settings& s = settings();
@@ -31,6 +34,9 @@ std::unique_ptr<Sfx> make_sound_service(audio::Audio& a) {
 }
 
 }  // namespace
+
+net::NetClient* net_service() { return g_net; }
+void set_net_service(net::NetClient* n) { g_net = n; }
 
 int run_client(int argc, char** argv) {
   log::open();
@@ -55,6 +61,8 @@ int run_client(int argc, char** argv) {
   {
     input::Input in;
     set_client_input(&in);
+    net::NetClient net;
+    set_net_service(&net);
     SceneTree tree;
     auto* main = static_cast<MainScene*>(
         tree.set_scene(std::make_unique<MainScene>(std::move(cli), window.get(), &renderer)));
@@ -65,6 +73,7 @@ int run_client(int argc, char** argv) {
       double now = mono_time();
       double dt = std::min(now - last, 0.25);
       last = now;
+      net.process(dt);
       tree.step(dt);
       sfx->frame(dt);  // runs whatever the tree's pause state
       renderer.draw_frame(tree);
@@ -76,8 +85,10 @@ int run_client(int argc, char** argv) {
       if (spent < frame) std::this_thread::sleep_for(std::chrono::duration<double>(frame - spent));
     }
     code = tree.exit_code();
+    // The tree goes first (declared last), while the services its nodes use still exist.
   }
   set_client_input(nullptr);
+  set_net_service(nullptr);
   set_sfx_service(nullptr);
   log::close();
   return code;

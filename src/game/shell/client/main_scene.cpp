@@ -16,6 +16,7 @@
 #include "game/models/appearance.h"
 #include "game/models/vox_file.h"
 #include "game/net/client.h"
+#include "game/shell/client/client_app.h"
 #include "game/shell/client/platform_bridge.h"
 #include "game/shell/diagnostics.h"
 #include "game/shell/graphics_plan.h"
@@ -26,6 +27,7 @@
 #include "game/world/client/world_hub.h"
 #include "platform/input/input.h"
 #include "platform/render/text.h"
+#include "platform/scene/timers.h"
 
 namespace vo::shell {
 
@@ -495,10 +497,13 @@ void MainScene::on_back_press() {
         exit_dlg_ = add<MessageBox>(window_, "Volmir Online", "Sair do jogo?", glm::ivec2(360, 140),
                                     std::vector<std::string>{"Sair", "Continuar"});
         exit_dlg_->on_button = [this](int b) {
-          if (b == 0 && tree()) {
-            on_close_request();
+          if (b != 0 || !tree()) return;
+          if (crash_) crash_->on_close();
+          // Online, the save gets 0.4 s to leave before the program ends.
+          if (save_before_leaving())
+            tree()->timers().after(Ref<MainScene>(this), 0.4, [this] { tree()->quit(0); }, Clock::Real);
+          else
             tree()->quit(0);
-          }
         };
       }
       exit_dlg_->popup();
@@ -508,10 +513,19 @@ void MainScene::on_back_press() {
 
 void MainScene::on_close_request() {
   if (crash_) crash_->on_close();
+  save_before_leaving();
 }
 
 void MainScene::on_pause() {
   if (crash_) crash_->on_pause();
+  save_before_leaving();
+}
+
+bool MainScene::save_before_leaving() {
+  net::NetClient* n = net_service();
+  if (!n || !n->online()) return false;
+  n->save_now();
+  return true;
 }
 
 void MainScene::on_resume() {

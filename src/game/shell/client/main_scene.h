@@ -105,6 +105,8 @@ class MainScene : public Node {
   // `perf` and `framelog` reports while the world exists.
   void diagnostics();
   void alert_hud(const std::string& text, double seconds);
+  // Online: asks the server to save the character now. Returns whether it did.
+  bool save_before_leaving();
   bool has_hud() const { return false; }
   bool hud_window_open() const { return false; }
 
