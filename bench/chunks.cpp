@@ -81,11 +81,10 @@ void BM_DefaultViewFrame(benchmark::State& state) {
   pic->source = vp;
   auto* hub = vp->add<world::WorldHub>(world::StartValues{});
   // Variants to see where the time goes: 1 without ambient occlusion, 2 without glow either,
-  // 3 without the sun's shadows either; 4 everything with a 1024 shadow map.
+  // 3 without the sun's shadows either.
   const int variant = int(state.range(0));
-  if (variant == 4) renderer.set_shadow_map_size(1024);
-  if (variant >= 1 && variant <= 3) hub->env->ssao_enabled = false;
-  if (variant >= 2 && variant <= 3) hub->env->glow_enabled = false;
+  if (variant >= 1) hub->env->ssao_enabled = false;
+  if (variant >= 2) hub->env->glow_enabled = false;
   if (variant == 3) vp->shadows = false;
   for (int i = 0; i < 30; ++i) {  // warm-up: shaders, uploads
     tree.step(1.0 / 60.0);
@@ -111,6 +110,6 @@ void BM_DefaultViewFrame(benchmark::State& state) {
   tree.root()->remove_child(pic);
   tree.root()->remove_child(vp);
 }
-BENCHMARK(BM_DefaultViewFrame)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultViewFrame)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
