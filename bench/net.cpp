@@ -88,7 +88,8 @@ void BM_Server1000Clients(benchmark::State& state) {
   files::write_atomic(opt.save_dir / "accounts.json", to_json_text(doc), 0600);
 
   for (auto _ : state) {
-    NetServer server;
+    SceneTree tree;
+    auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
     if (server.start(opt) != 0) {
       state.SkipWithError("server did not start");
       break;
@@ -97,7 +98,7 @@ void BM_Server1000Clients(benchmark::State& state) {
     std::atomic<double> cpu{0.0};
     std::atomic<uint64_t> sent{0}, recv{0};
     std::thread th([&] {
-      run_loop(server, [&] {
+      run_loop(tree, server, [&] {
         cpu = thread_cpu();
         sent = server.host()->bytes_sent();
         recv = server.host()->bytes_received();

@@ -52,7 +52,7 @@ bool parse_server_args(const std::vector<std::string>& args, ServerOptions& opt,
   return true;
 }
 
-void run_loop(NetServer& server, const std::function<bool()>& stop) {
+void run_loop(SceneTree& tree, NetServer& server, const std::function<bool()>& stop) {
   constexpr double frame = 1.0 / 60.0;
   double last = mono_time();
   while (!stop()) {
@@ -61,7 +61,7 @@ void run_loop(NetServer& server, const std::function<bool()>& stop) {
     server.poll(wait > 0 ? uint32_t(wait * 1000.0) : 0);
     now = mono_time();
     if (now - last >= frame) {
-      server.tick(now - last);
+      tree.step(now - last);
       last = now;
     }
   }
@@ -79,12 +79,14 @@ int run_server(int argc, char** argv) {
     log::line("SERVIDOR " + err);
     return 1;
   }
-  NetServer server;
+  SceneTree tree;
+  auto* net = static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
+  NetServer& server = *net;
   if (server.start(opt) != 0) return 1;
   std::error_code ec;
   log::line("Dados em: " + std::filesystem::absolute(opt.save_dir, ec).string());
 
-  run_loop(server, [] { return g_stop != 0; });
+  run_loop(tree, server, [] { return g_stop != 0; });
   server.persist();
   log::line("SERVIDOR encerrado");
   return 0;

@@ -14,9 +14,9 @@ namespace vo::net {
 
 // Fills the options from the command line; false (with a message) on a malformed value.
 bool parse_server_args(const std::vector<std::string>& args, ServerOptions& opt, std::string* error);
-// The server's frame loop (60 frames a second, the transport polled between them) until
-// `stop` answers true.
-void run_loop(NetServer& server, const std::function<bool()>& stop);
+// The server's frame loop until `stop` answers true: 60 frames a second of the scene tree that
+// holds the server, the transport polled between frames.
+void run_loop(SceneTree& tree, NetServer& server, const std::function<bool()>& stop);
 // The whole program; returns its exit status.
 int run_server(int argc, char** argv);
 

@@ -13,7 +13,7 @@ namespace vo::net {
 
 namespace fs = std::filesystem;
 
-NetServer::NetServer() : now_([] { return unix_time(); }) {}
+NetServer::NetServer() : Node("Net"), now_([] { return unix_time(); }) {}
 NetServer::~NetServer() = default;
 
 bool NetServer::load_secret() {

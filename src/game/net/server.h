@@ -20,6 +20,7 @@
 #include "game/net/protocol.h"
 #include "game/net/srp.h"
 #include "game/terrain/world.h"
+#include "platform/scene/node.h"
 #include "platform/transport/host.h"
 
 namespace vo::net {
@@ -73,10 +74,12 @@ class ServerParts {
   virtual std::optional<double> hour_now() { return std::nullopt; }
 };
 
-class NetServer {
+// The service as a node of the server's scene tree ("Net"); the server parts (economy,
+// monsters, market, web) are its children and reach it through their parent.
+class NetServer : public Node {
  public:
   NetServer();
-  ~NetServer();
+  ~NetServer() override;
 
   // Prepares the data folder and its secret, loads the accounts and opens the port.
   // Returns 0 on success; otherwise prints why and returns a non-zero code.
@@ -89,6 +92,8 @@ class NetServer {
   void poll(uint32_t wait_ms);
   // One frame: broadcast timer, saves waiting for their interval, accounts write countdown.
   void tick(double dt);
+  // The scene tree's frame calls tick.
+  void process(double dt) override { tick(dt); }
   // Writes the accounts now; prints a line and keeps them dirty when the write fails.
   bool persist();
 
