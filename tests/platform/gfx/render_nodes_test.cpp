@@ -439,6 +439,40 @@ TEST(RenderNodes, TransparentTargetOverAnotherPicture) {
 namespace vo::render {
 namespace {
 
+// The four sky colours: top, horizon, ground horizon, bottom, as the view looks at the horizon.
+TEST(RenderNodes, FourColourSky) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({64, 64}, 4.0f);
+  st.target->transparent_bg = false;
+  auto& env = *st.target->environment;
+  env.background = Background::Sky;
+  env.sky_top = {1, 0, 0};
+  env.sky_horizon = {0, 1, 0};
+  env.ground_horizon = {0, 0, 1};
+  env.ground_bottom = {1, 1, 0};
+  env.sun_disk_size = 0;
+  env.sky_curve = env.ground_curve = 0.1f;  // linear blends
+  env.ambient_color = {0, 0, 0};
+  const struct {
+    Projection projection;
+  } cams[] = {{Projection::Perspective}, {Projection::Orthographic}};
+  for (auto& c : cams) {
+    st.cam->projection = c.projection;
+    st.cam->fov_deg = 150.0f;
+    r.render_target(*st.target);
+    Image img = r.read_back(*st.target);
+    const glm::u8vec4 top = img.pixel(32, 0), above = img.pixel(32, 30), below = img.pixel(32, 33),
+                      bottom = img.pixel(32, 63);
+    // Towards the top colour going up, the ground colours going down, split at the horizon.
+    EXPECT_GT(int(top.r), int(above.r) + 40) << int(c.projection);
+    EXPECT_GT(int(above.g), int(above.r) + 60) << int(c.projection);
+    EXPECT_GT(int(below.b), int(below.r) + 60) << int(c.projection);
+    EXPECT_GT(int(bottom.r), int(below.r) + 40) << int(c.projection);
+    EXPECT_LT(int(bottom.b) + 40, int(below.b)) << int(c.projection);
+  }
+}
+
 TEST(RenderWindow, SizeChangesAndDeviceFacts) {
   REQUIRE_GL();
   Window& w = *GlEnv::get().window;
