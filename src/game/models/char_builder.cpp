@@ -243,7 +243,8 @@ void CharBuilder::head(bool covered) {
   Color cheek = mix(skin, rgb(0.95f, 0.5f, 0.45f), 0.4f);
   v({-6, 23, -7}, cheek);
   v({5, 23, -7}, cheek);
-  int eyes = std::clamp(app_int("eyes", 0), 0, 13);
+  // The glow follows the stored index: one past the table takes the last colour without its glow.
+  int eyes = app_int("eyes", 0);
   if (eyes == kEyeGlow[0] || eyes == kEyeGlow[1] || eyes == kEyeGlow[2]) {
     glow({-4, 24, -7}, eye);
     glow({2, 24, -7}, eye);

@@ -228,6 +228,10 @@ TEST(Builder, HairCoverTipsAndFace) {
   EXPECT_TRUE(is_glowing(*eyes.find({-4, 24, -7})));
   EXPECT_TRUE(is_glowing(*eyes.find({2, 24, -7})));
   EXPECT_FALSE(is_glowing(*eyes.find({-3, 24, -7})));
+  // An index past the table takes the last colour, but only the listed indices glow.
+  PartCells past = head({{"eyes", 40}}, false);
+  EXPECT_EQ(*past.find({-3, 24, -7}), kEyes[13].color);
+  EXPECT_FALSE(is_glowing(*past.find({-4, 24, -7})));
 }
 
 TEST(Builder, JointMarkersSurviveHeadgearAndOverlays) {
