@@ -32,10 +32,6 @@ const std::vector<Entry> kList = {
     {"lobo_dourado", "Lobo Dourado", "Caixa da Temporada (raro)"},
 };
 
-const char* const kLow[] = {"carneiro", "lobo_cristal", "lobo_sombra", "javali",     "tigre",
-                            "lagarto",  "salamandra_m", "tigre_neve",  "draco_lava", "lobo_dourado"};
-const char* const kBig[] = {"mamute_m", "camelo", "grifo", "grifo_vazio"};
-
 struct Look {
   const char* id;
   const char* look;
@@ -73,6 +69,10 @@ Build build_of(std::string_view id) { return is_low(id) ? Build::Low : is_big(id
 float leg_h_of(Build b) { return b == Build::Low ? 0.5f : b == Build::Big ? 0.78f : 0.62f; }
 
 }  // namespace
+
+const char* const kLow[10] = {"carneiro", "lobo_cristal", "lobo_sombra", "javali",     "tigre",
+                              "lagarto",  "salamandra_m", "tigre_neve",  "draco_lava", "lobo_dourado"};
+const char* const kBig[4] = {"mamute_m", "camelo", "grifo", "grifo_vazio"};
 
 const glm::vec3 kRiderPose[4] = {{-0.35f, 0, -1.0f}, {-0.35f, 0, 1.0f}, {-0.75f, 0, 0.15f}, {-0.75f, 0, -0.15f}};
 

@@ -23,6 +23,9 @@ struct Entry {
 };
 // In the order the mounts window lists them.
 const std::vector<Entry>& list();
+// The short-legged and the large mounts; every other mount is of normal build.
+extern const char* const kLow[10];
+extern const char* const kBig[4];
 const Entry* find(std::string_view id);
 bool is_low(std::string_view id);
 bool is_big(std::string_view id);

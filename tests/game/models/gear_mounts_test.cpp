@@ -157,6 +157,8 @@ TEST(Mounts, CatalogueAndLayouts) {
     EXPECT_LE(std::string(e.id).size(), 16u);
     EXPECT_FALSE(is_low(e.id) && is_big(e.id)) << e.id;
   }
+  for (const char* id : kLow) EXPECT_TRUE(find(id) && is_low(id)) << id;
+  for (const char* id : kBig) EXPECT_TRUE(find(id) && is_big(id)) << id;
   struct Row {
     const char* id;
     float joint_y, saddle, seat;

@@ -8,6 +8,7 @@
 
 #include "core/value.h"
 #include "game/models/client/vox_kit.h"
+#include "game/models/poses.h"
 #include "game/models/vox_mesh.h"
 #include "platform/render/nodes.h"
 #include "platform/scene/ref.h"
@@ -36,5 +37,11 @@ render::MeshRef merged_mesh(std::string_view id, float voxel_size = 1.0f / 16.0f
 
 // Idle pose of the class on a rig's joints (nothing for an empty map).
 void apply_pose(Joints& joints, std::string_view cls);
+
+// The pose table under the names its callers use: poses::apply(joints, cls), poses::get_pose(cls).
+namespace poses {
+inline void apply(Joints& joints, std::string_view cls) { apply_pose(joints, cls); }
+using models::get_pose;
+}  // namespace poses
 
 }  // namespace vo::models
