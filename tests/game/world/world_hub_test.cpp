@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
+#include "core/files.h"
 #include "game/world/client/world_hub.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
@@ -22,6 +23,8 @@ struct Stage {
   WorldHub* hub = nullptr;
 
   explicit Stage(StartValues sv) {
+    // The options store reads its file from a folder of its own.
+    files::set_data_dir(std::filesystem::temp_directory_path() / "volmir_world_hub_test");
     render::WindowOptions o;
     o.mode = render::GraphicsMode::Gl;
     o.hidden = true;

@@ -5,7 +5,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "core/log.h"
+#include "game/shell/settings.h"
+#include "game/shell/sfx.h"
 #include "game/world/camera_math.h"
+#include "game/world/music.h"
 
 namespace vo::world {
 
@@ -46,6 +49,7 @@ void WorldHub::ready() {
     const double x = test_at->x, z = test_at->y;
     start_point_ = {float(x), float(vox->world().height_at(int(std::floor(x)), int(std::floor(z)))) + 1.5f, float(z)};
   }
+  refresh_chunk_options();
   vox->update_stream(start_point_, 9, false);
   // 3. Camera rig.
   setup_camera();
@@ -83,7 +87,7 @@ void WorldHub::setup_env() {
   env_node = add<render::WorldEnvironment>("Env", env);
   sun = add<render::DirectionalLight3D>("Sun");
   sun->shadow_enabled = true;
-  sun->shadow_max_distance = 80.0f;
+  sun->shadow_max_distance = shell::settings().is_mobile() ? 48.0f : 80.0f;
 }
 
 void WorldHub::setup_camera() {
@@ -167,6 +171,16 @@ void WorldHub::apply_lighting() {
   }
 }
 
+void WorldHub::refresh_chunk_options() {
+  // Chunk builds take these values when they start; a new grass share thins the built chunks.
+  terrain::ChunkOptions o;
+  o.grass = float(shell::settings().get_v("grass").as_real(1.0));
+  o.few_lights = shell::settings().few_lights();
+  const terrain::ChunkOptions old = terrain::VoxelTerrain::chunk_options();
+  terrain::VoxelTerrain::set_chunk_options(o);
+  if (o.grass != old.grass && tree()) terrain::VoxelTerrain::apply_grass(*tree(), o.grass);
+}
+
 void WorldHub::process(double dt) {
   if (built_) step(dt);
 }
@@ -174,12 +188,16 @@ void WorldHub::process(double dt) {
 void WorldHub::step(double delta) {
   // Clock and lighting.
   update_daynight(delta);
+  // Music: the track is asked for every frame; the sound service fades only on a change.
+  shell::Sfx* sfx = shell::sfx_service();
+  if (player && sfx && !sfx->menu_hold()) sfx->music(music_choice(in_dungeon, active_boss != nullptr, is_night()));
   if (in_dungeon) {
     if (player && !player->is_physics_processing()) player->set_physics_process(true);
   } else if (vox) {
     // Terrain streaming around the hero, one chunk at a time on the worker; the hero's physics
     // runs only over loaded ground.
     const glm::vec3 p = focus_target();
+    refresh_chunk_options();
     vox->update_stream(p, 1, true);
     if (player) player->set_physics_process(vox->is_loaded_at(p));
   }

@@ -114,6 +114,7 @@ class WorldHub : public Node3D {
   void setup_camera();
   void update_daynight(double delta);
   void apply_lighting();
+  void refresh_chunk_options();
   render::RenderTarget* target() const;
 
   glm::vec3 start_point_{0.0f};
