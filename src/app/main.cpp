@@ -2,11 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/shell/client/client_app.h"
-#if __has_include("game/net/run_server.h")
 #include "game/net/run_server.h"
-#define VOLMIR_HAS_SERVER 1
-#endif
+#include "game/shell/client/client_app.h"
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -14,14 +11,7 @@ int main(int argc, char** argv) {
       std::printf("Volmir Online %s\n", VOLMIR_VERSION);
       return 0;
     }
-    if (std::strcmp(argv[i], "--server") == 0) {
-#ifdef VOLMIR_HAS_SERVER
-      return vo::net::run_server(argc, argv);
-#else
-      std::fprintf(stderr, "servidor indisponível nesta compilação\n");
-      return 1;
-#endif
-    }
+    if (std::strcmp(argv[i], "--server") == 0) return vo::net::run_server(argc, argv);
   }
   return vo::shell::run_client(argc, argv);
 }
