@@ -28,6 +28,7 @@ void AccountStore::normalize(Value& account) {
 
 AccountStore::Load AccountStore::load(std::filesystem::path* aside) {
   accounts_.clear();
+  foreign_.clear();
   current_.clear();
   name_owner_.clear();
   dirty_ = false;
@@ -42,7 +43,11 @@ AccountStore::Load AccountStore::load(std::filesystem::path* aside) {
     return Load::Unreadable;
   }
   for (auto& [key, rec] : doc->as_dict()) {
-    if (!key.is_text() || !rec.is_dict()) continue;
+    if (!key.is_text()) continue;
+    if (!rec.is_dict()) {
+      foreign_[key.as_text()] = rec;
+      continue;
+    }
     Value account = rec;
     normalize(account);
     const std::string& acc = key.as_text();
@@ -58,6 +63,8 @@ AccountStore::Load AccountStore::load(std::filesystem::path* aside) {
 bool AccountStore::persist(std::string* error) {
   Value doc = Value::dict();
   ValueDict& d = doc.dict_mut();
+  for (auto& [key, rec] : foreign_)
+    if (!accounts_.count(key)) d.set(Value(key), rec);
   for (auto& [acc, rec] : accounts_) d.set(Value(acc), rec);
   std::string err;
   if (!files::write_atomic(file_, to_json_text(doc), 0600, &err)) {

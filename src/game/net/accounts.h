@@ -58,6 +58,8 @@ class AccountStore {
  private:
   std::filesystem::path file_;
   std::map<std::string, Value> accounts_;
+  // Entries of the file that are not account records: kept and written back unchanged.
+  std::map<std::string, Value> foreign_;
   std::unordered_map<std::string, int> current_;
   std::unordered_map<std::string, std::string> name_owner_;
   bool dirty_ = false;

@@ -15,6 +15,11 @@ void NetClient::Credentials::wipe() {
   pw.clear();
 }
 
+NetClient& service() {
+  static NetClient net;
+  return net;
+}
+
 NetClient::NetClient(ClientSettings settings) : settings_(std::move(settings)) {}
 
 NetClient::~NetClient() {

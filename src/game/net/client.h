@@ -139,4 +139,7 @@ class NetClient {
   std::string last_region_;
 };
 
+// The client's one Net service, created on first use and living for the whole run.
+NetClient& service();
+
 }  // namespace vo::net

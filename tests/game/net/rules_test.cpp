@@ -1,6 +1,11 @@
 // The login arithmetic, the naming rules, the save limits and the account layout.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/files.h"
 #include "game/net/accounts.h"
 #include "game/net/char_save.h"
 #include "game/net/protocol.h"
@@ -183,4 +188,29 @@ TEST(Rules, OlderAccountLayoutsAreNormalised) {
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(a.get("chars").at(i).get_text("name"), c.names[i]) << c.what;
     EXPECT_EQ(a.get_int("slot", -1), 0) << c.what;
   }
+}
+
+TEST(Rules, TheAccountsStoreKeepsWhatItCannotWrite) {
+  auto dir = std::filesystem::temp_directory_path() / ("volmir-store-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  // A file entry that is not an account survives a write; a failed write stays dirty.
+  ASSERT_TRUE(files::write_atomic(dir / "accounts.json", std::string_view("{\"nota\": 5, \"ana\": {\"salt\": \"x\"}}")));
+  AccountStore store(dir / "accounts.json");
+  ASSERT_EQ(store.load(), AccountStore::Load::Ok);
+  EXPECT_EQ(store.size(), 1u);
+  ASSERT_TRUE(store.persist());
+  auto back = parse_json_text(files::read_text(dir / "accounts.json").value_or(""));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->get_int("nota"), 5);
+  EXPECT_EQ(back->get("ana").get("chars").size(), 3u);
+
+  ASSERT_TRUE(files::write_atomic(dir / "not_a_folder", std::string_view("x")));
+  AccountStore broken(dir / "not_a_folder" / "accounts.json");
+  broken.create("ana", "00", "00", 0.0);
+  broken.mark_dirty();
+  std::string err;
+  EXPECT_FALSE(broken.persist(&err));
+  EXPECT_TRUE(broken.dirty());
+  EXPECT_FALSE(err.empty());
+  std::filesystem::remove_all(dir);
 }
