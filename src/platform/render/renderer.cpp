@@ -250,14 +250,28 @@ struct Renderer::Impl {
     return raw;
   }
 
-  static std::string with_user(std::string base, const std::string& user) {
+  // Puts the custom shader's text at every line that is exactly "#pragma vo_user" (a mention in
+  // a comment is left alone). Line numbers in compile errors: the custom file's own inside it
+  // (source 1), the engine file's after it (source 0).
+  static std::string with_user(const std::string& base, const std::string& user) {
     const std::string mark = "#pragma vo_user";
-    size_t pos = 0;
-    while ((pos = base.find(mark, pos)) != std::string::npos) {
-      base.replace(pos, mark.size(), user);
-      pos += user.size();
+    std::string out;
+    size_t line_no = 1, start = 0;
+    while (start <= base.size()) {
+      size_t end = base.find('\n', start);
+      if (end == std::string::npos) end = base.size();
+      const std::string_view line(base.data() + start, end - start);
+      if (line == mark) {
+        out += "#line 1 1\n" + user + "\n#line " + std::to_string(line_no + 1) + " 0\n";
+      } else {
+        out.append(line);
+        if (end < base.size()) out += '\n';
+      }
+      if (end >= base.size()) break;
+      start = end + 1;
+      ++line_no;
     }
-    return base;
+    return out;
   }
 
   std::unordered_map<uint64_t, Program*> surface_cache;
