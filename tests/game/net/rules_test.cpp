@@ -9,6 +9,7 @@
 #include "game/net/accounts.h"
 #include "game/net/char_save.h"
 #include "game/net/protocol.h"
+#include "game/net/run_server.h"
 #include "game/net/srp.h"
 
 using namespace vo;
@@ -213,4 +214,36 @@ TEST(Rules, TheAccountsStoreKeepsWhatItCannotWrite) {
   EXPECT_TRUE(broken.dirty());
   EXPECT_FALSE(err.empty());
   std::filesystem::remove_all(dir);
+}
+
+TEST(Rules, ServerOptionsFromTheCommandLine) {
+  const auto data = std::filesystem::temp_directory_path() / ("volmir-args-" + std::to_string(::getpid()));
+  files::set_data_dir(data);
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    int port;
+    const char* folder;
+  };
+  std::vector<Case> cases = {
+      {{}, true, PORT, "server"},
+      {{"--server", "--port=8000"}, true, 8000, "server"},
+      {{"--port=8000", "--port=9000", "--testserver"}, true, 9000, "server_test"},
+      {{"--port=0"}, true, 0, "server"},
+      {{"--port=70000"}, false, 0, ""},
+      {{"--port=12ab"}, false, 0, ""},
+      {{"--login-fail-window=-1"}, false, 0, ""},
+  };
+  for (auto& c : cases) {
+    ServerOptions opt;
+    std::string err;
+    EXPECT_EQ(parse_server_args(c.args, opt, &err), c.ok) << c.args.size();
+    if (!c.ok) {
+      EXPECT_FALSE(err.empty());
+      continue;
+    }
+    EXPECT_EQ(opt.port, c.port);
+    EXPECT_EQ(opt.save_dir, data / c.folder);
+  }
+  std::filesystem::remove_all(data);
 }
