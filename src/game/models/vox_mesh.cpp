@@ -126,9 +126,62 @@ PartMesh mesh_part(const PartCells& part, glm::vec3 pivot, float vs) {
 
 namespace {
 
+// The same faces, shades and occlusion as the dense grid below, from a cell map: for parts whose
+// bounds are mostly empty (a model file may place a few cells at opposite corners of a large box),
+// where a dense grid would cost memory and time out of all proportion to the cells.
+PartMesh mesh_sparse(const Drawable& dr, glm::vec3 pivot, float vs) {
+  PartMesh out;
+  CellMap cells;
+  cells.reserve(dr.cells.size());
+  for (const auto& [g, c] : dr.cells) cells.try_emplace(cell_key(g), c);
+  std::vector<uint64_t> keys;
+  keys.reserve(cells.size());
+  for (const auto& e : cells) keys.push_back(e.first);
+  std::sort(keys.begin(), keys.end());  // x, then y, then z: the dense grid's order
+  auto occ = [&](glm::ivec3 c) { return cells.count(cell_key(c)) != 0; };
+  for (uint64_t k : keys) {
+    const glm::ivec3 g = cell_of(k);
+    const Color col = cells.at(k);
+    bool open[6];
+    int open_count = 0;
+    for (int d = 0; d < 6; ++d) {
+      open[d] = !occ(g + kDirs[d]);
+      open_count += open[d];
+    }
+    if (open_count == 0) continue;
+    const float rim = open_count >= 3 ? 1.06f : 1.0f;
+    const bool glow = is_glowing(col);
+    MeshData& m = glow ? out.glow : out.solid;
+    for (int d = 0; d < 6; ++d) {
+      if (!open[d]) continue;
+      float ao[4] = {1, 1, 1, 1};
+      if (!glow)
+        for (int c = 0; c < 4; ++c) ao[c] = ao_with(occ, g, kDirs[d], kFaces[d][c]);
+      const size_t at = m.positions.size();
+      m.positions.resize(at + 6);
+      m.normals.resize(at + 6);
+      m.colors.resize(at + 6);
+      emit_face(m, at, g, d, pivot, vs, col, ao, glow, kShade[d] * rim);
+    }
+  }
+  return out;
+}
+
+// A dense grid costs one byte and one colour per cell of the bounds: kept for bounds of at most
+// this many cells, and at most kDensePerCell times the part's own cells (plus a small allowance).
+constexpr uint64_t kDenseMaxVolume = 1u << 22;
+constexpr uint64_t kDensePerCell = 64;
+constexpr uint64_t kDenseAllowance = 1u << 16;
+
 PartMesh mesh_drawable(const Drawable& dr, glm::vec3 pivot, float vs) {
   PartMesh out;
   if (dr.cells.empty()) return out;
+  {
+    uint64_t volume = 1;
+    for (int a = 0; a < 3; ++a) volume *= uint64_t(int64_t(dr.hi[a]) - dr.lo[a] + 3);
+    if (volume > kDenseMaxVolume || volume > kDensePerCell * dr.cells.size() + kDenseAllowance)
+      return mesh_sparse(dr, pivot, vs);
+  }
   // A dense grid over the bounds plus a border of one cell: occupancy for neighbour and corner
   // tests, and the cell colours in x, y, z order (the order faces are emitted in).
   // Scratch buffers reused by every call on this thread (the chunk worker meshes many models).

@@ -57,6 +57,28 @@ TEST(VoxMesh, HiddenFacesGlowAndMarkers) {
   for (const auto& c : pm.glow.colors) EXPECT_EQ(c, glm::vec4(0.3f, 0.6f, 0.9f, 1.0f));
 }
 
+TEST(VoxMesh, FarApartCellsMeshLikeACompactPart) {
+  // Two copies of a small cluster at opposite corners of a large, empty box (as a model file may
+  // place them) mesh exactly like each copy alone: same faces, shades and occlusion, in order.
+  const std::vector<glm::ivec3> cluster = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+  const glm::ivec3 far{600, 500, 700};
+  std::vector<glm::ivec3> both = cluster;
+  for (auto g : cluster) both.push_back(g + far);
+  PartCells p = part_of("x", both);
+  p.cells[cell_key(far + glm::ivec3(2, 0, 0))] = {0.9f, 0.2f, 0.1f, 2.0f};  // a glowing cell there
+  PartMesh alone = mesh_part(part_of("x", cluster), {0, 0, 0}, 0.5f);
+  PartMesh pm = mesh_part(p, {0, 0, 0}, 0.5f);
+  const size_t n = alone.solid.positions.size();
+  ASSERT_GT(n, 0u);
+  ASSERT_EQ(pm.solid.positions.size(), 2 * n - 6);  // the glowing cell hides one face of the copy
+  EXPECT_EQ(pm.glow.positions.size(), 30u);
+  for (size_t i = 0; i < n; ++i) {
+    EXPECT_EQ(pm.solid.positions[i], alone.solid.positions[i]);
+    EXPECT_EQ(pm.solid.normals[i], alone.solid.normals[i]);
+    EXPECT_EQ(pm.solid.colors[i], alone.solid.colors[i]);
+  }
+}
+
 TEST(VoxMesh, CornerOcclusionTable) {
   // Top face (+y) of cell (0,0,0), corner (0,1,0): its sides lie at (-1,1,0) and (0,1,-1), the
   // diagonal at (-1,1,-1).
