@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 
 #include "game/net/client.h"
 #include "harness.h"
@@ -21,6 +22,15 @@ struct FakeWorld : NetWorldHooks {
   double hour = -1, offset = 99;
   int teleports = 0, heals = 0;
   std::vector<std::string> said;
+  std::map<int64_t, std::string> remotes;  // peer id -> name
+  std::map<int64_t, glm::vec3> remote_pos;
+  int remote_adds = 0;
+  void add_remote(int64_t id, const Value& info) override {
+    remotes[id] = info.get_text("name");
+    ++remote_adds;
+  }
+  void remove_remote(int64_t id) override { remotes.erase(id); }
+  void remote_state(int64_t id, glm::vec3 p, double, int, const std::string&) override { remote_pos[id] = p; }
 
   bool has_player() const override { return true; }
   Value player_field(std::string_view k) const override { return player.get(k); }
@@ -213,4 +223,71 @@ TEST_F(Flow, OnlinePlaySavesBeforeLeavingAndStopsWhenTheServerGoes) {
   EXPECT_FALSE(d.connected());
   EXPECT_FALSE(d.econ("spend"));
   EXPECT_FALSE(d.trade_op("cancel"));
+}
+
+TEST_F(Flow, OtherPlayersComeAndGoAsAvatars) {
+  ASSERT_NE(server.port(), 0);
+  struct Player {
+    NetClient net;
+    FakeWorld world;
+    Results login, chr;
+  };
+  std::vector<std::unique_ptr<Player>> ps;
+  for (const char* name : {"Quim", "Rosa"}) {
+    auto p = std::make_unique<Player>();
+    p->login.hook(p->net.login_result);
+    p->chr.hook(p->net.char_result);
+    p->net.login(addr(), name, "segredo123", true);
+    ASSERT_TRUE(run(p->net, [&] { return p->login.n > 0; }));
+    ASSERT_TRUE(p->login.ok) << p->login.msg;
+    p->net.create_char(name, "cacador", Value::dict());
+    ASSERT_TRUE(run(p->net, [&] { return p->chr.n > 0; }));
+    ASSERT_TRUE(p->chr.ok) << p->chr.msg;
+    p->net.enter_world(&p->world, p->chr.data);
+    ps.push_back(std::move(p));
+  }
+  ps[1]->world.pos = {30, 10, 5};
+  auto both = [&](const std::function<bool()>& done, double s = 3.0) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
+    while (std::chrono::steady_clock::now() < until) {
+      for (auto& p : ps) p->net.process(0.01, 2);
+      if (done()) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(both([&] { return ps[0]->world.remote_pos.size() == 1 && ps[1]->world.remote_pos.size() == 1; }));
+  EXPECT_EQ(ps[0]->world.remotes.begin()->second, "Rosa");
+  EXPECT_EQ(ps[0]->world.remote_pos.begin()->second, glm::vec3(30, 10, 5));
+  EXPECT_EQ(ps[0]->net.remotes().size(), 1u);
+  // Rosa walks out of view (over 70 units away): Quim's avatar of her goes.
+  ps[1]->net.note_teleport();  // the moves below are teleports, whatever the time taken
+  ps[1]->world.pos = {110, 10, 5};
+  ASSERT_TRUE(both([&] { return ps[0]->world.remotes.empty(); }, 8.0));
+  EXPECT_TRUE(ps[0]->net.remotes().empty());
+  // Leaving the server removes every avatar held.
+  ps[1]->net.note_teleport();
+  ps[1]->world.pos = {40, 10, 5};
+  ASSERT_TRUE(both([&] { return ps[1]->world.remotes.size() == 1; }, 8.0));
+  ps[1]->net.disconnect_from_server();
+  EXPECT_TRUE(ps[1]->world.remotes.empty());
+  ASSERT_TRUE(both([&] { return ps[0]->world.remotes.empty(); }));
+}
+
+TEST_F(Flow, ALostConnectionBeforeTheWorldIsQuiet) {
+  ASSERT_NE(server.port(), 0);
+  NetClient c(quick());
+  Results r;
+  r.hook(c.login_result);
+  int lost = 0;
+  c.connection_lost.connect([&] { ++lost; });
+  c.login(addr(), "sara", "segredo123", true);
+  ASSERT_TRUE(run(c, [&] { return r.n > 0; }));
+  ASSERT_TRUE(r.ok) << r.msg;
+  server.stop();
+  ASSERT_TRUE(run(c, [&] { return !c.connected(); }));
+  run(c, [] { return false; }, 0.2);
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(r.n, 1);
+  EXPECT_FALSE(c.online());
+  EXPECT_FALSE(c.econ("spend"));
 }
