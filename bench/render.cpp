@@ -18,19 +18,11 @@ namespace {
 using namespace vo;
 using namespace vo::render;
 
-struct Gl {
-  std::unique_ptr<Window> window;
-  std::unique_ptr<Renderer> renderer;
-  static Gl& get() {
-    static Gl g;
-    return g;
-  }
-  Gl() {
-    log::set_quiet(true);
-    window = Window::open(WindowOptions::offscreen(1280, 720));
-    renderer = std::make_unique<Renderer>(window.get());
-  }
-};
+GraphicsContext& gl_context() {
+  log::set_quiet(true);
+  static GraphicsContext g(WindowOptions::offscreen(1280, 720));
+  return g;
+}
 
 // The exposed faces of a random height field of 32 x 32 columns (like a streamed chunk).
 MeshData chunk_mesh(uint64_t seed) {
@@ -63,8 +55,8 @@ MeshData chunk_mesh(uint64_t seed) {
 }
 
 void BM_RenderChunks(benchmark::State& state) {
-  Gl& gl = Gl::get();
-  if (!gl.renderer || gl.renderer->is_null()) {
+  GraphicsContext& gl = gl_context();
+  if (!gl.gl()) {
     state.SkipWithError("no OpenGL 3.3 window");
     return;
   }

@@ -92,4 +92,15 @@ class Renderer {
   int gl_errors_ = 0;
 };
 
+// A window with its renderer, for programs that draw without a display (tests, benchmarks).
+struct GraphicsContext {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+
+  explicit GraphicsContext(const WindowOptions& options)
+      : window(Window::open(options)), renderer(std::make_unique<Renderer>(window.get())) {}
+  // True when OpenGL runs (not the null renderer).
+  bool gl() const { return window && !window->is_null() && renderer && !renderer->is_null(); }
+};
+
 }  // namespace vo::render

@@ -10,21 +10,15 @@
 
 namespace vo::render::testing {
 
-struct GlEnv {
-  std::unique_ptr<Window> window;
-  std::unique_ptr<Renderer> renderer;
-
+struct GlEnv : GraphicsContext {
   static GlEnv& get() {
     static GlEnv env;
     return env;
   }
-  bool ok() const { return window && !window->is_null() && renderer && !renderer->is_null(); }
+  bool ok() const { return gl(); }
 
  private:
-  GlEnv() {
-    window = Window::open(WindowOptions::offscreen(640, 360));
-    renderer = std::make_unique<Renderer>(window.get());
-  }
+  GlEnv() : GraphicsContext(WindowOptions::offscreen(640, 360)) {}
 };
 
 inline std::filesystem::path out_path(const char* name) {
