@@ -236,9 +236,11 @@ void NetServer::c_hello(uint32_t peer, const ValueList& a) {
     std::string salt = rec ? rec->get_text("salt") : std::string();
     srp::Bytes sb;
     ch.real = rec && srp::valid_verifier(verifier) && salt.size() == 24 && srp::from_hex(salt, sb);
-    // A name without a usable account gets a stable salt and a well-formed challenge.
+    // A name without a usable account gets a stable salt and a well-formed challenge; the
+    // stand-in verifier is worked out for every name so that both cost the same time.
+    const std::string stand_in = derived_verifier(*acc);
     ch.salt = ch.real ? salt : derived_salt(*acc);
-    ch.session = std::make_unique<srp::ServerSession>(ch.real ? verifier : derived_verifier(*acc));
+    ch.session = std::make_unique<srp::ServerSession>(ch.real ? verifier : stand_in);
     nonce = ch.session->public_hex();
   }
   const std::string salt = ch.salt;
@@ -274,9 +276,12 @@ void NetServer::c_login(uint32_t peer, const ValueList& a) {
     // proof = A ":" M1, both lower-case hex.
     const std::string& proof = a[1].as_text();
     size_t colon = proof.find(':');
-    bool ok = ch->real && accounts_.exists(*acc) && colon != std::string::npos &&
-              ch->session->verify(*acc, ch->salt, std::string_view(proof).substr(0, colon),
-                                  std::string_view(proof).substr(colon + 1));
+    // The proof is checked for every name, so a missing account answers as late as a real one.
+    const bool proof_ok =
+        colon != std::string::npos &&
+        ch->session->verify(*acc, ch->salt, std::string_view(proof).substr(0, colon),
+                            std::string_view(proof).substr(colon + 1));
+    const bool ok = proof_ok && ch->real && accounts_.exists(*acc);
     if (!ok) {
       add_failure(fails_, *acc);
       add_failure(addr_fails_, addr);
