@@ -33,7 +33,8 @@ void BM_ClientArgon2id(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientArgon2id)->Unit(benchmark::kMillisecond);
 
-// What the server computes for one login: the challenge's B, then the check of A and M1.
+// What the server computes for one login: the stand-in verifier, the challenge's B, then the
+// check of A and M1.
 void BM_ServerLoginArithmetic(benchmark::State& state) {
   const std::string salt = srp::random_hex(12);
   const srp::Bytes x = srp::derive_private("ana", "segredo123", salt);
@@ -42,6 +43,7 @@ void BM_ServerLoginArithmetic(benchmark::State& state) {
   const std::string a = client.public_hex();
   const std::string m1(64, 'a');
   for (auto _ : state) {
+    benchmark::DoNotOptimize(srp::make_verifier(x));  // the stand-in verifier made for every name
     srp::ServerSession s(v);
     benchmark::DoNotOptimize(s.verify("ana", salt, a, m1));
   }
