@@ -69,6 +69,7 @@ void BM_Server1000Clients(benchmark::State& state) {
   ServerOptions opt;
   opt.port = 0;
   opt.bind_address = "127.0.0.1";
+  opt.hello_limit = 0;  // every client comes from the same address
   opt.save_dir = dir / "server";
   files::ensure_dir(opt.save_dir);
 

@@ -170,10 +170,10 @@ void NetServer::on_call(uint32_t peer, const transport::Call& c, size_t bytes) {
 // ---- failure lists ---------------------------------------------------------------------------
 
 int NetServer::recent_failures(std::unordered_map<std::string, std::deque<double>>& m,
-                               const std::string& key) {
+                               const std::string& key, double window) {
   auto it = m.find(key);
   if (it == m.end()) return 0;
-  const double cut = now() - opt_.fail_window;
+  const double cut = now() - (window < 0 ? opt_.fail_window : window);
   auto& q = it->second;
   while (!q.empty() && q.front() <= cut) q.pop_front();
   if (q.empty()) {
@@ -184,15 +184,15 @@ int NetServer::recent_failures(std::unordered_map<std::string, std::deque<double
 }
 
 void NetServer::add_failure(std::unordered_map<std::string, std::deque<double>>& m,
-                            const std::string& key) {
+                            const std::string& key, size_t keep, double window) {
   const double t = now();
   auto& q = m[key];
   q.push_back(t);
   // A list never needs more entries than the limit it is checked against.
-  const size_t keep = size_t(std::max(opt_.fail_limit, opt_.address_fail_limit));
+  if (keep == 0) keep = size_t(std::max(opt_.fail_limit, opt_.address_fail_limit));
   while (q.size() > keep) q.pop_front();
   if (m.size() <= opt_.max_fail_keys) return;
-  const double cut = t - opt_.fail_window;
+  const double cut = t - (window < 0 ? opt_.fail_window : window);
   for (auto i = m.begin(); i != m.end();)
     i = (i->second.empty() || i->second.back() <= cut) ? m.erase(i) : std::next(i);
   while (m.size() > opt_.max_fail_keys) {  // still full: forget the stalest key
@@ -217,6 +217,13 @@ std::string NetServer::derived_verifier(const std::string& acc) const {
 }
 
 void NetServer::c_hello(uint32_t peer, const ValueList& a) {
+  // Each opening costs big-number work: one address may open only so many a minute.
+  if (opt_.hello_limit > 0) {
+    const std::string addr = host_->peer_address(peer);
+    if (recent_failures(hellos_, addr, 60.0) >= opt_.hello_limit)
+      return login_result(peer, false, msg::TOO_MANY);
+    add_failure(hellos_, addr, size_t(opt_.hello_limit), 60.0);
+  }
   const std::string raw = a[0].as_text();
   const bool create = a[1].as_bool();
   if (a[2].as_int() != PROTOCOL) return login_result(peer, false, msg::OUTDATED);

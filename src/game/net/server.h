@@ -33,6 +33,7 @@ struct ServerOptions {
   int fail_limit = 6;              // failures per account name within the window
   int address_fail_limit = 30;     // failures per address within the window
   size_t max_fail_keys = 20000;    // names or addresses tracked at most
+  int hello_limit = 120;           // login openings per address per minute (0: no limit)
   double save_interval = 30.0;     // accounts write countdown
   double save_min_interval = 2.0;  // shortest time between two stored saves of one player
 };
@@ -140,8 +141,10 @@ class NetServer : public Node {
   void broadcast();
 
   // Failure lists: recent failure times per key, pruned on use and bounded in size.
-  int recent_failures(std::unordered_map<std::string, std::deque<double>>& m, const std::string& key);
-  void add_failure(std::unordered_map<std::string, std::deque<double>>& m, const std::string& key);
+  int recent_failures(std::unordered_map<std::string, std::deque<double>>& m, const std::string& key,
+                      double window = -1.0);
+  void add_failure(std::unordered_map<std::string, std::deque<double>>& m, const std::string& key,
+                   size_t keep = 0, double window = -1.0);
   std::string derived_salt(const std::string& acc) const;
   std::string derived_verifier(const std::string& acc) const;
   bool load_secret();
@@ -155,7 +158,7 @@ class NetServer : public Node {
   std::unordered_map<std::string, uint32_t> acc_peer_;
   std::unordered_map<uint32_t, std::set<uint32_t>> known_;
   std::unordered_map<uint32_t, Challenge> challenges_;
-  std::unordered_map<std::string, std::deque<double>> fails_, addr_fails_;
+  std::unordered_map<std::string, std::deque<double>> fails_, addr_fails_, hellos_;
   ServerParts* parts_ = nullptr;
   std::function<double()> now_;
   double tick_t_ = 0.0, save_cd_ = 30.0;

@@ -440,3 +440,18 @@ TEST_F(Server, AKillDuringWritesLeavesAValidFile) {
     start();
   }
 }
+
+TEST_F(Server, LoginOpeningsFromOneAddressAreLimited) {
+  auto a = client();
+  int challenges = 0;
+  for (int i = 0; i < 120; ++i) {
+    a->send(call::c_hello, {Value(vo::format("nome%d", i)), Value(false), Value(PROTOCOL)});
+    if (a->wait(call::s_challenge)) ++challenges;
+  }
+  EXPECT_EQ(challenges, 120);
+  a->send(call::c_hello, {Value("mais"), Value(false), Value(PROTOCOL)});
+  auto r = a->wait(call::s_login_result);
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)[1].as_text(), msg::TOO_MANY);
+  EXPECT_TRUE(a->take_all(call::s_challenge).empty());
+}
