@@ -159,10 +159,10 @@ void NetServer::on_call(uint32_t peer, const transport::Call& c, size_t bytes) {
     case call::c_state: return c_state(peer, p, a);
     case call::c_save: return c_save(peer, p, a[0], bytes);
     case call::c_chat: return c_chat(peer, p, a);
-    case call::c_hit: if (parts_) parts_->hit(peer, a[0].as_int(), a[1].as_real()); return;
-    case call::c_econ: if (parts_) parts_->econ_op(peer, a[0].as_text(), a[1]); return;
-    case call::c_market: if (parts_) parts_->market_op(peer, a[0].as_text(), a[1]); return;
-    case call::c_trade: if (parts_) parts_->trade_op(peer, a[0].as_text(), a[1]); return;
+    case call::c_hit: for (auto* q : parts_) q->hit(peer, a[0].as_int(), a[1].as_real()); return;
+    case call::c_econ: for (auto* q : parts_) q->econ_op(peer, a[0].as_text(), a[1]); return;
+    case call::c_market: for (auto* q : parts_) q->market_op(peer, a[0].as_text(), a[1]); return;
+    case call::c_trade: for (auto* q : parts_) q->trade_op(peer, a[0].as_text(), a[1]); return;
     default: return;
   }
 }
@@ -410,11 +410,14 @@ void NetServer::c_enter(uint32_t peer, ServerPlayer& p) {
   p.save_waiting.reset();
   log::printf("SERVIDOR entrou no mundo: %s", clean_text(p.name).c_str());
   double hour = 17.0;
-  if (parts_)
-    if (auto h = parts_->hour_now()) hour = *h;
+  for (auto* q : parts_)
+    if (auto h = q->hour_now()) {
+      hour = *h;
+      break;
+    }
   send(peer, call::s_time, {Value(hour)});
   send(peer, call::s_clock, {Value(t)});
-  if (parts_) parts_->send_econ(peer);
+  for (auto* q : parts_) q->send_econ(peer);
 }
 
 void NetServer::c_state(uint32_t peer, ServerPlayer& p, const ValueList& a) {
@@ -546,7 +549,7 @@ void NetServer::on_disconnect(uint32_t peer) {
   ServerPlayer& p = it->second;
   if (p.save_waiting) store_save(p, *p.save_waiting);
   log::printf("SERVIDOR saiu: %s", clean_text(p.in_world ? p.name : p.acc).c_str());
-  if (parts_) parts_->peer_left(peer);
+  for (auto* q : parts_) q->peer_left(peer);
   for (uint32_t k : known_[peer])
     if (host_->is_connected(k)) send(k, call::s_player_gone, {Value(int64_t(peer))});
   for (auto& [id, set] : known_) set.erase(peer);

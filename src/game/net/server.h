@@ -60,7 +60,8 @@ struct ServerPlayer {
   std::optional<Value> save_waiting;
 };
 
-// The server parts that own the economy, monsters, market and trade. Every call is optional.
+// A server part that owns some of the economy, monsters, market and trade. Every call is
+// optional; the server hands each call to every registered part.
 class ServerParts {
  public:
   virtual ~ServerParts() = default;
@@ -101,7 +102,10 @@ class NetServer : public Node {
   // Creates an account directly (web registration): empty on success, else the message.
   std::string create_account(std::string_view acc, std::string_view pw, std::string_view email = {});
 
-  void set_parts(ServerParts* parts) { parts_ = parts; }
+  // Registers a server part (each part implements the calls it owns); a part removes itself
+  // before it goes.
+  void add_part(ServerParts* part) { parts_.push_back(part); }
+  void remove_part(ServerParts* part) { std::erase(parts_, part); }
   // The generated continent (monster and gather spots for the server parts); null before start.
   const terrain::World* world() const { return world_.get(); }
   void set_clock(std::function<double()> now) { now_ = std::move(now); }
@@ -159,7 +163,7 @@ class NetServer : public Node {
   std::unordered_map<uint32_t, std::set<uint32_t>> known_;
   std::unordered_map<uint32_t, Challenge> challenges_;
   std::unordered_map<std::string, std::deque<double>> fails_, addr_fails_, hellos_;
-  ServerParts* parts_ = nullptr;
+  std::vector<ServerParts*> parts_;
   std::function<double()> now_;
   double tick_t_ = 0.0, save_cd_ = 30.0;
   uint64_t refused_ = 0;

@@ -1,0 +1,65 @@
+// The server hands in-world requests of players in the world to its parts, and only those.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/log.h"
+#include "game/net/run_server.h"
+#include "harness.h"
+
+using namespace vo;
+using namespace vo::net;
+using namespace vo::net::test;
+
+namespace {
+struct RecordingPart : ServerParts {
+  std::vector<std::string> seen;
+  void hit(uint32_t, int64_t id, double dmg) override { seen.push_back(vo::format("hit %d %.1f", int(id), dmg)); }
+  void econ_op(uint32_t, const std::string& op, const Value& args) override {
+    seen.push_back("econ " + op + " " + args.to_text());
+  }
+  void market_op(uint32_t, const std::string& op, const Value&) override { seen.push_back("market " + op); }
+  void trade_op(uint32_t, const std::string& op, const Value&) override { seen.push_back("trade " + op); }
+  void send_econ(uint32_t) override { seen.push_back("send_econ"); }
+  void peer_left(uint32_t) override { seen.push_back("left"); }
+  std::optional<double> hour_now() override { return 6.5; }
+};
+}  // namespace
+
+TEST(Parts, InWorldRequestsReachTheServerParts) {
+  TempDir tmp;
+  ServerOptions opt;
+  opt.port = 0;
+  opt.bind_address = "127.0.0.1";
+  opt.save_dir = tmp.path / "server";
+  SceneTree tree;
+  auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
+  RecordingPart part;
+  server.add_part(&part);
+  ASSERT_EQ(server.start(opt), 0);
+  std::atomic<bool> stop{false};
+  std::thread th([&] { run_loop(tree, server, [&] { return stop.load(); }); });
+  {
+    RawClient c(server.port());
+    ASSERT_TRUE(c.login("tito", "segredo123", true).ok);
+    c.send(call::c_econ, {Value("spend"), Value::list({Value(5)})});  // not in the world yet: ignored
+    ASSERT_TRUE(c.create_char("Tito", "guardiao", 0).at(0).as_bool());
+    c.send(call::c_enter, {});
+    auto t = c.wait(call::s_time);
+    ASSERT_TRUE(t);
+    EXPECT_EQ((*t)[0].as_real(), 6.5);
+    c.send(call::c_hit, {Value(12), Value(30)});
+    c.send(call::c_econ, {Value("spend"), Value::list({Value(5), Value(0)})});
+    c.send(call::c_market, {Value("browse"), Value::list()});
+    c.send(call::c_trade, {Value("cancel"), Value::list()});
+    c.pump(0.3);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  stop = true;
+  th.join();
+  std::vector<std::string> want = {"send_econ", "hit 12 30.0", "econ spend [5, 0]", "market browse",
+                                   "trade cancel", "left"};
+  EXPECT_EQ(part.seen, want);
+  server.remove_part(&part);
+}
