@@ -65,9 +65,20 @@ Aabb MultiMeshInstance3D::aabb() const {
 
 // --- cameras -----------------------------------------------------------------------------------
 
+namespace {
+void clear_current(Node* n, const Camera3D* keep) {
+  if (auto* c = dynamic_cast<Camera3D*>(n); c && c != keep) c->current = false;
+  for (auto& ch : n->children()) clear_current(ch.get(), keep);
+}
+}  // namespace
+
 void Camera3D::make_current(RenderTarget* target) {
+  if (target) {
+    target->set_camera(this);
+    return;
+  }
+  if (tree()) clear_current(tree()->root(), this);  // one current camera per tree
   current = true;
-  if (target) target->set_camera(this);
 }
 
 glm::mat4 Camera3D::view_matrix() const { return glm::inverse(global_transform()); }

@@ -104,8 +104,8 @@ class Camera3D : public Node3D {
   uint32_t cull_mask = kAllLayers;
   EnvironmentRef environment;  // overrides the world's environment for this camera
 
-  // Makes this the camera of `target`. Without a target the camera is marked current and is used
-  // by any target of its world that has no camera set.
+  // Makes this the camera of `target`. Without a target the camera becomes the tree's one current
+  // camera (others lose the mark), used by any target of its world that has no camera set.
   void make_current(RenderTarget* target = nullptr);
   bool current = false;
 

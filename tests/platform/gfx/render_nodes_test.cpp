@@ -212,6 +212,21 @@ TEST(RenderNodes, LabelsOnTheirLayerAndParticles) {
   EXPECT_FALSE(burst->emitting());
 }
 
+TEST(RenderNodes, OneCurrentCameraPerTree) {
+  SceneTree tree;
+  auto* a = tree.root()->add<Camera3D>("A");
+  auto* b = tree.root()->add<Camera3D>("B");
+  a->make_current();
+  b->make_current();
+  EXPECT_FALSE(a->current);
+  EXPECT_TRUE(b->current);
+  auto* t = tree.root()->add<RenderTarget>("T");
+  a->make_current(t);  // a target's own camera leaves the tree's mark alone
+  EXPECT_EQ(t->camera(), a);
+  EXPECT_FALSE(a->current);
+  EXPECT_TRUE(b->current);
+}
+
 TEST(RenderNull, NodesRunWithoutGraphics) {
   WindowOptions o;
   o.mode = GraphicsMode::Null;
