@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <system_error>
 
 #include <glm/geometric.hpp>
@@ -56,14 +57,21 @@ Sfx::Sfx(std::unique_ptr<SoundBackend> backend, fs::path dir, VolumeSource volum
 
 void Sfx::start() {
   const fs::path folder = dir_ / "sfx";
+  // Which format each loaded name came from: a later find of the same name replaces the earlier
+  // one unless it is of a less preferred format, so an MP3 always wins as in the other folders.
+  std::map<std::string, size_t, std::less<>> rank;
   for (std::string file : backend_->list(folder)) {
     // A packaged build lists its sounds under ".import" names; both forms give the same name.
     if (file.ends_with(".import")) file.resize(file.size() - 7);
-    for (const char* ext : kSoundExts) {
-      std::string_view e(ext);
+    for (size_t r = 0; r < std::size(kSoundExts); ++r) {
+      std::string_view e(kSoundExts[r]);
       if (file.size() <= e.size() || !file.ends_with(e)) continue;
-      if (SoundBackend::Sound s = backend_->load(folder / file))
-        sfx_[file.substr(0, file.size() - e.size())] = s;
+      std::string name = file.substr(0, file.size() - e.size());
+      if (auto it = rank.find(name); it != rank.end() && it->second < r) break;
+      if (SoundBackend::Sound s = backend_->load(folder / file)) {
+        sfx_[name] = s;
+        rank[name] = r;
+      }
       break;
     }
   }

@@ -56,7 +56,7 @@ struct Rig {
   Rig() {
     auto b = std::make_unique<FakeBackend>();
     be = b.get();
-    be->dirs["sfx"] = {"hit.mp3", "coin.mp3.import", "coin.mp3", "notes.txt", "step.wav"};
+    be->dirs["sfx"] = {"hit.mp3", "coin.mp3.import", "coin.mp3", "notes.txt", "step.wav", "hit.wav"};
     be->dirs["voice"] = {"narr_boss.mp3"};
     be->dirs["music"] = {"menu.mp3", "explore.mp3"};
     sfx = std::make_unique<Sfx>(std::move(b), "assets/audio", [this] { return vol; },
@@ -73,6 +73,10 @@ TEST(Sfx, LoadsEffectsByName) {
   EXPECT_TRUE(r.sfx->has_effect("coin"));
   EXPECT_TRUE(r.sfx->has_effect("step"));
   EXPECT_FALSE(r.sfx->has_effect("notes"));
+  r.sfx->play("hit");  // listed after hit.mp3, hit.wav does not replace it
+  ASSERT_EQ(r.be->plays.size(), 1u);
+  EXPECT_EQ(r.be->plays[0].file, "hit.mp3");
+  r.be->plays.clear();
   r.sfx->play("nada");  // unknown name: silence
   EXPECT_TRUE(r.be->plays.empty());
 }
