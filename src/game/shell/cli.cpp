@@ -17,6 +17,11 @@ bool is_class_id(std::string_view id) {
 double to_real(std::string_view text) {
   std::string s(text);
   const char* p = s.c_str();
+  // strtod also reads hexadecimal ("0x10" as 16); read decimally, such a text is its leading 0.
+  size_t at = s.find_first_not_of(" \t\n\v\f\r");
+  if (at != std::string::npos && (s[at] == '+' || s[at] == '-')) ++at;
+  if (at != std::string::npos && s.compare(at, 2, "0x") == 0) return 0.0;
+  if (at != std::string::npos && s.compare(at, 2, "0X") == 0) return 0.0;
   char* end = nullptr;
   errno = 0;
   double v = std::strtod(p, &end);

@@ -41,7 +41,8 @@ TEST(CommandLine, NumbersAreLenient) {
   };
   const Case cases[] = {{"12", 12, 12},     {"2.5", 2.5, 2},   {"-3.9", -3.9, -3}, {"abc", 0, 0},
                         {"", 0, 0},         {"7x", 7, 7},      {"nan", 0, 0},      {"inf", 0, 0},
-                        {"1e99", 1e99, 2147483647}};
+                        {"1e99", 1e99, 2147483647}, {"0x10", 0, 0}, {" -0X1p4", 0, 0},
+                        {"  8", 8, 8}};
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(to_real(c.text), c.real) << c.text;
     EXPECT_EQ(to_whole(c.text), c.whole) << c.text;
