@@ -200,6 +200,8 @@ void NetClient::enter_world(NetWorldHooks* w, const Value& char_data) {
   online_ = true;
   save_t_ = 30.0;
   send_t_ = 0.0;
+  // The server starts every entry at "campos": the first tick reports the real region.
+  last_region_ = "campos";
   if (w) {
     auto d = decode_blob(char_data.get_text("save"));
     if (d && d->is_dict() && !d->as_dict().empty()) apply_save(*w, *d);
