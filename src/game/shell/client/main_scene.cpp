@@ -152,8 +152,10 @@ void MainScene::ready() {
   facts.mem_bytes = uint64_t(dev.memory_mb > 0 ? dev.memory_mb : 0) * 1048576ull;
   facts.cores = dev.cpu_count;
   facts.os = os_version();
+  // The endpoint follows the program's configured default server (its host, the web port).
+  const net::NetClient* net = net_service();
   CrashReporter::Config cc{files::user_path("em_jogo.flag"), files::data_dir() / "logs", log::current_file(),
-                           crash_endpoint(net::ClientSettings{}.default_server)};
+                           crash_endpoint(net ? net->default_server() : net::ClientSettings{}.default_server)};
   crash_ = std::make_unique<CrashReporter>(cc, facts, [] { return Value(settings().idx()).to_text(); },
                                            CrashReporter::background_sender(crash_post_));
   crash_->start(headless_run(window_));
