@@ -424,6 +424,15 @@ TEST_F(Server, AnUnreadableAccountsFileIsKeptAndNotOverwritten) {
 }
 
 TEST_F(Server, AKillDuringWritesLeavesAValidFile) {
+  // A large file, so that each write takes a while and the kill lands in the middle of one.
+  server->stop();
+  Value big = Value::dict();
+  for (int i = 0; i < 3000; ++i)
+    big[vo::format("enchimento%04d", i)] = Value::dict({{"salt", Value(std::string(24, '0'))},
+                                                        {"verifier", Value(std::string(512, '1'))},
+                                                        {"chars", Value::list()}});
+  ASSERT_TRUE(files::write_atomic(tmp.path / "server_test" / "accounts.json", to_json_text(big), 0600));
+  start();
   for (int round = 0; round < 3; ++round) {
     std::vector<std::unique_ptr<RawClient>> cs;
     for (int i = 0; i < 6; ++i) {
@@ -436,7 +445,7 @@ TEST_F(Server, AKillDuringWritesLeavesAValidFile) {
     server->stop(true);
     Value file = read_accounts(tmp.path / "server_test");
     ASSERT_TRUE(file.is_dict()) << "round " << round;
-    EXPECT_GE(file.size(), size_t(round * 6));
+    EXPECT_GE(file.size(), size_t(3000 + round * 6));
     start();
   }
 }
