@@ -87,6 +87,25 @@ TEST(WorldHub, StartValuesAndTestAtMoveTheStart) {
   EXPECT_NEAR(s.hub->camera->size, 20.0f, 5.0f);
 }
 
+TEST(WorldHub, UnusableStartValuesKeepTheDefaults) {
+  StartValues sv;
+  sv.hour = std::nan("");
+  sv.cam_size = 0.0;
+  sv.cam_yaw = INFINITY;
+  sv.test_at = glm::dvec2(std::nan(""), 3.0);
+  WorldHub a(sv);
+  EXPECT_DOUBLE_EQ(a.hour(), 17.0);
+  EXPECT_DOUBLE_EQ(a.cam_size, 15.0);
+  EXPECT_DOUBLE_EQ(a.cam_yaw, 45.0);
+  EXPECT_FALSE(a.test_at.has_value());
+  sv.hour = 30.5;
+  sv.test_at = glm::dvec2(1e40, -2.0);
+  WorldHub b(sv);
+  EXPECT_DOUBLE_EQ(b.hour(), 6.5);
+  ASSERT_TRUE(b.test_at.has_value());
+  EXPECT_DOUBLE_EQ(b.test_at->x, 1.0e6);
+}
+
 TEST(WorldHub, CameraGlidesToItsTargetsOnWholeTexels) {
   Stage s(StartValues{});
   WorldHub& h = *s.hub;

@@ -12,19 +12,30 @@
 
 namespace vo::world {
 
+namespace {
+// A start value that is not a finite number (or, with `positive`, not above 0) keeps the default.
+double usable(double v, double fallback, bool positive = false) {
+  if (!std::isfinite(v) || (positive && v <= 0.0)) return fallback;
+  return v;
+}
+}  // namespace
+
 WorldHub::WorldHub(StartValues s) : Node3D("World") {
   player_class = std::move(s.player_class);
   player_appearance = std::move(s.player_appearance);
   demo = s.demo;
-  cam_yaw = cam_yaw_target = s.cam_yaw;
-  clock.hour = std::fmod(std::fmod(s.hour, 24.0) + 24.0, 24.0);
+  cam_yaw = cam_yaw_target = usable(s.cam_yaw, 45.0);
+  const double h = usable(s.hour, 17.0);
+  clock.hour = std::fmod(std::fmod(h, 24.0) + 24.0, 24.0);
   clock.day_length = s.day_length;
-  cam_size = s.cam_size;
+  cam_size = usable(s.cam_size, 15.0, true);
   start_mode = std::move(s.start_mode);
   test_deep = s.test_deep;
   test_floor = s.test_floor;
   showcase_side = s.showcase_side;
-  test_at = s.test_at;
+  // A start column far outside the world still uses the height rule there, within int range.
+  if (s.test_at && std::isfinite(s.test_at->x) && std::isfinite(s.test_at->y))
+    test_at = glm::clamp(*s.test_at, glm::dvec2(-1.0e6), glm::dvec2(1.0e6));
   start_level = s.level;
 }
 
