@@ -319,7 +319,7 @@ std::string NetServer::create_account(std::string_view acc_in, std::string_view 
   std::string salt = srp::random_hex(12);
   srp::Bytes x = srp::derive_private(*acc, pw, salt);
   if (x.empty()) return msg::CREATE_FAILED;
-  std::string mail = utf8::cut(clean_text(utf8::trim(email)), 120);
+  std::string mail = utf8::cut(utf8::trim(clean_text(email)), 120);
   accounts_.create(*acc, salt, srp::make_verifier(x), now(), mail);
   persist();
   return {};

@@ -63,3 +63,34 @@ TEST(Parts, InWorldRequestsReachTheServerParts) {
   EXPECT_EQ(part.seen, want);
   server.remove_part(&part);
 }
+
+TEST(Parts, AccountsCreatedDirectlyLogInThroughTheGame) {
+  TempDir tmp;
+  ServerOptions opt;
+  opt.port = 0;
+  opt.bind_address = "127.0.0.1";
+  opt.save_dir = tmp.path / "server";
+  SceneTree tree;
+  auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
+  ASSERT_EQ(server.start(opt), 0);
+  struct Case {
+    std::string acc, pw, msg;
+  };
+  const std::string pw64(64, 'p');
+  for (auto& c : std::vector<Case>{{"web_1", pw64, ""},
+                                   {"web_2", pw64 + "p", msg::BAD_PASSWORD},
+                                   {"web_3", "12345", msg::BAD_PASSWORD},
+                                   {"WEB_1", "segredo123", msg::ACCOUNT_EXISTS},
+                                   {"w", "segredo123", msg::BAD_ACCOUNT}})
+    EXPECT_EQ(server.create_account(c.acc, c.pw, "  ana@example.com \x01"), c.msg) << c.acc;
+  EXPECT_EQ(server.accounts().find("web_1")->get_text("email"), "ana@example.com");
+  std::atomic<bool> stop{false};
+  std::thread th([&] { run_loop(tree, server, [&] { return stop.load(); }); });
+  {
+    RawClient c(server.port());
+    auto r = c.login("web_1", pw64);
+    EXPECT_TRUE(r.ok) << r.msg;
+  }
+  stop = true;
+  th.join();
+}
