@@ -1,7 +1,10 @@
 #include "game/shell/crash_report.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -80,8 +83,23 @@ BackgroundPost::BackgroundPost(std::string url, std::string body, int timeout_s)
     cli.set_connection_timeout(timeout_s, 0);
     cli.set_read_timeout(timeout_s, 0);
     cli.set_write_timeout(timeout_s, 0);
+    // The time-outs above hold for each step; the whole request gets the same limit, so an
+    // answer that trickles in is cut off too (stop() shuts the socket from this watcher).
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    std::thread watcher([&] {
+      std::unique_lock lock(m);
+      if (!cv.wait_for(lock, std::chrono::seconds(timeout_s), [&] { return finished; })) cli.stop();
+    });
     if (cli.is_valid())
       if (auto res = cli.Post(path, body, "application/json")) state->status = res->status;
+    {
+      std::lock_guard lock(m);
+      finished = true;
+    }
+    cv.notify_all();
+    watcher.join();
     state->done = true;
   });
 }

@@ -1,7 +1,8 @@
 // The crash reporter: a flag file ("em_jogo.flag" in the data folder) is present while the client
 // runs in the foreground; one found at start means the last run ended abruptly, and the tail of
 // that run's log goes out as one JSON POST with the device facts and the options in force.
-// The POST runs on its own thread with a 15 s time-out; its outcome is not read or retried.
+// The POST runs on its own thread with a 15 s time-out for the whole request; its outcome is
+// not read or retried.
 #pragma once
 #include <atomic>
 #include <cstdint>

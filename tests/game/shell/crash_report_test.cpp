@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -151,4 +153,34 @@ TEST(CrashReport, PostReachesALoopbackEndpoint) {
   t.join();
   EXPECT_EQ(body, report);
   EXPECT_EQ(type, "application/json");
+}
+
+TEST(CrashReport, TheTimeOutCoversTheWholeRequest) {
+  // An endpoint that answers a byte at a time never lets a single read time out; the request
+  // still ends once its time is up, long before the answer would be complete.
+  httplib::Server srv;
+  std::atomic<bool> sent_all{false};
+  srv.Post("/api/crash", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [&](size_t, httplib::DataSink& sink) {
+      for (int i = 0; i < 20; ++i) {
+        if (!sink.write("x", 1)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+      sent_all = true;
+      sink.done();
+      return true;
+    });
+  });
+  int port = srv.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread t([&] { srv.listen_after_bind(); });
+  {
+    BackgroundPost post("http://127.0.0.1:" + std::to_string(port) + "/api/crash", "{}", 1);
+    while (!post.done() && !sent_all) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(post.done());
+    EXPECT_FALSE(sent_all);
+    EXPECT_EQ(post.status(), 0);
+  }
+  srv.stop();
+  t.join();
 }
