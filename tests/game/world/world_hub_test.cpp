@@ -71,6 +71,41 @@ TEST(WorldHub, BuildsTheStartAreaAndNightIsDarker) {
   if (dir) s.vp->read_picture().save_png(std::string(dir) + "/hub_night.png");
 }
 
+// Share of the picture's pixels that pass a colour test.
+template <class F>
+double share(const render::Image& img, F pass) {
+  int n = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (pass(img.pixelf(x, y))) ++n;
+  return img.width * img.height > 0 ? double(n) / (img.width * img.height) : 0.0;
+}
+
+TEST(WorldHub, WaterAndFiresShow) {
+  struct Case {
+    const char* name;
+    glm::dvec2 at;
+    double hour;
+    bool (*pass)(glm::vec4);
+    double least;
+  };
+  const Case cases[] = {
+      {"lake at noon", {-40.0, -160.0}, 12.0, [](glm::vec4 c) { return c.b > c.r + 0.2f && c.b > c.g; }, 0.05},
+      {"capital fires at night", {0.5, 3.5}, 23.0, [](glm::vec4 c) { return c.r > 0.85f && c.g > 0.6f && c.b < 0.7f; },
+       0.002},
+  };
+  for (const Case& k : cases) {
+    StartValues sv;
+    sv.test_at = k.at;
+    sv.hour = k.hour;
+    Stage s(sv);
+    if (s.window->is_null()) GTEST_SKIP() << "no GL context";
+    s.frames(3);
+    render::Image img = s.vp->read_picture();
+    EXPECT_GE(share(img, k.pass), k.least) << k.name;
+  }
+}
+
 TEST(WorldHub, StartValuesAndTestAtMoveTheStart) {
   StartValues sv;
   sv.test_at = glm::dvec2(100.5, -40.25);
