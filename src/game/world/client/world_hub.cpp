@@ -71,8 +71,9 @@ void WorldHub::ready() {
   // code is part of the build; each gets this hub before it enters the tree.
   was_night = is_night();
   terrain_mats.push_back(vox->terrain_mat);
-  cam_focus = (player ? player->position() : start_point_) + glm::vec3(0.0f, 0.8f, 0.0f);
   if (player) player->set_position(test_at ? start_point_ : spawn_point);
+  // The focus starts on the hero and eases up to its head height; without one it rests there.
+  cam_focus = player ? player->position() : start_point_ + glm::vec3(0.0f, 0.8f, 0.0f);
   built_ = true;
   log::printf("mundo: pronto em (%.1f, %.1f, %.1f), %zu chunks", start_point_.x, start_point_.y, start_point_.z,
               vox->chunk_count());
