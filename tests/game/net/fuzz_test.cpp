@@ -7,6 +7,7 @@
 
 #include "core/files.h"
 #include "core/rng.h"
+#include "game/net/client.h"
 #include "harness.h"
 
 using namespace vo;
@@ -159,4 +160,65 @@ TEST(Fuzz, TheServerSurvivesBadPacketsAndKeepsItsAccounts) {
   EXPECT_EQ(after.get("fuzz").get("salt"), before.get("fuzz").get("salt"));
   EXPECT_EQ(after.size(), before.size());
   EXPECT_TRUE(server.alive());
+}
+
+namespace {
+struct QuietWorld : NetWorldHooks {
+  int calls = 0;
+  bool has_player() const override { return true; }
+  Value player_field(std::string_view) const override { return Value(); }
+  void set_player_field(std::string_view, const Value&) override { ++calls; }
+  glm::vec3 player_position() const override { return {}; }
+  bool in_instance() const override { return false; }
+  void recalc_and_heal() override { ++calls; }
+  void teleport_player(glm::vec3) override { ++calls; }
+  bool has_chat() const override { return true; }
+  void say(const std::string&, const std::string&, const std::string&) override { ++calls; }
+  void add_remote(int64_t, const Value&) override { ++calls; }
+  void remote_state(int64_t, glm::vec3, double, int, const std::string&) override { ++calls; }
+};
+}  // namespace
+
+TEST(Fuzz, TheClientSurvivesWhateverAServerSends) {
+  // A hostile server: it answers the connection with every server call, well-typed but
+  // awkward, then with random bytes.
+  auto server = transport::Host::listen(0, 2, nullptr, "127.0.0.1");
+  ASSERT_TRUE(server);
+  ClientSettings s;
+  s.connecting = transport::Timeout{3, 200, 1000};
+  NetClient c(s);
+  int results = 0;
+  c.login_result.connect([&](bool, std::string, Value) { ++results; });
+  c.login("127.0.0.1:" + std::to_string(server->port()), "vitor", "segredo123", false);
+  QuietWorld w;
+  uint32_t peer = 0;
+  Pcg32 r(99);
+  const auto& table = calls();
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int rounds = 0;
+  while (std::chrono::steady_clock::now() < until && rounds < 40) {
+    transport::Event ev;
+    while (server->poll(ev, 1))
+      if (ev.kind == transport::Event::Kind::Connect) peer = ev.peer;
+    if (peer && c.connected()) {
+      if (rounds == 0) c.enter_world(&w, Value::dict({{"save", Value("!!")}}));
+      for (auto& spec : table.specs()) {
+        if (spec.dir != transport::Dir::ToClient || spec.id == call::s_login_result) continue;
+        ValueList args;
+        for (Arg a : spec.args) args.push_back(typed_value(r, a));
+        server->send(peer, spec.channel, table.encode(spec.id, args));
+      }
+      std::vector<uint8_t> junk(r.below(64));
+      for (auto& b : junk) b = uint8_t(r.below(256));
+      server->send(peer, transport::Channel::Reliable, junk);
+      server->flush();
+      ++rounds;
+    }
+    c.process(0.02, 2);
+  }
+  EXPECT_GT(rounds, 10);
+  EXPECT_TRUE(c.online());
+  EXPECT_GT(w.calls, 0);
+  c.disconnect_from_server();
+  EXPECT_FALSE(c.online());
 }
