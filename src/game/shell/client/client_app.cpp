@@ -69,6 +69,7 @@ int run_client(int argc, char** argv) {
     double last = mono_time();
     while (!tree.quit_requested()) {
       in.begin_frame();
+      in.pixel_scale = window->pixels_per_point();  // pointer positions in drawable pixels on dense screens
       if (!in.pump([&](const SDL_Event& e) { window->handle_event(e); })) tree.quit(0);
       double now = mono_time();
       double dt = std::min(now - last, 0.25);
