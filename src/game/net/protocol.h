@@ -50,7 +50,7 @@ const transport::CallTable& calls();
 
 // Largest encoded save a client may send, and the shortest interval between two saves.
 constexpr size_t SAVE_MAX_BYTES = 256 * 1024;
-constexpr double SAVE_MIN_INTERVAL = 5.0;
+constexpr double SAVE_MIN_INTERVAL = 2.0;
 
 // Account name: trimmed and lower-cased; nothing when it breaks the rule (3 to 20 of a-z 0-9 _).
 std::optional<std::string> normalize_account(std::string_view acc);

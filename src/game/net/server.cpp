@@ -121,11 +121,7 @@ void NetServer::tick(double dt) {
   }
   const double t = now();
   for (auto& [peer, p] : players_)
-    if (p.save_waiting && t - p.save_t >= opt_.save_min_interval) {
-      Value d = std::move(*p.save_waiting);
-      p.save_waiting.reset();
-      store_save(p, d);
-    }
+    if (p.save_waiting && t - p.save_t >= opt_.save_min_interval) store_waiting_save(p);
   save_cd_ -= dt;
   if (save_cd_ <= 0.0) {
     save_cd_ = opt_.save_interval;
@@ -407,7 +403,8 @@ void NetServer::c_enter(uint32_t peer, ServerPlayer& p) {
   p.tp_until = t + 5.0;
   p.chat_t = 0.0;
   p.sus = 0;
-  p.save_waiting.reset();
+  // A save still waiting for its interval belongs to this character: it goes in now.
+  store_waiting_save(p);
   log::printf("SERVIDOR entrou no mundo: %s", clean_text(p.name).c_str());
   double hour = 17.0;
   for (auto* q : parts_)
@@ -462,6 +459,13 @@ void NetServer::c_save(uint32_t peer, ServerPlayer& p, const Value& data, size_t
   }
   p.save_waiting.reset();
   store_save(p, data);
+}
+
+void NetServer::store_waiting_save(ServerPlayer& p) {
+  if (!p.save_waiting) return;
+  Value d = std::move(*p.save_waiting);
+  p.save_waiting.reset();
+  store_save(p, d);
 }
 
 void NetServer::store_save(ServerPlayer& p, const Value& data) {
@@ -547,7 +551,7 @@ void NetServer::on_disconnect(uint32_t peer) {
   auto it = players_.find(peer);
   if (it == players_.end()) return;
   ServerPlayer& p = it->second;
-  if (p.save_waiting) store_save(p, *p.save_waiting);
+  store_waiting_save(p);
   log::printf("SERVIDOR saiu: %s", clean_text(p.in_world ? p.name : p.acc).c_str());
   for (auto* q : parts_) q->peer_left(peer);
   for (uint32_t k : known_[peer])

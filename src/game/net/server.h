@@ -35,7 +35,7 @@ struct ServerOptions {
   size_t max_fail_keys = 20000;    // names or addresses tracked at most
   int hello_limit = 120;           // login openings per address per minute (0: no limit)
   double save_interval = 30.0;     // accounts write countdown
-  double save_min_interval = 2.0;  // shortest time between two stored saves of one player
+  double save_min_interval = SAVE_MIN_INTERVAL;  // shortest time between two stored saves of one player
 };
 
 // One logged-in connection.
@@ -141,6 +141,8 @@ class NetServer : public Node {
   void c_state(uint32_t peer, ServerPlayer& p, const ValueList& a);
   void c_save(uint32_t peer, ServerPlayer& p, const Value& data, size_t bytes);
   void store_save(ServerPlayer& p, const Value& data);
+  // Stores the save waiting for its interval, if there is one.
+  void store_waiting_save(ServerPlayer& p);
   void c_chat(uint32_t peer, ServerPlayer& p, const ValueList& a);
   void broadcast();
 

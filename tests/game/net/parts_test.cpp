@@ -94,3 +94,33 @@ TEST(Parts, AccountsCreatedDirectlyLogInThroughTheGame) {
   stop = true;
   th.join();
 }
+
+TEST(Parts, ASaveWaitingForItsIntervalSurvivesARepeatedEntry) {
+  TempDir tmp;
+  ServerOptions opt;
+  opt.port = 0;
+  opt.bind_address = "127.0.0.1";
+  opt.save_dir = tmp.path / "server";
+  opt.save_min_interval = 60.0;  // the second save keeps waiting for the whole test
+  SceneTree tree;
+  auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
+  ASSERT_EQ(server.start(opt), 0);
+  std::atomic<bool> stop{false};
+  std::thread th([&] { run_loop(tree, server, [&] { return stop.load(); }); });
+  RawClient c(server.port());
+  ASSERT_TRUE(c.login("vera", "segredo123", true).ok);
+  ASSERT_TRUE(c.create_char("Vera", "clerigo", 0).at(0).as_bool());
+  c.send(call::c_enter, {});
+  ASSERT_TRUE(c.wait(call::s_time));
+  c.send(call::c_save, {Value::dict({{"level", Value(2)}})});  // stored at once
+  c.send(call::c_save, {Value::dict({{"level", Value(3)}})});  // waits for the interval
+  c.send(call::c_enter, {});
+  ASSERT_TRUE(c.wait(call::s_time));
+  stop = true;  // still connected: only the entry can have stored the waiting save
+  th.join();
+  const Value* ch = server.accounts().current_character("vera");
+  ASSERT_NE(ch, nullptr);
+  EXPECT_EQ(ch->get_int("level"), 3);
+  ASSERT_EQ(server.players().size(), 1u);
+  EXPECT_EQ(server.players().begin()->second.level, 3);
+}
