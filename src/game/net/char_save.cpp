@@ -31,6 +31,11 @@ void apply_save(SaveWorld& w, const Value& d) {
     const Value& saved = d.get(key);
     if (saved.is_null()) continue;
     Value cur = w.player_field(key);
+    // A field the player does not hold yet takes whatever was saved.
+    if (cur.is_null()) {
+      w.set_player_field(key, saved.clone());
+      continue;
+    }
     if (cur.is_list() || cur.is_dict() || saved.is_list() || saved.is_dict()) {
       if (cur.type() == saved.type()) w.set_player_field(key, saved.clone());
       continue;

@@ -159,10 +159,12 @@ TEST(Rules, ASaveRestoresOnlyFieldsOfTheRightKind) {
   EXPECT_FALSE(collect_save(w).has("pos"));
 
   apply_save(w, Value::dict({{"level", Value(9)}, {"inventory", Value(5)},
-                             {"talents", Value::dict({{"x", Value(2)}})}, {"pos", Value(glm::vec3(4, 5, 6))}}));
+                             {"talents", Value::dict({{"x", Value(2)}})}, {"pos", Value(glm::vec3(4, 5, 6))},
+                             {"mounts_owned", Value::list({Value("lobo")})}}));
   EXPECT_EQ(w.player.get_int("level"), 9);
   EXPECT_EQ(w.player.get("inventory").size(), 1u);  // a number for a list is skipped
   EXPECT_EQ(w.player.get("talents").get_int("x"), 2);
+  EXPECT_EQ(w.player.get("mounts_owned").size(), 1u);  // a field the player lacked is restored
   EXPECT_EQ(w.teleports, 1);
 }
 
