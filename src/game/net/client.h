@@ -49,7 +49,7 @@ class NetWorldHooks : public SaveWorld {
 };
 
 struct ClientSettings {
-  std::string default_server = "127.0.0.1:7272";  // "volmir/default_server"
+  std::string default_server = "127.0.0.1:" + std::to_string(PORT);  // "volmir/default_server"
   std::string fallback_ip;                         // "volmir/fallback_ip"
   transport::Timeout connecting = TIMEOUT_CONNECTING;
 };
