@@ -314,18 +314,17 @@ TEST_F(Server, ChatIsRelayedByChannelWithItsRules) {
     for (auto& m : x.take_all(call::s_chat)) out.push_back(m[0].as_text() + "|" + m[1].as_text() + "|" + m[2].as_text());
     return out;
   };
+  // The second line follows too soon after the first (sent together, so a slow machine
+  // cannot stretch the gap): a notice, and only the first is relayed.
   a->send(call::c_chat, {Value("Mundo"), Value("  olá\x01 a\ttodos  ")});
-  std::vector<std::string> want = {"Mundo|Hugo|olá atodos"};
-  EXPECT_EQ(heard(*a), want);
-  EXPECT_EQ(heard(*b, 0.01), want);
-  EXPECT_EQ(heard(*c, 0.01), want);
-
-  // Too soon after the last line: a notice, nothing relayed.
   a->send(call::c_chat, {Value("Mundo"), Value("de novo")});
   auto n = a->wait(call::s_notice);
   ASSERT_TRUE(n);
   EXPECT_EQ((*n)[0].as_text(), msg::CHAT_SLOW);
-  EXPECT_TRUE(heard(*b).empty());
+  std::vector<std::string> want = {"Mundo|Hugo|olá atodos"};
+  EXPECT_EQ(heard(*a), want);
+  EXPECT_EQ(heard(*b, 0.01), want);
+  EXPECT_EQ(heard(*c, 0.01), want);
 
   // "Região" reaches only the same region; "Grupo" is never relayed; long lines are cut.
   b->send(call::c_chat, {Value("Região"), Value(std::string(200, 'a'))});
