@@ -15,6 +15,7 @@ using namespace vo::net::test;
 namespace {
 struct RecordingPart : ServerParts {
   std::vector<std::string> seen;
+  std::atomic<bool> gone{false};
   void hit(uint32_t, int64_t id, double dmg) override { seen.push_back(vo::format("hit %d %.1f", int(id), dmg)); }
   void econ_op(uint32_t, const std::string& op, const Value& args) override {
     seen.push_back("econ " + op + " " + args.to_text());
@@ -22,7 +23,10 @@ struct RecordingPart : ServerParts {
   void market_op(uint32_t, const std::string& op, const Value&) override { seen.push_back("market " + op); }
   void trade_op(uint32_t, const std::string& op, const Value&) override { seen.push_back("trade " + op); }
   void send_econ(uint32_t) override { seen.push_back("send_econ"); }
-  void peer_left(uint32_t) override { seen.push_back("left"); }
+  void peer_left(uint32_t) override {
+    seen.push_back("left");
+    gone = true;
+  }
   std::optional<double> hour_now() override { return 6.5; }
 };
 }  // namespace
@@ -55,7 +59,10 @@ TEST(Parts, InWorldRequestsReachTheServerParts) {
     c.send(call::c_trade, {Value("cancel"), Value::list()});
     c.pump(0.3);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // The server notices the closed connection on its own thread; wait for it, not for a time.
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       !part.gone && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   stop = true;
   th.join();
   std::vector<std::string> want = {"send_econ", "hit 12 30.0", "econ spend [5, 0]", "market browse",
