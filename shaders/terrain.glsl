@@ -7,9 +7,10 @@ uniform vec3 cam_fwd;
 
 #ifdef VO_FRAGMENT
 void fragment(inout Surface s) {
+  // The atlas is an sRGB texture: the sampler already returns linear colours.
   vec4 t = texture(atlas, s.uv);
   float shade = s.color.r;
-  s.albedo = VO_SRGB(t.rgb) * shade;
+  s.albedo = t.rgb * shade;
   s.ao = shade;
   // Occluder thinning: in front of the hero along the view, near its line of sight, above it.
   vec3 d = s.world_pos - player_pos;
