@@ -90,6 +90,11 @@ void VoxelTerrain::apply_grass(SceneTree& tree, float value) {
   }
 }
 
+void VoxelTerrain::set_wind(float w) {
+  wind_ = w;
+  if (grass_mat_) grass_mat_->set_param("wind", w);
+}
+
 void VoxelTerrain::ensure_materials() {
   if (!atlas) atlas = make_atlas_texture();
   if (!terrain_mat) {
@@ -304,7 +309,7 @@ Node3D* VoxelTerrain::make_chunk_node(ChunkBuild&& b) {
       grass_mat_ = render::make_shader_material(render::Shader::load("shaders/grass"));
       grass_mat_->double_sided = true;
       grass_mat_->cast_shadow = false;
-      grass_mat_->set_param("wind", 1.0f);
+      grass_mat_->set_param("wind", wind_);
       grass_mesh_ = render::Mesh::from_data(grass_blade_mesh(), grass_mat_);
     }
     auto* gm = node->add<render::MultiMeshInstance3D>("grass");

@@ -51,6 +51,11 @@ class VoxelTerrain : public Node3D {
   // The graphics step: sets every grass node's visible count to int(count x value).
   static void apply_grass(SceneTree& tree, float value);
 
+  // The grass shader's `wind` (the weather sets it): kept for the blade made with the first
+  // grass chunk, and set on it at once when it exists.
+  void set_wind(float w);
+  float wind() const { return wind_; }
+
   render::TextureRef atlas;
   render::TextureRef map_texture;  // blank until the map image is drawn
   render::MaterialRef terrain_mat, water_mat;
@@ -72,6 +77,7 @@ class VoxelTerrain : public Node3D {
   TaskHandle<void> job_task_;
   TaskHandle<void> map_task_;
   bool map_ready_ = false;
+  float wind_ = 1.0f;
 
   // Shared render resources of the chunks.
   render::MeshRef grass_mesh_;

@@ -51,6 +51,13 @@ TEST(VoxelTerrain, SetupBuildsNineChunksWithMeshAndCollision) {
   EXPECT_NEAR(hit.point.y, float(h + 1), 1e-3f);
   // The capital chunk has its fires and the grass joins the group.
   EXPECT_GT(tree.group_size("grass"), 0u);
+  // The weather's wind reaches the blade shared by every chunk's grass.
+  t->set_wind(2.5f);
+  auto* grass = dynamic_cast<render::MultiMeshInstance3D*>(tree.group("grass").front());
+  ASSERT_TRUE(grass && grass->mesh && grass->mesh->surface_count() == 1);
+  const render::ParamValue* wind = grass->mesh->surface(0).material->params.get("wind");
+  ASSERT_NE(wind, nullptr);
+  EXPECT_FLOAT_EQ(std::get<float>(*wind), 2.5f);
 }
 
 TEST(VoxelTerrain, WorkerStreamsOneChunkAtATimeAndFreesBeyondTheRadius) {
