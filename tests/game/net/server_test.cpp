@@ -124,6 +124,20 @@ TEST_F(Server, ChallengesDoNotShowWhetherAnAccountExists) {
   res = forged->wait(call::s_login_result);
   ASSERT_TRUE(res);
   EXPECT_EQ((*res)[1].as_text(), msg::WRONG_LOGIN);
+
+  // A creation whose verifier is not a usable group element is refused and makes nothing.
+  const std::string one = std::string(srp::ELEMENT_HEX - 1, '0') + "1";
+  for (const std::string& bad : {std::string(), std::string(64, 'a'), one,
+                                 std::string(srp::ELEMENT_HEX, 'g'), std::string(srp::ELEMENT_HEX, 'f')}) {
+    auto x = client();
+    x->send(call::c_hello, {Value("nova"), Value(true), Value(PROTOCOL)});
+    ASSERT_TRUE(x->wait(call::s_challenge));
+    x->send(call::c_login, {Value("nova"), Value(""), Value(bad)});
+    res = x->wait(call::s_login_result);
+    ASSERT_TRUE(res) << bad.size();
+    EXPECT_EQ((*res)[1].as_text(), msg::CREATE_FAILED) << bad.size();
+  }
+  EXPECT_FALSE(read_accounts(server->save_dir()).has("nova"));
 }
 
 TEST_F(Server, FailureBurstBlocksLoginsUntilItExpires) {
