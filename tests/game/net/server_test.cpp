@@ -290,6 +290,10 @@ TEST_F(Server, MovesAreCheckedAndSavesAreCapped) {
   EXPECT_FALSE(a->got(call::s_correct, 0.3));
   state({1500, 10, 1000}, "masmorra");  // entering an instance: always accepted
   EXPECT_FALSE(a->got(call::s_correct, 0.3));
+  a->send(call::c_teleport, {});  // a teleport waives the check for a while
+  a->pump(0.1);
+  state({3000, 10, 1000}, "masmorra");
+  EXPECT_FALSE(a->got(call::s_correct, 0.3));
   EXPECT_TRUE(server->wait_output("SERVIDOR movimento recusado: Gil (200.0 m em"));
 
   // The stored save, read back through a fresh login.
