@@ -25,7 +25,10 @@ MaterialRef MeshInstance3D::material_for(size_t surface) const {
   return kWhite;
 }
 
-MultiMeshInstance3D::~MultiMeshInstance3D() { release_gpu(gpu_buffer); }
+MultiMeshInstance3D::~MultiMeshInstance3D() {
+  release_gpu(gpu_buffer);
+  for (auto& s : gpu_subsets) release_gpu(s.buffer);
+}
 
 void MultiMeshInstance3D::set_instance_count(int n) {
   n = std::max(0, n);

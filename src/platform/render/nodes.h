@@ -79,6 +79,14 @@ class MultiMeshInstance3D : public VisualInstance3D {
   uint64_t revision() const { return revision_; }
   GpuHandle gpu_buffer;
   uint64_t gpu_revision = 0;
+  // Instances left after culling, for the camera pass (0) and the shadow pass (1): the indices
+  // last uploaded into `buffer`, re-uploaded only when they or the instances change.
+  struct InstanceSubset {
+    GpuHandle buffer;
+    std::vector<int> indices;
+    uint64_t revision = 0;
+  };
+  InstanceSubset gpu_subsets[2];
 
  private:
   std::vector<glm::mat4> transforms_;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <initializer_list>
 #include <map>
 #include <unordered_map>
 
@@ -103,6 +104,8 @@ GLuint make_fbo(GLuint color, GLuint depth) {
 
 struct Program {
   GLuint id = 0;
+  // The pass whose per-pass uniforms (camera, lights, fog) the program holds now.
+  uint64_t pass_stamp = 0;
   std::unordered_map<std::string, GLint> locs;
   std::unordered_map<const char*, GLint> literal_locs;  // keyed by the literal's address
   GLint loc(const std::string& name) {
@@ -134,6 +137,9 @@ struct DrawItem {
   glm::mat4 model{1.0f};
   MultiMeshInstance3D* multi = nullptr;
   int instances = 0;
+  // Instances left by culling (nullptr: the first `instances` of the batch).
+  const MultiMeshInstance3D::InstanceSubset* subset = nullptr;
+  Aabb box;  // world bounds
   glm::vec3 center{0};
   float radius = 0;
   float depth = 0;  // distance along the camera's forward
@@ -158,7 +164,98 @@ struct Frustum {
       if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
     return true;
   }
+  enum Side { Outside, Partly, Inside };
+  Side box(const Aabb& b) const {
+    Side side = Inside;
+    for (auto& p : planes) {
+      const glm::vec3 n(p);
+      const glm::vec3 far_corner = glm::mix(b.lo, b.hi, glm::vec3(glm::greaterThan(n, glm::vec3(0))));
+      const glm::vec3 near_corner = glm::mix(b.hi, b.lo, glm::vec3(glm::greaterThan(n, glm::vec3(0))));
+      if (glm::dot(n, far_corner) + p.w < 0) return Outside;
+      if (glm::dot(n, near_corner) + p.w < 0) side = Partly;
+    }
+    return side;
+  }
 };
+
+// Where shadows are seen, in the light's space (x, y across the light, z toward the sun): the
+// boxes of the visible parts of the receivers. A caster matters when its light-space box covers
+// one of them across the light and reaches toward the sun at least as far as that box's far end
+// (the caster then lies on the way from a visible receiver to the sun).
+struct ShadowReach {
+  std::vector<Aabb> receivers;
+  glm::vec2 lo{0}, hi{0};  // the map's square
+  Frustum::Side box(const Aabb& b) const {
+    if (b.hi.x < lo.x || b.lo.x > hi.x || b.hi.y < lo.y || b.lo.y > hi.y) return Frustum::Outside;
+    for (const Aabb& r : receivers)
+      if (b.hi.x >= r.lo.x && b.lo.x <= r.hi.x && b.hi.y >= r.lo.y && b.lo.y <= r.hi.y && b.hi.z >= r.lo.z)
+        return Frustum::Partly;
+    return Frustum::Outside;
+  }
+};
+
+// A convex hexahedron by its corners, indexed by bits as an Aabb's (x: 1, y: 2, z: 4), with its
+// face planes pointing inward.
+struct Hexa {
+  glm::vec3 c[8];
+  glm::vec4 planes[6];
+  explicit Hexa(const glm::vec3 (&corners)[8]) {
+    glm::vec3 mid(0);
+    for (int i = 0; i < 8; ++i) {
+      c[i] = corners[i];
+      mid += corners[i] / 8.0f;
+    }
+    int k = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      const int bit = 1 << axis, b1 = 1 << ((axis + 1) % 3), b2 = 1 << ((axis + 2) % 3);
+      for (int side = 0; side < 2; ++side) {
+        const int base = side ? bit : 0;
+        const glm::vec3 p0 = c[base];
+        glm::vec3 n = glm::cross(c[base | b1] - p0, c[base | b2] - p0);
+        const float len = glm::length(n);
+        n = len > 1e-12f ? n / len : glm::vec3(0);
+        if (glm::dot(n, mid - p0) < 0) n = -n;
+        planes[k++] = glm::vec4(n, -glm::dot(n, p0));
+      }
+    }
+  }
+  static Hexa of(const Aabb& b) {
+    // Padded so that flat boxes (a quad) still have a volume.
+    const glm::vec3 lo = b.lo - 0.01f, hi = b.hi + 0.01f;
+    glm::vec3 k[8];
+    for (int i = 0; i < 8; ++i) k[i] = {(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    return Hexa(k);
+  }
+  bool inside(glm::vec3 p, float eps) const {
+    for (auto& pl : planes)
+      if (glm::dot(glm::vec3(pl), p) + pl.w < -eps) return false;
+    return true;
+  }
+};
+
+// The corner points of the intersection of two convex hexahedra (none when they do not meet):
+// the corners of each inside the other and where the edges of each cross the faces of the other.
+void intersection_points(const Hexa& a, const Hexa& b, std::vector<glm::vec3>& out) {
+  constexpr float kEps = 0.01f;
+  const Hexa* pair[2][2] = {{&a, &b}, {&b, &a}};
+  for (auto& ab : pair) {
+    const Hexa& x = *ab[0];
+    const Hexa& y = *ab[1];
+    for (const glm::vec3& p : x.c)
+      if (y.inside(p, kEps)) out.push_back(p);
+    for (int i = 0; i < 8; ++i)
+      for (int bit = 1; bit <= 4; bit <<= 1) {
+        if (i & bit) continue;
+        const glm::vec3 p = x.c[i], q = x.c[i | bit];
+        for (const glm::vec4& pl : y.planes) {
+          const float d0 = glm::dot(glm::vec3(pl), p) + pl.w, d1 = glm::dot(glm::vec3(pl), q) + pl.w;
+          if ((d0 < 0) == (d1 < 0)) continue;
+          const glm::vec3 hit = p + (q - p) * (d0 / (d0 - d1));
+          if (y.inside(hit, kEps)) out.push_back(hit);
+        }
+      }
+  }
+}
 
 struct PointInfo {
   glm::vec3 pos;
@@ -463,24 +560,32 @@ struct Renderer::Impl {
       glGenBuffers(1, &id);
       mm.gpu_buffer = GpuHandle{id, GpuHandle::Buffer};
     }
-    const int n = mm.instance_count();
-    std::vector<float> v(size_t(n) * 20);
-    for (int i = 0; i < n; ++i) {
-      std::memcpy(&v[size_t(i) * 20], glm::value_ptr(mm.instance_transform(i)), 16 * sizeof(float));
-      glm::vec4 c = lin(mm.instance_color(i));
-      std::memcpy(&v[size_t(i) * 20 + 16], glm::value_ptr(c), 4 * sizeof(float));
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, mm.gpu_buffer.id);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_DYNAMIC_DRAW);
+    fill_instances(mm, mm.gpu_buffer.id, nullptr);
     mm.gpu_revision = mm.revision();
   }
 
-  void bind_instances(MultiMeshInstance3D* mm) {
-    if (!mm) {
+  // Writes the transforms and linear colours of the batch's instances (all, or those listed).
+  void fill_instances(const MultiMeshInstance3D& mm, GLuint buffer, const std::vector<int>* only) {
+    const int n = only ? int(only->size()) : mm.instance_count();
+    std::vector<float>& v = scratch_floats;
+    v.resize(size_t(n) * 20);
+    for (int k = 0; k < n; ++k) {
+      const int i = only ? (*only)[size_t(k)] : k;
+      std::memcpy(&v[size_t(k) * 20], glm::value_ptr(mm.instance_transform(i)), 16 * sizeof(float));
+      glm::vec4 c = lin(mm.instance_color(i));
+      std::memcpy(&v[size_t(k) * 20 + 16], glm::value_ptr(c), 4 * sizeof(float));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_DYNAMIC_DRAW);
+  }
+  std::vector<float> scratch_floats;
+
+  void bind_instances(GLuint buffer) {
+    if (!buffer) {
       for (GLuint a = 5; a <= 9; ++a) glDisableVertexAttribArray(a);
       return;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, mm->gpu_buffer.id);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
     const GLsizei stride = 20 * sizeof(float);
     for (GLuint a = 0; a < 5; ++a) {
       glEnableVertexAttribArray(5 + a);
@@ -628,9 +733,49 @@ struct Renderer::Impl {
     }
   }
   static void bounds(DrawItem& it, const Aabb& box) {
-    it.center = box.valid ? box.center() : glm::vec3(it.model[3]);
-    it.radius = box.valid ? glm::length(box.extent()) : 1.0f;
+    if (box.valid) {
+      it.box = box;
+    } else {
+      it.box.lo = glm::vec3(it.model[3]) - 1.0f;
+      it.box.hi = glm::vec3(it.model[3]) + 1.0f;
+      it.box.valid = true;
+    }
+    it.center = it.box.center();
+    it.radius = glm::length(it.box.extent());
   }
+
+  // Culls the instances of a batch one by one when the batch is only partly in a pass's volume:
+  // `side` says where an instance's bounds (the mesh's bounds through `space` * instance) lie.
+  // Leaves the item drawing the instances kept from the pass's subset slot; false: none is left.
+  template <class SideOf>
+  bool cull_instances(DrawItem& it, int slot, const glm::mat4& space, SideOf side) {
+    MultiMeshInstance3D& mm = *it.multi;
+    const Aabb& mb = it.mesh->aabb();
+    if (!mb.valid) return true;
+    std::vector<int>& keep = scratch_indices;
+    keep.clear();
+    for (int i = 0; i < it.instances; ++i)
+      if (side(mb.transformed(space * mm.instance_transform(i))) != Frustum::Outside) keep.push_back(i);
+    int64_t& culled = slot == 0 ? stats->instances_culled : stats->shadow_instances_culled;
+    culled += it.instances - int64_t(keep.size());
+    if (keep.empty()) return false;
+    if (int(keep.size()) == it.instances) return true;
+    MultiMeshInstance3D::InstanceSubset& sub = mm.gpu_subsets[slot];
+    if (!sub.buffer.id || sub.revision != mm.revision() || sub.indices != keep) {
+      if (!sub.buffer.id) {
+        GLuint id = 0;
+        glGenBuffers(1, &id);
+        sub.buffer = GpuHandle{id, GpuHandle::Buffer};
+      }
+      sub.indices = keep;
+      sub.revision = mm.revision();
+      fill_instances(mm, sub.buffer.id, &sub.indices);
+    }
+    it.subset = &sub;
+    it.instances = int(keep.size());
+    return true;
+  }
+  std::vector<int> scratch_indices;
 
   // ---- drawing ----
   struct View {
@@ -727,22 +872,30 @@ struct Renderer::Impl {
     if (it.multi) upload_instances(*it.multi);
     Program* p = surface_program(m, it.multi != nullptr, it.multi && it.multi->use_colors, shadow_pass);
     if (!p->id) return;
-    glUseProgram(p->id);
+    if (p->id != bound_program) {
+      glUseProgram(p->id);
+      bound_program = p->id;
+    }
     set_material_state(m, shadow_pass);
+    // What stays the same for the whole pass goes to each program once per pass.
+    const bool new_pass = p->pass_stamp != pass_stamp;
+    p->pass_stamp = pass_stamp;
+    if (new_pass) {
+      p->set("VO_VIEW", v.view);
+      p->set("VO_PROJ", v.proj);
+      p->set("VO_TIME", float(time));
+      p->set("VO_CAMERA_POS", v.cam_pos);
+      p->set("VO_CAMERA_FWD", v.cam_fwd);
+      p->set("VO_CAMERA_RIGHT", v.cam_right);
+      p->set("VO_CAMERA_UP", v.cam_up);
+      p->set("VO_VIEWPORT_SIZE", glm::vec2(v.size));
+      p->set("VO_BILLBOARD_SCALE", v.billboard_scale);
+      if (shadow_pass) p->set("VO_LIGHT_VP", light_vp);
+    }
     p->set("VO_MODEL", it.model);
-    p->set("VO_VIEW", v.view);
-    p->set("VO_PROJ", v.proj);
-    p->set("VO_TIME", float(time));
-    p->set("VO_CAMERA_POS", v.cam_pos);
-    p->set("VO_CAMERA_FWD", v.cam_fwd);
-    p->set("VO_CAMERA_RIGHT", v.cam_right);
-    p->set("VO_CAMERA_UP", v.cam_up);
-    p->set("VO_VIEWPORT_SIZE", glm::vec2(v.size));
-    p->set("VO_BILLBOARD_SCALE", v.billboard_scale);
     p->set("VO_ALBEDO", lin(m.albedo));
     p->set("VO_EMISSION", lin(m.emission) * m.emission_energy);
     p->set("VO_ROUGHNESS", m.roughness);
-    if (shadow_pass) p->set("VO_LIGHT_VP", light_vp);
     int unit = 4;
     if (m.texture) {
       upload_texture(*m.texture);
@@ -751,25 +904,24 @@ struct Renderer::Impl {
       p->set("VO_ALBEDO_TEXTURE", 0);
     }
     if (!shadow_pass) {
-      p->set("VO_AMBIENT", ls.ambient);
-      p->set("VO_DIR_COUNT", ls.dir_count);
-      if (ls.dir_count) {
-        glUniform3fv(p->loc("VO_DIR_DIR[0]"), ls.dir_count, glm::value_ptr(ls.dir_dir[0]));
-        glUniform3fv(p->loc("VO_DIR_COLOR[0]"), ls.dir_count, glm::value_ptr(ls.dir_color[0]));
-      }
-      p->set("VO_SHADOW_LIGHT", ls.shadow_light);
-      if (ls.shadow_light >= 0) {
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadow_tex);
+      if (new_pass) {
+        p->set("VO_AMBIENT", ls.ambient);
+        p->set("VO_DIR_COUNT", ls.dir_count);
+        if (ls.dir_count) {
+          glUniform3fv(p->loc("VO_DIR_DIR[0]"), ls.dir_count, glm::value_ptr(ls.dir_dir[0]));
+          glUniform3fv(p->loc("VO_DIR_COLOR[0]"), ls.dir_count, glm::value_ptr(ls.dir_color[0]));
+        }
+        // The shadow map (or a 1 x 1 depth texture with comparison, never a colour one) is bound
+        // to unit 1 for the whole pass.
+        p->set("VO_SHADOW_LIGHT", ls.shadow_light);
         p->set("VO_SHADOW_MAP", 1);
-        p->set("VO_SHADOW_MATRIX", ls.shadow_matrix);
-        p->set("VO_SHADOW_TEXEL", glm::vec2(1.0f / float(std::max(1, shadow_tex_size))));
-        p->set("VO_SHADOW_BIAS", ls.shadow_bias);
-      } else {
-        // The shadow sampler always gets a depth texture with comparison, never a colour one.
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, dummy_shadow_tex);
-        p->set("VO_SHADOW_MAP", 1);
+        if (ls.shadow_light >= 0) {
+          p->set("VO_SHADOW_MATRIX", ls.shadow_matrix);
+          p->set("VO_SHADOW_TEXEL", glm::vec2(1.0f / float(std::max(1, shadow_tex_size))));
+          p->set("VO_SHADOW_BIAS", ls.shadow_bias);
+        }
+        p->set("VO_FOG_COLOR", ls.fog_color);
+        p->set("VO_FOG_PARAMS", ls.fog_params);
       }
       // Nearest point lights that reach this item.
       const int maxp = std::min(owner->max_point_lights_per_draw, 8);
@@ -801,8 +953,6 @@ struct Renderer::Impl {
         glUniform2fv(p->loc("VO_POINT_RANGE[0]"), nc, glm::value_ptr(pr[0]));
       }
       p->set("VO_FOG_MODE", m.fog ? ls.fog_mode : 0);
-      p->set("VO_FOG_COLOR", ls.fog_color);
-      p->set("VO_FOG_PARAMS", ls.fog_params);
       if (m.reads_screen) {
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, ls.screen_tex);
@@ -814,7 +964,7 @@ struct Renderer::Impl {
     }
     bind_params(*p, m.params, unit);
     glBindVertexArray(s.vao.id);
-    bind_instances(it.multi);
+    bind_instances(!it.multi ? 0 : it.subset ? it.subset->buffer.id : it.multi->gpu_buffer.id);
     GLenum prim = s.primitive == Primitive::Lines    ? GL_LINES
                   : s.primitive == Primitive::Points ? GL_POINTS
                                                      : GL_TRIANGLES;
@@ -830,13 +980,149 @@ struct Renderer::Impl {
       else
         glDrawArrays(prim, 0, GLsizei(s.gpu_count));
     }
+    const int64_t tris = prim == GL_TRIANGLES ? int64_t(s.gpu_count / 3) * std::max(1, it.instances) : 0;
     if (shadow_pass) {
       stats->shadow_draws++;
+      stats->shadow_triangles += tris;
     } else {
       stats->draw_calls++;
-      if (prim == GL_TRIANGLES) stats->triangles += int64_t(s.gpu_count / 3) * std::max(1, it.instances);
+      stats->triangles += tris;
     }
   }
+
+  // Batches of at least this many instances are culled instance by instance when partly in view.
+  static constexpr int kCullInstancesFrom = 2;
+
+  // Draws the sun's shadow map for a camera's view. The map's square covers, seen from the sun,
+  // what the camera sees of the shadow receivers (`seen`) up to the light's shadow distance; its
+  // depth runs from the caster nearest the sun to the receiver farthest from it. Casters outside
+  // that box cannot shadow anything in view and are left out, large batches instance by
+  // instance. False when nothing in view can be shadowed (no receiver or no caster).
+  bool draw_shadow_map(const DirectionalLight3D& sun, const Camera3D& cam, const View& v,
+                       const std::vector<DrawItem>& items,
+                       std::initializer_list<const std::vector<DrawItem>*> seen, int shadow_size,
+                       LightSetup& ls) {
+    const glm::vec3 ldir = glm::normalize(sun.direction());
+    const glm::vec3 up = std::abs(ldir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    // The light's view turns about the world origin only, so snapping the map to whole texels
+    // keeps shadow edges still while the camera moves.
+    const glm::mat4 lview = glm::lookAt(glm::vec3(0), ldir, up);
+    // The view volume between the near plane and the shadow distance.
+    const glm::mat4 inv = glm::inverse(v.proj * v.view);
+    const float far_d = std::min(cam.far, cam.near + sun.shadow_max_distance);
+    const glm::vec4 fz = v.proj * glm::vec4(0, 0, -far_d, 1);
+    const float fzn = fz.z / fz.w;
+    glm::vec3 corners[8];
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec4 c =
+          inv * glm::vec4((i & 1) ? 1.f : -1.f, (i & 2) ? 1.f : -1.f, (i & 4) ? fzn : -1.0f, 1.f);
+      corners[i] = glm::vec3(c) / c.w;
+      const glm::vec3 p = glm::vec3(lview * glm::vec4(corners[i], 1));
+      lo = glm::min(lo, p);
+      hi = glm::max(hi, p);
+    }
+    // Receivers: the parts of what the camera sees that lie in that stretch, in light space, by
+    // the pieces of meshes and the instances of batches.
+    const Hexa stretch(corners);
+    ShadowReach& reach = scratch_reach;
+    reach.receivers.clear();
+    glm::vec3 rlo(1e30f), rhi(-1e30f);
+    std::vector<glm::vec3>& pts = scratch_points;
+    auto receive = [&](const Aabb& world_box) {
+      pts.clear();
+      intersection_points(stretch, Hexa::of(world_box), pts);
+      Aabb lb;
+      for (const glm::vec3& p : pts) lb.add(glm::vec3(lview * glm::vec4(p, 1)));
+      if (!lb.valid) return;
+      lb.lo = glm::max(lb.lo, lo);
+      lb.hi = glm::min(lb.hi, hi);
+      if (lb.lo.x > lb.hi.x || lb.lo.y > lb.hi.y || lb.lo.z > lb.hi.z) return;
+      rlo = glm::min(rlo, lb.lo);
+      rhi = glm::max(rhi, lb.hi);
+      // Filtering reads the map a little around each point.
+      lb.lo -= glm::vec3(0.5f, 0.5f, 0.5f);
+      lb.hi += glm::vec3(0.5f, 0.5f, 0.5f);
+      reach.receivers.push_back(lb);
+    };
+    for (const std::vector<DrawItem>* list : seen)
+      for (const DrawItem& it : *list) {
+        const Material* m = it.material;
+        if (m && (m->unshaded || !m->receive_shadow)) continue;
+        if (it.multi && it.instances <= kReceiverInstancesUpTo && it.mesh->aabb().valid) {
+          for (int k = 0; k < it.instances; ++k) {
+            const int i = it.subset ? it.subset->indices[size_t(k)] : k;
+            receive(it.mesh->aabb().transformed(it.model * it.multi->instance_transform(i)));
+          }
+        } else if (!it.multi && it.mesh->pieces().size() > 1) {
+          for (const Aabb& piece : it.mesh->pieces()) receive(piece.transformed(it.model));
+        } else {
+          receive(it.box);
+        }
+      }
+    if (rlo.x > rhi.x || rlo.y > rhi.y || rlo.z > rhi.z) return false;
+    // A square in coarse steps, snapped to whole texels, so that shadow edges do not crawl.
+    float ext = std::max(rhi.x - rlo.x, rhi.y - rlo.y) * 0.5f + 1.0f;
+    ext = std::ceil(ext / 4.0f) * 4.0f;
+    const float texel = 2.0f * ext / float(shadow_size);
+    const glm::vec2 mid = glm::floor((glm::vec2(rlo) + glm::vec2(rhi)) * 0.5f / texel) * texel;
+    reach.lo = mid - ext;
+    reach.hi = mid + ext;
+
+    std::vector<DrawItem>& casters = scratch_casters;
+    casters.clear();
+    float zmax = rhi.z;
+    for (const DrawItem& it : items) {
+      const Material* m = it.material;
+      if (!it.cast_shadow || (m && (!m->cast_shadow || m->transparent() || m->unshaded || m->billboard)))
+        continue;
+      const Aabb lb = it.box.transformed(lview);
+      const Frustum::Side side = reach.box(lb);
+      if (side == Frustum::Outside) continue;
+      DrawItem d = it;
+      if (d.multi && side == Frustum::Partly && d.instances >= kCullInstancesFrom &&
+          !cull_instances(d, 1, lview * d.model, [&](const Aabb& b) { return reach.box(b); }))
+        continue;
+      zmax = std::max(zmax, lb.hi.z);
+      d.depth = -lb.hi.z;  // nearest the sun first: later casters fail the depth test early
+      casters.push_back(d);
+    }
+    if (casters.empty()) return false;
+    std::stable_sort(casters.begin(), casters.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
+    // Depth precision: casters far above the receivers are not worth a coarser map.
+    zmax = std::min(zmax, rhi.z + 500.0f);
+    const glm::mat4 lproj = glm::ortho(reach.lo.x, reach.hi.x, reach.lo.y, reach.hi.y, -(zmax + 1.0f), -(rlo.z - 1.0f));
+    const glm::mat4 light_vp = lproj * lview;
+    ls.shadow_matrix = light_vp;
+
+    ensure_shadow(shadow_size);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+    glViewport(0, 0, shadow_size, shadow_size);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    begin_pass();
+    for (const DrawItem& d : casters) draw_item(d, v, ls, true, light_vp);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    return true;
+  }
+  std::vector<glm::vec3> scratch_points;
+  ShadowReach scratch_reach;
+  // Batches of up to this many instances receive shadows instance by instance (else as a whole).
+  static constexpr int kReceiverInstancesUpTo = 256;
+  std::vector<DrawItem> scratch_casters;
+
+  // Starts a pass: programs take their per-pass uniforms again at their first draw in it.
+  void begin_pass() {
+    ++pass_stamp;
+    bound_program = 0;
+  }
+  uint64_t pass_stamp = 0;
+  GLuint bound_program = 0;
 
   void render(RenderTarget& t, SceneTree* tree, int shadow_size);
 };
@@ -918,80 +1204,43 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
       ls.fog_params = {env->fog_begin, env->fog_end, env->fog_density};
     }
 
-    // Shadow map fitted to what the camera sees, up to the light's shadow distance.
-    if (shadow_sun) {
-      ensure_shadow(shadow_size);
-      const glm::vec3 ldir = glm::normalize(shadow_sun->direction());
-      const glm::vec3 up = std::abs(ldir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-      const glm::mat4 inv = glm::inverse(v.proj * v.view);
-      const float far_d = std::min(cam->far, cam->near + shadow_sun->shadow_max_distance);
-      // Frustum corners between near and the shadow distance.
-      const float nz = -1.0f;
-      glm::vec4 fz = v.proj * glm::vec4(0, 0, -far_d, 1);
-      const float fzn = fz.z / fz.w;
-      glm::vec3 corners[8];
-      for (int i = 0; i < 8; ++i) {
-        glm::vec4 c = inv * glm::vec4((i & 1) ? 1.f : -1.f, (i & 2) ? 1.f : -1.f, (i & 4) ? fzn : nz, 1.f);
-        corners[i] = glm::vec3(c) / c.w;
-      }
-      glm::vec3 center(0);
-      for (auto& c : corners) center += c / 8.0f;
-      glm::mat4 lview = glm::lookAt(center - ldir * 100.0f, center, up);
-      glm::vec3 lo(1e30f), hi(-1e30f);
-      for (auto& c : corners) {
-        glm::vec3 p = glm::vec3(lview * glm::vec4(c, 1));
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
-      }
-      // Square, texel-snapped bounds so the shadow edges do not crawl as the camera moves.
-      float ext = std::max(hi.x - lo.x, hi.y - lo.y) * 0.5f + 1.0f;
-      glm::vec2 mid = (glm::vec2(lo) + glm::vec2(hi)) * 0.5f;
-      const float texel = 2.0f * ext / float(shadow_size);
-      mid = glm::floor(mid / texel) * texel;
-      glm::mat4 lproj =
-          glm::ortho(mid.x - ext, mid.x + ext, mid.y - ext, mid.y + ext, -hi.z - 200.0f, -lo.z + 50.0f);
-      const glm::mat4 light_vp = lproj * lview;
-      ls.shadow_matrix = light_vp;
-      glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
-      glViewport(0, 0, shadow_size, shadow_size);
-      glDepthMask(GL_TRUE);
-      glClear(GL_DEPTH_BUFFER_BIT);
-      glEnable(GL_DEPTH_TEST);
-      glDisable(GL_BLEND);
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(1.5f, 2.0f);
-      const Frustum light_frustum(light_vp);
-      for (auto& it : items) {
-        const Material* m = it.material;
-        if (!it.cast_shadow || (m && (!m->cast_shadow || m->transparent() || m->unshaded || m->billboard)))
-          continue;
-        if (!light_frustum.sphere(it.center, it.radius)) continue;
-        draw_item(it, v, ls, true, light_vp);
-      }
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glBindFramebuffer(GL_FRAMEBUFFER, g->scene_fbo());
-      glViewport(0, 0, size.x, size.y);
+    // What the camera sees: boxes against the view volume, large batches instance by instance.
+    std::vector<DrawItem> opaque, blended, screen;
+    for (auto& it : items) {
+      const Frustum::Side side = view_frustum.box(it.box);
+      if (side == Frustum::Outside) continue;
+      DrawItem d = it;
+      if (d.multi && side == Frustum::Partly && d.instances >= kCullInstancesFrom &&
+          !cull_instances(d, 0, d.model, [&](const Aabb& b) { return view_frustum.box(b); }))
+        continue;
+      const Material* m = d.material;
+      if (m && m->reads_screen)
+        screen.push_back(d);
+      else if (m && m->transparent())
+        blended.push_back(d);
+      else
+        opaque.push_back(d);
     }
+
+    // The sun's shadow map covers what the camera sees of the shadow receivers up to the light's
+    // shadow distance, and holds the casters between them and the sun.
+    if (shadow_sun && !draw_shadow_map(*shadow_sun, *cam, v, items, {&opaque, &blended, &screen}, shadow_size, ls))
+      ls.shadow_light = -1;
+    glBindFramebuffer(GL_FRAMEBUFFER, g->scene_fbo());
+    glViewport(0, 0, size.x, size.y);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, ls.shadow_light >= 0 ? shadow_tex : dummy_shadow_tex);
+    glActiveTexture(GL_TEXTURE0);
 
     // Billboards of fixed screen size scale with the orthographic view height.
     v.billboard_scale = 1.0f;
 
-    std::vector<DrawItem> opaque, blended, screen;
-    for (auto& it : items) {
-      if (!view_frustum.sphere(it.center, it.radius)) continue;
-      const Material* m = it.material;
-      if (m && m->reads_screen)
-        screen.push_back(it);
-      else if (m && m->transparent())
-        blended.push_back(it);
-      else
-        opaque.push_back(it);
-    }
     auto prio = [](const DrawItem& it) { return it.material ? it.material->render_priority : 0; };
     std::stable_sort(opaque.begin(), opaque.end(), [&](const DrawItem& a, const DrawItem& b) {
       if (prio(a) != prio(b)) return prio(a) < prio(b);
       return a.depth < b.depth;  // front to back
     });
+    begin_pass();
     for (auto& it : opaque) draw_item(it, v, ls, false, {});
 
     // Sky behind the opaque world.
@@ -1024,6 +1273,7 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
         p->set("FOG", glm::vec4(ls.fog_color, env->fog_enabled ? env->fog_sky_affect : 0.0f));
         draw_fullscreen();
         glDepthFunc(GL_LESS);
+        bound_program = 0;
       }
     }
 

@@ -26,6 +26,10 @@ struct FrameStats {
   int64_t triangles = 0;
   int targets = 0;
   int shadow_draws = 0;
+  int64_t shadow_triangles = 0;
+  // Instances of multi-instance meshes left out of a pass by culling (camera and shadow passes).
+  int64_t instances_culled = 0;
+  int64_t shadow_instances_culled = 0;
 };
 
 class Renderer {

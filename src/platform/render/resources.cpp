@@ -258,6 +258,52 @@ void Mesh::changed() {
   ++revision_;
 }
 
+const std::vector<Aabb>& Mesh::pieces() const {
+  if (pieces_revision_ == revision_) return pieces_;
+  pieces_revision_ = revision_;
+  pieces_.clear();
+  if (!aabb_.valid) return pieces_;
+  const glm::vec3 size = aabb_.hi - aabb_.lo;
+  const int nx = std::max(1, int(std::ceil(size.x / kPieceSize)));
+  const int nz = std::max(1, int(std::ceil(size.z / kPieceSize)));
+  if (nx * nz <= 2) {
+    pieces_.push_back(aabb_);
+    return pieces_;
+  }
+  std::vector<Aabb> cells(size_t(nx) * size_t(nz));
+  auto cell = [&](glm::vec3 c) -> Aabb& {
+    const int ix = std::clamp(int((c.x - aabb_.lo.x) / kPieceSize), 0, nx - 1);
+    const int iz = std::clamp(int((c.z - aabb_.lo.z) / kPieceSize), 0, nz - 1);
+    return cells[size_t(iz) * size_t(nx) + size_t(ix)];
+  };
+  for (const Surface& s : surfaces_) {
+    const auto& pos = s.data.positions;
+    const auto& idx = s.data.indices;
+    const size_t n = idx.empty() ? pos.size() : idx.size();
+    auto at = [&](size_t k) -> const glm::vec3* {
+      const size_t i = idx.empty() ? k : size_t(idx[k]);
+      return i < pos.size() ? &pos[i] : nullptr;
+    };
+    const size_t step = s.primitive == Primitive::Triangles ? 3 : s.primitive == Primitive::Lines ? 2 : 1;
+    for (size_t k = 0; k + step <= n; k += step) {
+      glm::vec3 c(0);
+      bool ok = true;
+      for (size_t j = 0; j < step; ++j) {
+        const glm::vec3* p = at(k + j);
+        if (!p) ok = false;
+        else c += *p / float(step);
+      }
+      if (!ok) continue;
+      Aabb& box = cell(c);
+      for (size_t j = 0; j < step; ++j) box.add(*at(k + j));
+    }
+  }
+  for (const Aabb& b : cells)
+    if (b.valid) pieces_.push_back(b);
+  if (pieces_.empty()) pieces_.push_back(aabb_);
+  return pieces_;
+}
+
 size_t Mesh::triangle_count() const {
   size_t n = 0;
   for (auto& s : surfaces_)

@@ -204,6 +204,11 @@ class Mesh {
   // Call after editing a surface's data in place.
   void changed();
   const Aabb& aabb() const { return aabb_; }
+  // The bounds of the mesh column by column (a grid of kPieceSize units across x and z), for
+  // culling finer than the whole box: one box for a small mesh. Each triangle counts whole in the
+  // column of its centre. Built on first use after a change.
+  static constexpr float kPieceSize = 8.0f;
+  const std::vector<Aabb>& pieces() const;
   size_t triangle_count() const;
   uint64_t revision() const { return revision_; }
 
@@ -212,6 +217,8 @@ class Mesh {
   std::vector<Surface> surfaces_;
   Aabb aabb_;
   uint64_t revision_ = 1;
+  mutable std::vector<Aabb> pieces_;
+  mutable uint64_t pieces_revision_ = 0;
 };
 using MeshRef = std::shared_ptr<Mesh>;
 
