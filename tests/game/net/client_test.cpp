@@ -136,6 +136,20 @@ TEST_F(Flow, TheFallbackAddressIsTriedOnce) {
     EXPECT_EQ(out.find("NET sem resposta em") != std::string::npos, k.retry_line) << k.what << out;
     EXPECT_FALSE(c.connected()) << k.what;
   }
+  // The port: the game port without a colon, else the number up to the next colon.
+  struct Port {
+    std::string address;
+    uint16_t port;
+  };
+  for (auto& k : std::vector<Port>{{"127.0.0.2", PORT}, {" 127.0.0.2:" + port + ":x ", uint16_t(std::stoi(port))}}) {
+    NetClient c(quick());
+    Results r;
+    r.hook(c.login_result);
+    c.login(k.address, "olga", "segredo123", false);
+    EXPECT_EQ(c.last_host(), "127.0.0.2") << k.address;
+    EXPECT_EQ(c.last_port(), k.port) << k.address;
+    run(c, [&] { return r.n > 0; }, 3.0);
+  }
   // A short password never leaves the client.
   NetClient c(quick());
   Results r;
