@@ -1,5 +1,6 @@
 #include "game/world/client/world_hub.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -20,13 +21,29 @@ double usable(double v, double fallback, bool positive = false) {
 }
 }  // namespace
 
+render::MaterialRef make_outline_material(bool lite) {
+  auto shader = render::Shader::load(lite ? "shaders/outline_lite" : "shaders/outline");
+  if (!shader || !shader->loaded()) return nullptr;
+  // The shader stretches the quad over the whole picture and darkens the edges it finds in the
+  // depth drawn so far; it runs after the opaque world and the sky, before the transparent pass.
+  auto mat = render::make_shader_material(shader);
+  mat->reads_screen = true;
+  mat->unshaded = true;
+  mat->no_depth_test = true;
+  mat->depth_write = false;  // the transparent pass after it still tests against the scene
+  mat->fog = false;
+  mat->cast_shadow = false;
+  mat->receive_shadow = false;
+  mat->render_priority = -100;
+  return mat;
+}
+
 WorldHub::WorldHub(StartValues s) : Node3D("World") {
   player_class = std::move(s.player_class);
   player_appearance = std::move(s.player_appearance);
   demo = s.demo;
   cam_yaw = cam_yaw_target = usable(s.cam_yaw, 45.0);
-  const double h = usable(s.hour, 17.0);
-  clock.hour = std::fmod(std::fmod(h, 24.0) + 24.0, 24.0);
+  set_hour(usable(s.hour, 17.0));
   clock.day_length = s.day_length;
   cam_size = usable(s.cam_size, 15.0, true);
   start_mode = std::move(s.start_mode);
@@ -37,9 +54,48 @@ WorldHub::WorldHub(StartValues s) : Node3D("World") {
   if (s.test_at && std::isfinite(s.test_at->x) && std::isfinite(s.test_at->y))
     test_at = glm::clamp(*s.test_at, glm::dvec2(-1.0e6), glm::dvec2(1.0e6));
   start_level = s.level;
+  // The stand-in's save fields until the hero is built.
+  hero_fields["level"] = Value(int64_t(std::clamp(start_level.value_or(1), 1, 140)));
 }
 
-WorldHub::~WorldHub() = default;
+WorldHub::~WorldHub() { go_offline(); }
+
+void WorldHub::exit() { go_offline(); }
+
+void WorldHub::go_online(net::NetClient& n, const Value& char_data) {
+  if (net_ && net_ != &n) go_offline();
+  net_ = &n;
+  n.enter_world(&net_link_, char_data);
+}
+
+void WorldHub::go_offline() {
+  // Net must stop calling into the hub before any of it goes away.
+  if (net_) net_->leave_world();
+  net_ = nullptr;
+  remotes.clear();
+}
+
+void WorldHub::set_hour(double h) {
+  if (!std::isfinite(h)) return;
+  clock.hour = std::fmod(std::fmod(h, 24.0) + 24.0, 24.0);
+}
+
+glm::vec3 WorldHub::hero_position() const { return player ? player->position() : stand_in_; }
+
+void WorldHub::place_hero(glm::vec3 pos) {
+  if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) {
+    log::printf("mundo: posição inválida recusada");
+    return;
+  }
+  if (player) player->set_position(pos);
+  else stand_in_ = pos;
+  cam_focus = pos + glm::vec3(0.0f, 0.8f, 0.0f);
+}
+
+void WorldHub::teleport_player(glm::vec3 pos) {
+  if (net_) net_->note_teleport();
+  place_hero(pos);
+}
 
 render::RenderTarget* WorldHub::target() const {
   for (Node* p = parent(); p; p = p->parent())
@@ -60,6 +116,7 @@ void WorldHub::ready() {
     const double x = test_at->x, z = test_at->y;
     start_point_ = {float(x), float(vox->world().height_at(int(std::floor(x)), int(std::floor(z)))) + 1.5f, float(z)};
   }
+  stand_in_ = start_point_;
   refresh_chunk_options();
   vox->update_stream(start_point_, 9, false);
   // 3. Camera rig.
@@ -114,18 +171,13 @@ void WorldHub::setup_camera() {
   camera->near = 1.0f;
   camera->far = 170.0f;
   camera->make_current(target());
-  auto outline = render::Shader::load("shaders/outline");
-  if (outline && outline->loaded()) {
-    auto mat = render::make_shader_material(outline);
-    mat->reads_screen = true;
-    mat->unshaded = true;
-    mat->cast_shadow = false;
-    mat->render_priority = -100;
+  // The outline pass, on a small quad just in front of the camera (phones take the lighter shader).
+  if (auto mat = make_outline_material(shell::settings().is_mobile())) {
     outline_quad = camera->add<render::MeshInstance3D>(
         render::Mesh::from_data(render::mesh_quad({2.0f, 2.0f}), mat), nullptr, "Outline");
     outline_quad->set_position({0.0f, 0.0f, -2.0f});
     outline_quad->cast_shadow = false;
-    outline_quad->hide();
+    outline_quad->set_visible(shell::settings().get_v("outline").as_bool(true));
   }
   cam_rig->set_position(start_point_ + glm::vec3(0.0f, 0.8f, 0.0f));
 }
@@ -133,8 +185,6 @@ void WorldHub::setup_camera() {
 glm::mat3 WorldHub::cam_basis() const {
   return cam_rig ? cam_rig->basis() : glm::mat3(1.0f);
 }
-
-glm::vec3 WorldHub::focus_target() const { return player ? player->position() : start_point_; }
 
 int WorldHub::loaded_chunks() const {
   if (in_dungeon || !vox) return 9;
@@ -218,7 +268,7 @@ void WorldHub::step(double delta) {
   cam_yaw += (cam_yaw_target - cam_yaw) * ease_factor(10.0, delta);
   cam_rig->set_rotation_y(glm::radians(float(cam_yaw)));
   camera->size += float((cam_size - camera->size) * ease_factor(10.0, delta));
-  if (player) cam_focus += (player->position() + glm::vec3(0.0f, 0.8f, 0.0f) - cam_focus) * float(ease_factor(8.0, delta));
+  cam_focus += (hero_position() + glm::vec3(0.0f, 0.8f, 0.0f) - cam_focus) * float(ease_factor(8.0, delta));
   // Pixel snap: the rig stands on whole texels of the low-resolution picture.
   render::RenderTarget* t = target();
   const float texel = t && t->size().y > 0 ? camera->size / float(t->size().y) : 0.0f;

@@ -3,6 +3,8 @@
 // holds the fields through which the gameplay parts reach each other, and runs the client's
 // per-frame step (clock and lighting, streaming, camera, terrain shader parameters).
 #pragma once
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,7 +14,9 @@
 
 #include "core/rng.h"
 #include "core/value.h"
+#include "game/net/client.h"
 #include "game/terrain/client/voxel_terrain.h"
+#include "game/world/client/world_net.h"
 #include "game/world/sky.h"
 #include "platform/render/nodes.h"
 #include "platform/scene/node.h"
@@ -23,6 +27,10 @@ namespace vo::world {
 inline constexpr glm::ivec2 ENTRANCE{-18, -16};
 // Colour of the map waypoint.
 inline constexpr glm::vec3 WAY_COL{0.3f, 1.0f, 0.85f};
+
+// The outline pass's material (the lighter shader for the lighter renderers); nothing when the
+// shader file is missing.
+render::MaterialRef make_outline_material(bool lite);
 
 // What the shell sets before the hub enters the tree (every field has the hub's default).
 struct StartValues {
@@ -38,6 +46,16 @@ struct StartValues {
   bool showcase_side = false;
   std::optional<int> level;
   std::optional<glm::dvec2> test_at;  // (x, z)
+};
+
+// Another player in view, as the server last told it (the avatar is drawn from it).
+struct RemotePlayer {
+  ValueDict info;  // name, cls, app, level as the server sent them
+  glm::vec3 pos{0.0f};
+  double yaw = 0.0;
+  int anim = 0;
+  std::string mount;
+  bool has_state = false;  // a position has arrived
 };
 
 class WorldHub : public Node3D {
@@ -85,8 +103,14 @@ class WorldHub : public Node3D {
   double cam_yaw = 45.0, cam_yaw_target = 45.0;
   double cam_size = 15.0;
 
+  // The hero's fields carried in saves (the stand-in's while no hero is built).
+  ValueDict hero_fields;
+  // Other players in view while online, by peer id.
+  std::map<int64_t, RemotePlayer> remotes;
+
   double hour() const { return clock.hour; }
-  void set_hour(double h) { clock.hour = h; }
+  // Moves the clock (wrapped into 0..24); a value that is not a finite number changes nothing.
+  void set_hour(double h);
   int day() const { return clock.day; }
   bool is_night() const { return clock.is_night(); }
   // The yaw rig's orientation (yaw only).
@@ -94,7 +118,20 @@ class WorldHub : public Node3D {
   // Where the hero starts: the spawn point, or the `test_at` column.
   glm::vec3 start_point() const { return start_point_; }
   // Where the world is streamed and looked at: the hero, or the start point without one.
-  glm::vec3 focus_target() const;
+  glm::vec3 focus_target() const { return hero_position(); }
+  // The hero's position; without a hero, the stand-in's (the start point until it is moved).
+  glm::vec3 hero_position() const;
+  // Puts the hero (or its stand-in) at `pos` at rest and re-centres the camera focus on it; a
+  // position that is not finite changes nothing. teleport_player also tells the server first.
+  void place_hero(glm::vec3 pos);
+  void teleport_player(glm::vec3 pos);
+
+  // Online play: registers the hub as the world of `net` and enters it with the character
+  // record the server answered; the hub leaves it again when it goes offline or is freed.
+  void go_online(net::NetClient& net, const Value& char_data);
+  void go_offline();
+  net::NetClient* net() const { return net_; }
+  net::NetWorldHooks& net_hooks() { return net_link_; }
   // Loaded chunks among the 3 x 3 around the hero (9 inside an instance).
   int loaded_chunks() const;
   // The ground point under a pixel of the world picture (plane y = hero y + 0.5).
@@ -108,6 +145,7 @@ class WorldHub : public Node3D {
  protected:
   void ready() override;
   void process(double dt) override;
+  void exit() override;
 
  private:
   void setup_env();
@@ -118,6 +156,9 @@ class WorldHub : public Node3D {
   render::RenderTarget* target() const;
 
   glm::vec3 start_point_{0.0f};
+  glm::vec3 stand_in_{0.0f};
+  HubNetLink net_link_{*this};
+  net::NetClient* net_ = nullptr;
   Lighting light_;
   Pcg32 shake_rng_{0x5eedULL};
   bool built_ = false;

@@ -1,0 +1,166 @@
+// The world hub as the Net client's world, against the real server on loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "core/files.h"
+#include "game/net/client.h"
+#include "game/world/client/world_hub.h"
+#include "game/world/project_settings.h"
+// The net tests' harness (the server process and scripted clients), built into this program too.
+#include "../net/harness.cpp"
+
+namespace vo::world {
+namespace {
+
+using net::test::RawClient;
+using net::test::ServerProcess;
+using net::test::TempDir;
+namespace call = net::call;
+
+TEST(WorldNet, InstanceTagsHourAndProjectSettings) {
+  const struct {
+    InstanceState s;
+    const char* tag;
+  } tags[] = {
+      {{}, ""},
+      {{false, true, true, true, "x", 1}, ""},  // flags without an instance are stale
+      {{true, true, false, false, "", 0}, "casa"},
+      {{true, false, true, false, "", 0}, "arena"},
+      {{true, false, false, true, "", 0}, "raide"},
+      {{true, false, false, false, "cripta_funda", 3}, "abismo:cripta_funda:3"},
+      {{true, false, false, false, "", 0}, "masmorra"},
+  };
+  for (const auto& t : tags) EXPECT_EQ(instance_tag(t.s), t.tag);
+
+  WorldHub hub;
+  const struct {
+    double in, out;
+  } hours[] = {{5.5, 5.5}, {24.0, 0.0}, {-1.0, 23.0}, {49.0, 1.0}, {NAN, 1.0}, {INFINITY, 1.0}};
+  for (const auto& h : hours) {
+    hub.net_hooks().set_hour(h.in);
+    EXPECT_DOUBLE_EQ(hub.hour(), h.out) << h.in;
+  }
+  hub.place_hero({1, 2, 3});
+  hub.place_hero({NAN, 0, 0});
+  EXPECT_EQ(hub.hero_position(), glm::vec3(1, 2, 3));
+
+  unsetenv("VOLMIR_DEFAULT_SERVER");
+  unsetenv("VOLMIR_FALLBACK_IP");
+  EXPECT_EQ(project_setting_env("volmir/fallback_ip"), "VOLMIR_FALLBACK_IP");
+  EXPECT_EQ(client_settings().default_server, "127.0.0.1:7272");
+  EXPECT_EQ(client_settings().fallback_ip, "");
+  EXPECT_FALSE(project_setting("volmir/nada"));
+  setenv("VOLMIR_DEFAULT_SERVER", " jogo.exemplo:7300 ", 1);
+  setenv("VOLMIR_FALLBACK_IP", "10.0.0.9", 1);
+  EXPECT_EQ(client_settings().default_server, "jogo.exemplo:7300");
+  EXPECT_EQ(client_settings().fallback_ip, "10.0.0.9");
+  setenv("VOLMIR_DEFAULT_SERVER", "", 1);  // an empty address keeps the build's
+  EXPECT_EQ(client_settings().default_server, "127.0.0.1:7272");
+  unsetenv("VOLMIR_DEFAULT_SERVER");
+  unsetenv("VOLMIR_FALLBACK_IP");
+}
+
+// A client whose world is the hub: the hub's stand-in is what the server sees, the server's
+// corrections and hour come back into the hub, and other players are kept by peer id.
+TEST(WorldNet, TheHubPlaysOnlineThroughTheNetClient) {
+  files::set_data_dir(std::filesystem::temp_directory_path() / "volmir_world_net_test");
+  TempDir tmp;
+  ServerProcess server(tmp.path);
+  ASSERT_NE(server.port(), 0);
+  const std::string addr = "127.0.0.1:" + std::to_string(server.port());
+
+  net::ClientSettings cs;
+  cs.connecting = transport::Timeout{3, 100, 300};
+  net::NetClient net(cs);  // outlives the tree, as in the client program
+  SceneTree tree;
+  StartValues sv;
+  sv.hour = 3.0;
+  auto* hub = tree.root()->add<WorldHub>(sv);
+  ASSERT_TRUE(hub->built());
+
+  RawClient other(server.port());
+  ASSERT_TRUE(other.enter("otavio", "Otavio"));
+  auto run = [&](const std::function<bool()>& done, double seconds) {
+    auto last = std::chrono::steady_clock::now();
+    const auto until = last + std::chrono::duration<double>(seconds);
+    for (;;) {
+      const auto now = std::chrono::steady_clock::now();
+      const double dt = std::chrono::duration<double>(now - last).count();
+      last = now;
+      net.process(dt, 2);
+      tree.step(dt);
+      other.pump(0.002);
+      if (done()) return true;
+      if (now > until) return false;
+    }
+  };
+
+  bool logged = false, chosen = false;
+  Value chr;
+  net.login_result.connect([&](bool ok, std::string msg, Value) {
+    EXPECT_TRUE(ok) << msg;
+    logged = true;
+  });
+  net.char_result.connect([&](bool ok, std::string msg, Value d) {
+    EXPECT_TRUE(ok) << msg;
+    chosen = true;
+    chr = d;
+  });
+  net.login(addr, "heloisa", "segredo123", true);
+  ASSERT_TRUE(run([&] { return logged; }, 10.0));
+  net.create_char("Heloisa", "guardiao", Value::dict());
+  ASSERT_TRUE(run([&] { return chosen; }, 5.0));
+  hub->go_online(net, chr);
+  EXPECT_EQ(hub->net(), &net);
+  ASSERT_TRUE(net.online());
+
+  // The other player stands beside the stand-in; each sees the other's reported position.
+  const glm::vec3 here = hub->hero_position();
+  const glm::vec3 beside = here + glm::vec3(3, 0, 0);
+  int64_t hub_peer = -1;
+  glm::vec3 seen{NAN};
+  auto other_sees = [&] {
+    other.send(call::c_state, {Value(beside), Value(0.0), Value(1), Value(""), Value("")});
+    for (auto& s : other.take_all(call::s_states))
+      for (const Value& e : s[0].as_list()) {
+        hub_peer = e.at(0).as_int();
+        seen = e.at(1).as_vec3();
+      }
+    return seen == hub->hero_position() && hub->remotes.size() == 1 &&
+           hub->remotes.begin()->second.has_state;
+  };
+  ASSERT_TRUE(run(other_sees, 5.0));
+  EXPECT_EQ(seen, here);
+  const RemotePlayer& r = hub->remotes.begin()->second;
+  EXPECT_EQ(r.info.find("name")->as_text(), "Otavio");
+  EXPECT_EQ(r.pos, beside);
+  EXPECT_EQ(r.anim, 1);
+  EXPECT_NE(hub->hour(), 3.0);  // the server's hour
+
+  // Past the entry's free-move window, a jump far away is refused and the stand-in put back.
+  run([] { return false; }, 5.3);
+  const glm::vec3 far = here + glm::vec3(30, 0, 0);  // within view of the other player
+  hub->place_hero(far);
+  ASSERT_TRUE(run([&] { return hub->hero_position() != far; }, 3.0));
+  EXPECT_EQ(hub->hero_position(), here);
+  // A teleport is announced first, so the server takes the new place.
+  hub->teleport_player(far);
+  other.clear();
+  ASSERT_TRUE(run([&] { other_sees(); return seen == far; }, 3.0)) << hub_peer;
+  EXPECT_EQ(hub->hero_position(), far);
+
+  // Freed, the hub is no longer Net's world: what the server sends next reaches nothing.
+  tree.root()->remove_child(hub);
+  EXPECT_TRUE(net.online());
+  other.send(call::c_state, {Value(beside + glm::vec3(1, 0, 0)), Value(0.0), Value(0), Value(""), Value("")});
+  run([] { return false; }, 0.5);
+  net.disconnect_from_server();
+  EXPECT_TRUE(server.alive());
+}
+
+}  // namespace
+}  // namespace vo::world
