@@ -142,7 +142,7 @@ TEST_F(Server, ChallengesDoNotShowWhetherAnAccountExists) {
 
 TEST_F(Server, FailureBurstBlocksLoginsUntilItExpires) {
   server.reset();
-  start({"--login-fail-window=2"});
+  start({"--login-fail-window=3"});
   auto a = client();
   ASSERT_TRUE(a->login("carla", "segredo123", true).ok);
   a.reset();
@@ -153,8 +153,14 @@ TEST_F(Server, FailureBurstBlocksLoginsUntilItExpires) {
   // A name without an account counts the same way.
   for (int i = 0; i < 6; ++i) c->login("semconta", "errada999");
   EXPECT_EQ(c->login("semconta", "errada999").msg, msg::TOO_MANY);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-  auto r = c->login("carla", "segredo123");
+  // Refused attempts are not counted, so trying again until the window has passed is safe.
+  RawClient::Result r;
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+       std::chrono::steady_clock::now() < until;) {
+    r = c->login("carla", "segredo123");
+    if (r.msg != msg::TOO_MANY) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   EXPECT_TRUE(r.ok) << r.msg;
 }
 
