@@ -145,6 +145,74 @@ TEST(RenderScene, LitFoggedShadowedVoxelsThroughPixelPost) {
 }
 
 
+// The shadow pass keeps every caster whose shadow can land in view, even one the camera does not
+// see, and leaves out what cannot shadow anything in view: whole meshes and single instances.
+TEST(RenderScene, ShadowCastersCulledByWhatTheyCanShadow) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  {
+    // The pillar is left of the view; its shadow (toward +x) is in it.
+    Scene s;
+    s.cam->set_position({28, 43, 43});
+    s.cam->look_at({28, 0, 0});
+    ASSERT_LT(s.at({1.0f, 8.0f, 0}).x, 0) << "the pillar must be outside the picture";
+    r.render_target(*s.target);
+    const Image pic = r.read_back(*s.target);
+    const glm::ivec2 shadowed = s.at({4.5f, 0, 0}), lit = s.at({4.5f, 0, 6.0f});
+    EXPECT_LT(lum(pic.pixel(shadowed.x, shadowed.y)) + 25.0f, lum(pic.pixel(lit.x, lit.y)));
+  }
+
+  Scene s;
+  auto* batch = s.tree.root()->add<MultiMeshInstance3D>("Boxes");
+  batch->mesh = Mesh::from_data(mesh_box({1, 1, 1}), make_lit({0.7f, 0.7f, 0.7f, 1}));
+  struct Case {
+    const char* what;
+    glm::vec3 at;
+    bool in_view, casts_into_view;
+  };
+  const Case cases[] = {
+      {"on the floor in view", {4, 0.5f, 4}, true, true},
+      {"far away", {500, 0.5f, 0}, false, false},
+      {"high toward the sun, out of view, shadow on the floor in view", {-20, 20, -10}, false, true},
+  };
+  batch->set_instance_count(int(std::size(cases)));
+  for (int i = 0; i < int(std::size(cases)); ++i)
+    batch->set_instance_transform(i, glm::translate(glm::mat4(1.0f), cases[i].at));
+  ASSERT_TRUE(s.cam->world_to_pixel({-20, 20, -10}, s.target->size()).y < 0);
+
+  auto frame = [&] {
+    r.render_target(*s.target);
+    return r.stats();
+  };
+  const FrameStats with = frame();
+  int seen = 0, casting = 0;
+  for (const Case& c : cases) {
+    seen += c.in_view;
+    casting += c.casts_into_view;
+  }
+  EXPECT_EQ(with.instances_culled, int64_t(std::size(cases)) - seen);
+  EXPECT_EQ(with.shadow_instances_culled, int64_t(std::size(cases)) - casting);
+  const Image pic = r.read_back(*s.target);
+  const glm::ivec2 shadowed = s.at({0, 0, -10}), lit = s.at({2.5f, 0, -10});
+  EXPECT_LT(lum(pic.pixel(shadowed.x, shadowed.y)) + 20.0f, lum(pic.pixel(lit.x, lit.y)))
+      << "shadowed " << lum(pic.pixel(shadowed.x, shadowed.y)) << " lit " << lum(pic.pixel(lit.x, lit.y));
+
+  // Culled instances cost nothing: without them the passes draw the same triangles.
+  const int64_t box_tris = int64_t(batch->mesh->triangle_count());
+  batch->cast_shadow = false;
+  const FrameStats without = frame();
+  EXPECT_EQ(with.shadow_triangles - without.shadow_triangles, box_tris * casting);
+  EXPECT_EQ(with.triangles, without.triangles);
+  EXPECT_EQ(without.shadow_instances_culled, 0);
+  // A batch that casts no shadow leaves the shadows of the rest where they were.
+  const Image pic2 = r.read_back(*s.target);
+  const glm::ivec2 pillar_shadow = s.at({4.5f, 0, 0});
+  EXPECT_NEAR(lum(pic2.pixel(pillar_shadow.x, pillar_shadow.y)), lum(pic.pixel(pillar_shadow.x, pillar_shadow.y)),
+              2.0f);
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
+
 // Ambient occlusion darkens the ground in the corner at the pillar's foot, not open ground; glow
 // brightens the dark ground around an over-bright block.
 TEST(RenderScene, OcclusionAndGlowOptions) {
