@@ -1,6 +1,8 @@
 // The real server process driven by scripted clients on loopback.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <thread>
 
 #include "core/files.h"
@@ -80,6 +82,18 @@ TEST_F(Server, AccountsAreCreatedAndLoggedIntoWithoutThePassword) {
   ASSERT_TRUE(server->wait_output("SERVIDOR saiu: ana_1"));
   auto c = client();
   EXPECT_TRUE(c->login("  ANA_1 ", "segredo123").ok);
+}
+
+TEST_F(Server, APortInUseEndsTheServerWithStatusOne) {
+  EXPECT_TRUE(server->wait_output("Dados em: " + fs::absolute(server->save_dir()).string()));
+  const std::string port = std::to_string(server->port());
+  TempDir other;
+  ServerProcess second(other.path, {"--port=" + port});  // the last --port= wins
+  EXPECT_EQ(second.port(), 0);
+  EXPECT_TRUE(second.wait_output("Não foi possível abrir a porta " + port)) << second.output();
+  int status = second.stop();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_TRUE(server->alive());
 }
 
 TEST_F(Server, ChallengesDoNotShowWhetherAnAccountExists) {
