@@ -9,9 +9,9 @@ void vertex(inout Vertex v) { v.clip = vec4(v.position.xy, 1.0, 1.0); }
 #endif
 
 #ifdef VO_FRAGMENT
-const float SILHOUETTE_DEPTH = 0.6;  // world units of depth step that make a silhouette
-const float CREASE_PIXELS = 1.5;     // depth bend, in pixel widths, that makes a crease
-const float SILHOUETTE_SHADE = 0.42;
+const float SILHOUETTE_DEPTH = 0.35;  // world units of depth step that make a silhouette
+const float CREASE_PIXELS = 1.2;      // depth bend, in pixel widths, that makes a crease
+const float SILHOUETTE_SHADE = 0.38;
 const float CREASE_SHADE = 0.72;
 
 // Distance from the camera plane of the scene at a picture pixel (clamped to the picture).

@@ -5,8 +5,8 @@ void vertex(inout Vertex v) { v.clip = vec4(v.position.xy, 1.0, 1.0); }
 #endif
 
 #ifdef VO_FRAGMENT
-const float SILHOUETTE_DEPTH = 0.6;
-const float SILHOUETTE_SHADE = 0.45;
+const float SILHOUETTE_DEPTH = 0.35;
+const float SILHOUETTE_SHADE = 0.4;
 
 float outline_depth(ivec2 p, ivec2 size) {
   float z = texelFetch(DEPTH_TEXTURE, clamp(p, ivec2(0), size - 1), 0).r * 2.0 - 1.0;
