@@ -1,5 +1,5 @@
 // Voxel model costs: a hero figure built and meshed from its appearance, and a 16^3 scenery
-// model meshed.
+// model meshed with merged faces (argument 1) and without (argument 0).
 #include <benchmark/benchmark.h>
 
 #include "game/models/appearance.h"
@@ -40,26 +40,27 @@ PartCells scenery16() {
   return p;
 }
 
-void BM_MeshScenery16(benchmark::State& state) {
-  std::vector<PartCells> parts{scenery16()};
+void mesh_loop(benchmark::State& state, const std::vector<PartCells>& parts) {
+  const MeshOptions opt{.merge = state.range(0) != 0};
+  size_t triangles = 0;
   for (auto _ : state) {
-    AssembledModel m = assemble(parts, 0.0f, 1.0f / 16.0f);
+    AssembledModel m = assemble(parts, 0.0f, 1.0f / 16.0f, opt);
+    triangles = m.parts[0].mesh.solid.triangle_count();
     benchmark::DoNotOptimize(m.parts.data());
   }
+  state.counters["triangles"] = double(triangles);
 }
-BENCHMARK(BM_MeshScenery16)->Unit(benchmark::kMicrosecond);
+
+void BM_MeshScenery16(benchmark::State& state) { mesh_loop(state, {scenery16()}); }
+BENCHMARK(BM_MeshScenery16)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_MeshSceneryFull16(benchmark::State& state) {
   PartCells p;
   for (int x = 0; x < 16; ++x)
     for (int y = 0; y < 16; ++y)
       for (int z = 0; z < 16; ++z) p.cells[cell_key(x, y, z)] = {0.4f, 0.6f, 0.3f, 1.0f};
-  std::vector<PartCells> parts{p};
-  for (auto _ : state) {
-    AssembledModel m = assemble(parts, 0.0f, 1.0f / 16.0f);
-    benchmark::DoNotOptimize(m.parts.data());
-  }
+  mesh_loop(state, {p});
 }
-BENCHMARK(BM_MeshSceneryFull16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeshSceneryFull16)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

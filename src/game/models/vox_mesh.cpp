@@ -25,8 +25,13 @@ namespace {
 
 constexpr float kShade[6] = {0.93f, 0.93f, 1.08f, 0.72f, 1.0f, 1.0f};
 
+// Occlusion level of a face corner: an index into kAo, 3 for an open corner.
+int ao_level(bool side1, bool side2, bool diagonal) {
+  return (side1 && side2) ? 0 : 3 - (int(side1) + int(side2) + int(diagonal));
+}
+
 template <class Occ>
-float ao_with(Occ occ, glm::ivec3 g, glm::ivec3 n, glm::ivec3 corner) {
+int ao_with(Occ occ, glm::ivec3 g, glm::ivec3 n, glm::ivec3 corner) {
   glm::ivec3 steps[2];
   int k = 0;
   for (int axis = 0; axis < 3; ++axis) {
@@ -39,8 +44,7 @@ float ao_with(Occ occ, glm::ivec3 g, glm::ivec3 n, glm::ivec3 corner) {
   bool s1 = occ(f + steps[0]);
   bool s2 = occ(f + steps[1]);
   bool c = occ(f + steps[0] + steps[1]);
-  if (s1 && s2) return kAo[0];
-  return kAo[3 - (int(s1) + int(s2) + int(c))];
+  return ao_level(s1, s2, c);
 }
 
 // Occupancy of one part's drawable cells over its bounds plus a border of one cell.
@@ -54,32 +58,223 @@ struct Grid {
   }
 };
 
-// Writes one face's six vertices (corners 0, 2, 1 and 0, 3, 2) at `at` in the arrays.
-void emit_face(MeshData& m, size_t at, glm::ivec3 g, int dir, glm::vec3 pivot, float vs, Color col,
-               const float* ao, bool glow, float shade_rim) {
-  static const int order[6] = {0, 2, 1, 0, 3, 2};
-  const glm::vec3 n(kDirs[dir]);
-  const glm::vec3 base = (glm::vec3(g) - pivot) * vs;
-  glm::vec3 p[4];
-  glm::vec4 c[4];
-  for (int k = 0; k < 4; ++k) {
-    p[k] = base + glm::vec3(kFaces[dir][k]) * vs;
-    if (glow) {
-      c[k] = {col.r, col.g, col.b, 1.0f};
-    } else {
-      float f = ao[k] * shade_rim;
-      c[k] = {std::min(col.r * f, 1.0f), std::min(col.g * f, 1.0f), std::min(col.b * f, 1.0f), 1.0f};
-    }
-  }
+constexpr int kOrder[6] = {0, 2, 1, 0, 3, 2};  // a quad's corners as two triangles
+
+// Writes one quad (corners in the order of kFaces) as six vertices at `at`.
+void put_quad(MeshData& m, size_t at, const glm::vec3* p, const glm::vec4* c, glm::vec3 n) {
   glm::vec3* P = m.positions.data() + at;
   glm::vec3* N = m.normals.data() + at;
   glm::vec4* C = m.colors.data() + at;
   for (int v = 0; v < 6; ++v) {
-    P[v] = p[order[v]];
+    P[v] = p[kOrder[v]];
     N[v] = n;
-    C[v] = c[order[v]];
+    C[v] = c[kOrder[v]];
   }
 }
+
+// Appends one quad as six vertices.
+void push_quad(MeshData& m, const glm::vec3* p, const glm::vec4* c, glm::vec3 n) {
+  const size_t at = m.positions.size();
+  m.positions.resize(at + 6);
+  m.normals.resize(at + 6);
+  m.colors.resize(at + 6);
+  put_quad(m, at, p, c, n);
+}
+
+// A face's occlusion: the level (index into kAo) of corner k in bits 2k, 2k + 1.
+constexpr unsigned kOpenCorners = 0xff;
+int corner_level(uint8_t ao, int k) { return (ao >> (2 * k)) & 3; }
+
+// Shade of the face in direction `dir`, with the rim brightening of a cell open on three or
+// more sides.
+float face_shade(int dir, bool rim) { return kShade[dir] * (rim ? 1.06f : 1.0f); }
+
+// A face's corner colours: a glowing cell's colour as it is, else the cell colour times the
+// corner's occlusion and the face's shade, clamped to 1.
+void face_colors(Color col, uint8_t ao, bool glow, int dir, bool rim, glm::vec4* c) {
+  const float shade = face_shade(dir, rim);
+  for (int k = 0; k < 4; ++k) {
+    if (glow) {
+      c[k] = {col.r, col.g, col.b, 1.0f};
+    } else {
+      float f = kAo[corner_level(ao, k)] * shade;
+      c[k] = {std::min(col.r * f, 1.0f), std::min(col.g * f, 1.0f), std::min(col.b * f, 1.0f), 1.0f};
+    }
+  }
+}
+
+// One visible face waiting to be merged: everything its look depends on besides the direction
+// and surface it is kept under.
+struct Face {
+  glm::ivec3 g;
+  Color col;
+  uint8_t ao;
+  bool rim;
+  bool same_look(const Face& o) const { return col == o.col && ao == o.ao && rim == o.rim; }
+};
+
+class FaceSink {
+ public:
+  FaceSink(PartMesh& out, glm::vec3 pivot, float vs, bool merge)
+      : out_(out), pivot_(pivot), vs_(vs), merge_(merge), faces_(scratch()) {
+    for (auto& surface : faces_)
+      for (auto& dir : surface) dir.clear();
+  }
+
+  bool merging() const { return merge_; }
+
+  void reserve(size_t solid, size_t glow) {
+    for (int s = 0; s < 2; ++s) {
+      MeshData& m = s ? out_.glow : out_.solid;
+      const size_t n = (s ? glow : solid) * 6;
+      m.positions.reserve(n);
+      m.normals.reserve(n);
+      m.colors.reserve(n);
+    }
+  }
+
+  void add(glm::ivec3 g, int dir, Color col, uint8_t ao, bool glow, bool rim) {
+    if (merge_) {
+      faces_[glow][dir].push_back(Face{g, col, ao, rim});
+      return;
+    }
+    glm::vec4 c[4];
+    face_colors(col, ao, glow, dir, rim, c);
+    const glm::vec3 base = (glm::vec3(g) - pivot_) * vs_;
+    glm::vec3 p[4];
+    for (int k = 0; k < 4; ++k) p[k] = base + glm::vec3(kFaces[dir][k]) * vs_;
+    push_quad(glow ? out_.glow : out_.solid, p, c, glm::vec3(kDirs[dir]));
+  }
+
+  void finish() {
+    if (!merge_) return;
+    for (int s = 0; s < 2; ++s) {
+      thread_local std::vector<Rect> rects;
+      rects.clear();
+      for (int d = 0; d < 6; ++d) merge_direction(faces_[s][d], d, rects);
+      MeshData& m = s ? out_.glow : out_.solid;
+      m.positions.reserve(rects.size() * 6);
+      m.normals.reserve(rects.size() * 6);
+      m.colors.reserve(rects.size() * 6);
+      for (const Rect& r : rects) emit(r, faces_[s][r.d][r.face], s != 0, m);
+    }
+  }
+
+ private:
+  using Buckets = std::vector<Face>[2][6];  // [glow][direction]
+  static Buckets& scratch() {
+    thread_local Buckets b;  // reused by every part meshed on this thread
+    return b;
+  }
+
+  // A merged quad of direction d: cells [u0, u1) x [v0, v1) of slice s, drawn with the corner
+  // colours of one of its faces. along_u / along_v: that face's colours do not change along that
+  // in-plane axis, so a quad stretched along it interpolates them exactly as the single faces do
+  // (both triangles of a face see the same linear blend).
+  struct Rect {
+    int d, s, v0, v1, u0, u1;
+    uint32_t face;
+    bool along_u, along_v;
+  };
+
+  static int axis_u(int a) { return a == 2 ? 1 : 2; }
+  static int axis_v(int a) { return a == 0 ? 1 : 0; }
+
+  void emit(const Rect& r, const Face& f, bool glow, MeshData& m) const {
+    const int a = r.d / 2, ua = axis_u(a), va = axis_v(a);
+    glm::vec3 p[4];
+    for (int k = 0; k < 4; ++k) {
+      const glm::ivec3& fk = kFaces[r.d][k];
+      const float cs = float(r.s + fk[a]);
+      const float cu = float(fk[ua] ? r.u1 : r.u0), cv = float(fk[va] ? r.v1 : r.v0);
+      // Built whole: lanes written one by one at a run-time index stall the vector load after.
+      const glm::vec3 q = a == 0 ? glm::vec3(cs, cv, cu) : a == 1 ? glm::vec3(cv, cs, cu) : glm::vec3(cv, cu, cs);
+      p[k] = (q - pivot_) * vs_;
+    }
+    glm::vec4 c[4];
+    face_colors(f.col, f.ao, glow, r.d, f.rim, c);
+    push_quad(m, p, c, glm::vec3(kDirs[r.d]));
+  }
+
+  // Merges the faces of one surface and direction into quads. Within a slice faces come in rows
+  // (v) and along a row (u) in increasing order: the x, y, z order of the cells, with the two
+  // in-plane axes taken in that order. Neighbours along a row that look alike and do not change
+  // along u join into runs; a run continues the quad of the row before when both span the same
+  // cells, look alike and do not change along v.
+  void merge_direction(const std::vector<Face>& faces, int d, std::vector<Rect>& out) {
+    if (faces.empty()) return;
+    const int a = d / 2, va = axis_v(a), ua = axis_u(a);
+    // Corners of a face paired along u (same v) and along v (same u).
+    int pu[2][2], pv[2][2], nu = 0, nv = 0;
+    for (int k = 0; k < 4; ++k)
+      for (int j = k + 1; j < 4; ++j) {
+        const glm::ivec3 &fk = kFaces[d][k], &fj = kFaces[d][j];
+        if (fk[va] == fj[va]) pu[nu][0] = k, pu[nu++][1] = j;
+        if (fk[ua] == fj[ua]) pv[nv][0] = k, pv[nv++][1] = j;
+      }
+    thread_local std::vector<uint64_t> order;
+    order.resize(faces.size());
+    for (size_t i = 0; i < faces.size(); ++i)
+      order[i] = (uint64_t(uint32_t(faces[i].g[a] + kCellLimit)) << 32) | uint64_t(i);
+    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
+
+    auto look = [&](const Rect& x, const Rect& y) { return faces[x.face].same_look(faces[y.face]); };
+    thread_local std::vector<Rect> open, next, row;
+    open.clear();
+    row.clear();
+    int rs = 0, rv = 0;  // slice and row of `row`
+    // Ends the current row: its runs continue the open quads of the row before (same slice)
+    // where they can, every other open quad is finished.
+    auto end_row = [&] {
+      next.clear();
+      size_t p = 0;
+      const bool below = !open.empty() && open[0].s == rs && open[0].v1 == rv;
+      for (const Rect& r : row) {
+        if (below) {
+          while (p < open.size() && open[p].u0 < r.u0) out.push_back(open[p++]);
+          if (p < open.size() && open[p].u0 == r.u0 && open[p].u1 == r.u1 && open[p].along_v &&
+              r.along_v && look(open[p], r)) {
+            open[p].v1 = rv + 1;
+            next.push_back(open[p++]);
+            continue;
+          }
+        }
+        next.push_back(r);
+      }
+      for (; p < open.size(); ++p) out.push_back(open[p]);
+      open.swap(next);
+      row.clear();
+    };
+    for (uint64_t o : order) {
+      const uint32_t i = uint32_t(o & 0xffffffffu);
+      const Face& f = faces[i];
+      const glm::ivec3 g = f.g;
+      if (row.empty() || g[a] != rs || g[va] != rv) {
+        if (!row.empty()) end_row();
+        rs = g[a];
+        rv = g[va];
+      }
+      Rect r{d, rs, rv, rv + 1, g[ua], g[ua] + 1, i, true, true};
+      for (int k = 0; k < nu; ++k)
+        r.along_u = r.along_u && corner_level(f.ao, pu[k][0]) == corner_level(f.ao, pu[k][1]);
+      for (int k = 0; k < nv; ++k)
+        r.along_v = r.along_v && corner_level(f.ao, pv[k][0]) == corner_level(f.ao, pv[k][1]);
+      Rect* last = row.empty() ? nullptr : &row.back();
+      if (last && last->u1 == r.u0 && last->along_u && r.along_u && look(*last, r))
+        last->u1 = r.u1;
+      else
+        row.push_back(r);
+    }
+    end_row();
+    out.insert(out.end(), open.begin(), open.end());
+  }
+
+  PartMesh& out_;
+  glm::vec3 pivot_;
+  float vs_;
+  bool merge_;
+  Buckets& faces_;
+};
 
 std::string num_text(float v) {
   char buf[32];
@@ -97,7 +292,7 @@ float corner_ao(const PartCells& part, glm::ivec3 g, glm::ivec3 n, glm::ivec3 co
     const Color* p = part.find(c);
     return p && !is_marker(*p);
   };
-  return ao_with(occ, g, n, corner);
+  return kAo[ao_with(occ, g, n, corner)];
 }
 
 namespace {
@@ -112,16 +307,16 @@ struct Drawable {
   }
 };
 
-PartMesh mesh_drawable(const Drawable& dr, glm::vec3 pivot, float vs);
+PartMesh mesh_drawable(const Drawable& dr, glm::vec3 pivot, float vs, bool merge);
 
 }  // namespace
 
-PartMesh mesh_part(const PartCells& part, glm::vec3 pivot, float vs) {
+PartMesh mesh_part(const PartCells& part, glm::vec3 pivot, float vs, MeshOptions opt) {
   Drawable dr;
   dr.cells.reserve(part.cells.size());
   for (const auto& [k, c] : part.cells)
     if (!is_marker(c)) dr.add(cell_of(k), c);
-  return mesh_drawable(dr, pivot, vs);
+  return mesh_drawable(dr, pivot, vs, opt.merge);
 }
 
 namespace {
@@ -129,8 +324,7 @@ namespace {
 // The same faces, shades and occlusion as the dense grid below, from a cell map: for parts whose
 // bounds are mostly empty (a model file may place a few cells at opposite corners of a large box),
 // where a dense grid would cost memory and time out of all proportion to the cells.
-PartMesh mesh_sparse(const Drawable& dr, glm::vec3 pivot, float vs) {
-  PartMesh out;
+void mesh_sparse(const Drawable& dr, FaceSink& sink) {
   CellMap cells;
   cells.reserve(dr.cells.size());
   for (const auto& [g, c] : dr.cells) cells.try_emplace(cell_key(g), c);
@@ -149,22 +343,18 @@ PartMesh mesh_sparse(const Drawable& dr, glm::vec3 pivot, float vs) {
       open_count += open[d];
     }
     if (open_count == 0) continue;
-    const float rim = open_count >= 3 ? 1.06f : 1.0f;
+    const bool rim = open_count >= 3;
     const bool glow = is_glowing(col);
-    MeshData& m = glow ? out.glow : out.solid;
     for (int d = 0; d < 6; ++d) {
       if (!open[d]) continue;
-      float ao[4] = {1, 1, 1, 1};
-      if (!glow)
-        for (int c = 0; c < 4; ++c) ao[c] = ao_with(occ, g, kDirs[d], kFaces[d][c]);
-      const size_t at = m.positions.size();
-      m.positions.resize(at + 6);
-      m.normals.resize(at + 6);
-      m.colors.resize(at + 6);
-      emit_face(m, at, g, d, pivot, vs, col, ao, glow, kShade[d] * rim);
+      unsigned ao = kOpenCorners;
+      if (!glow) {
+        ao = 0;
+        for (int c = 0; c < 4; ++c) ao |= unsigned(ao_with(occ, g, kDirs[d], kFaces[d][c])) << (2 * c);
+      }
+      sink.add(g, d, col, uint8_t(ao), glow, rim);
     }
   }
-  return out;
 }
 
 // A dense grid costs one byte and one colour per cell of the bounds: kept for bounds of at most
@@ -173,15 +363,23 @@ constexpr uint64_t kDenseMaxVolume = 1u << 22;
 constexpr uint64_t kDensePerCell = 64;
 constexpr uint64_t kDenseAllowance = 1u << 16;
 
-PartMesh mesh_drawable(const Drawable& dr, glm::vec3 pivot, float vs) {
+void mesh_dense(const Drawable& dr, FaceSink& sink);
+
+PartMesh mesh_drawable(const Drawable& dr, glm::vec3 pivot, float vs, bool merge) {
   PartMesh out;
   if (dr.cells.empty()) return out;
-  {
-    uint64_t volume = 1;
-    for (int a = 0; a < 3; ++a) volume *= uint64_t(int64_t(dr.hi[a]) - dr.lo[a] + 3);
-    if (volume > kDenseMaxVolume || volume > kDensePerCell * dr.cells.size() + kDenseAllowance)
-      return mesh_sparse(dr, pivot, vs);
-  }
+  FaceSink sink(out, pivot, vs, merge);
+  uint64_t volume = 1;
+  for (int a = 0; a < 3; ++a) volume *= uint64_t(int64_t(dr.hi[a]) - dr.lo[a] + 3);
+  if (volume > kDenseMaxVolume || volume > kDensePerCell * dr.cells.size() + kDenseAllowance)
+    mesh_sparse(dr, sink);
+  else
+    mesh_dense(dr, sink);
+  sink.finish();
+  return out;
+}
+
+void mesh_dense(const Drawable& dr, FaceSink& sink) {
   // A dense grid over the bounds plus a border of one cell: occupancy for neighbour and corner
   // tests, and the cell colours in x, y, z order (the order faces are emitted in).
   // Scratch buffers reused by every call on this thread (the chunk worker meshes many models).
@@ -200,21 +398,17 @@ PartMesh mesh_drawable(const Drawable& dr, glm::vec3 pivot, float vs) {
   auto color_at = [&](size_t i) -> const Color& { return dense[i]; };
   const int sx = grid.dim.y * grid.dim.z, sy = grid.dim.z;
   const int step[6] = {sx, -sx, sy, -sy, 1, -1};
-  // Count faces first so the arrays are allocated once.
-  size_t faces[2] = {0, 0};
-  for (size_t i = 0; i < n; ++i) {
-    if (!grid.occ[i]) continue;
-    int open = 0;
-    for (int d = 0; d < 6; ++d) open += grid.occ[size_t(int64_t(i) + step[d])] == 0;
-    faces[is_glowing(color_at(i))] += size_t(open);
+  if (!sink.merging()) {
+    // Count faces first so the arrays are allocated once.
+    size_t faces[2] = {0, 0};
+    for (size_t i = 0; i < n; ++i) {
+      if (!grid.occ[i]) continue;
+      int open = 0;
+      for (int d = 0; d < 6; ++d) open += grid.occ[size_t(int64_t(i) + step[d])] == 0;
+      faces[is_glowing(color_at(i))] += size_t(open);
+    }
+    sink.reserve(faces[0], faces[1]);
   }
-  for (int s = 0; s < 2; ++s) {
-    MeshData& m = s ? out.glow : out.solid;
-    m.positions.resize(faces[s] * 6);
-    m.normals.resize(faces[s] * 6);
-    m.colors.resize(faces[s] * 6);
-  }
-  size_t cursor[2] = {0, 0};
   // Corner occlusion reads three cells in front of the face (two sides and the diagonal); with the
   // border cell they are always inside the grid, so their offsets from the cell are fixed.
   int ao_off[6][4][3];
@@ -248,29 +442,28 @@ PartMesh mesh_drawable(const Drawable& dr, glm::vec3 pivot, float vs) {
           open_count += open[d];
         }
         if (open_count == 0) continue;
-        float rim = open_count >= 3 ? 1.06f : 1.0f;
+        const bool rim = open_count >= 3;
         bool glow = is_glowing(col);
-        MeshData& m = glow ? out.glow : out.solid;
         for (int d = 0; d < 6; ++d) {
           if (!open[d]) continue;
-          float ao[4] = {1, 1, 1, 1};
-          if (!glow)
+          unsigned ao = kOpenCorners;
+          if (!glow) {
+            ao = 0;
             for (int c = 0; c < 4; ++c) {
               const int* o = ao_off[d][c];
               bool s1 = occ[int64_t(i) + o[0]], s2 = occ[int64_t(i) + o[1]], dg = occ[int64_t(i) + o[2]];
-              ao[c] = (s1 && s2) ? kAo[0] : kAo[3 - (int(s1) + int(s2) + int(dg))];
+              ao |= unsigned(ao_level(s1, s2, dg)) << (2 * c);
             }
-          emit_face(m, cursor[glow], g, d, pivot, vs, col, ao, glow, kShade[d] * rim);
-          cursor[glow] += 6;
+          }
+          sink.add(g, d, col, uint8_t(ao), glow, rim);
         }
       }
-  return out;
 }
 
 }  // namespace
 
 AssembledModel assemble(const std::vector<PartCells>& parts, float target_height,
-                        float voxel_size) {
+                        float voxel_size, MeshOptions opt) {
   AssembledModel model;
   glm::ivec3 lo(kCellLimit), hi(-kCellLimit);
   bool any = false;
@@ -323,7 +516,7 @@ AssembledModel assemble(const std::vector<PartCells>& parts, float target_height
     }
     AssembledPart ap;
     ap.name = p.name;
-    ap.mesh = mesh_drawable(drawables[i], pivot, vs);
+    ap.mesh = mesh_drawable(drawables[i], pivot, vs, opt.merge);
     ap.pivot = (pivot - origin) * vs;
     model.parts.push_back(std::move(ap));
   }

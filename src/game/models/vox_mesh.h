@@ -42,21 +42,29 @@ struct AssembledModel {
 };
 using ModelPtr = std::shared_ptr<const AssembledModel>;
 
+// How part cells become faces. With `merge`, neighbouring faces in one plane that would be drawn
+// alike (same surface, and the same colour at all four corners of each: colour, shade, rim,
+// emission and occlusion) become one larger quad, which draws the same picture with fewer
+// triangles; without it every visible cell side is its own quad, in cell order.
+struct MeshOptions {
+  bool merge = true;
+};
+
 // Corner occlusion of corner `corner` (0/1 offsets) of the face with normal `n` of cell `g`.
 float corner_ao(const PartCells& part, glm::ivec3 g, glm::ivec3 n, glm::ivec3 corner);
 // Meshes the drawable cells of one part relative to `pivot` (cell units) at voxel size `vs`.
-PartMesh mesh_part(const PartCells& part, glm::vec3 pivot, float vs);
+PartMesh mesh_part(const PartCells& part, glm::vec3 pivot, float vs, MeshOptions opt = {});
 // Fits parts into one model (see the .cpp for the rules). target_height > 0 scales the model to
 // exactly that height.
 AssembledModel assemble(const std::vector<PartCells>& parts, float target_height = 0.0f,
-                        float voxel_size = 0.05f);
+                        float voxel_size = 0.05f, MeshOptions opt = {});
 // Hero pre-shading: ordinary cells lighten 0.07 with no cell above, else darken 0.1 with no cell
 // below; markers and glowing cells are kept.
 std::vector<PartCells> pre_shade(std::vector<PartCells> parts);
 
-// Builds a file model through the cache keyed "<path>|<target height>|<voxel size>". The same key
-// gives the same object; a missing or unreadable file gives nullptr and is not cached, an empty
-// model is cached as an empty one. Safe to call from any thread.
+// Builds a file model (with merged faces) through the cache keyed "<path>|<target height>|<voxel
+// size>". The same key gives the same object; a missing or unreadable file gives nullptr and is
+// not cached, an empty model is cached as an empty one. Safe to call from any thread.
 ModelPtr build_cached(const std::string& path, float target_height = 0.0f,
                       float voxel_size = 0.1f);
 std::string cache_key(const std::string& path, float target_height, float voxel_size);

@@ -12,6 +12,9 @@
 namespace vo::models {
 namespace {
 
+// Tests of face counts and face order read the unmerged mesher: one quad per visible cell side.
+constexpr MeshOptions kUnmerged{.merge = false};
+
 PartCells part_of(std::string name, std::vector<glm::ivec3> cells, Color c = {0.5f, 0.5f, 0.5f, 1}) {
   PartCells p;
   p.name = std::move(name);
@@ -46,12 +49,12 @@ TEST(VoxMesh, SingleCellFacesShadesPivotAndHeight) {
 }
 
 TEST(VoxMesh, HiddenFacesGlowAndMarkers) {
-  EXPECT_EQ(mesh_part(part_of("x", {{0, 0, 0}, {1, 0, 0}}), {0, 0, 0}, 1).solid.positions.size(), 60u);
+  EXPECT_EQ(mesh_part(part_of("x", {{0, 0, 0}, {1, 0, 0}}), {0, 0, 0}, 1, kUnmerged).solid.positions.size(), 60u);
   // A glowing cell keeps its colour on every face and hides its solid neighbour's face.
   PartCells p = part_of("x", {{0, 0, 0}});
   p.cells[cell_key(1, 0, 0)] = {0.3f, 0.6f, 0.9f, 2.0f};
   p.cells[cell_key(0, 5, 0)] = kMarker;  // markers never draw nor hide
-  PartMesh pm = mesh_part(p, {0, 0, 0}, 1);
+  PartMesh pm = mesh_part(p, {0, 0, 0}, 1, kUnmerged);
   EXPECT_EQ(pm.solid.positions.size(), 30u);
   ASSERT_EQ(pm.glow.positions.size(), 30u);
   for (const auto& c : pm.glow.colors) EXPECT_EQ(c, glm::vec4(0.3f, 0.6f, 0.9f, 1.0f));
@@ -66,8 +69,8 @@ TEST(VoxMesh, FarApartCellsMeshLikeACompactPart) {
   for (auto g : cluster) both.push_back(g + far);
   PartCells p = part_of("x", both);
   p.cells[cell_key(far + glm::ivec3(2, 0, 0))] = {0.9f, 0.2f, 0.1f, 2.0f};  // a glowing cell there
-  PartMesh alone = mesh_part(part_of("x", cluster), {0, 0, 0}, 0.5f);
-  PartMesh pm = mesh_part(p, {0, 0, 0}, 0.5f);
+  PartMesh alone = mesh_part(part_of("x", cluster), {0, 0, 0}, 0.5f, kUnmerged);
+  PartMesh pm = mesh_part(p, {0, 0, 0}, 0.5f, kUnmerged);
   const size_t n = alone.solid.positions.size();
   ASSERT_GT(n, 0u);
   ASSERT_EQ(pm.solid.positions.size(), 2 * n - 6);  // the glowing cell hides one face of the copy
