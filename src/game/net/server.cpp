@@ -213,13 +213,6 @@ std::string NetServer::derived_verifier(const std::string& acc) const {
 }
 
 void NetServer::c_hello(uint32_t peer, const ValueList& a) {
-  // Each opening costs big-number work: one address may open only so many a minute.
-  if (opt_.hello_limit > 0) {
-    const std::string addr = host_->peer_address(peer);
-    if (recent_failures(hellos_, addr, 60.0) >= opt_.hello_limit)
-      return login_result(peer, false, msg::TOO_MANY);
-    add_failure(hellos_, addr, size_t(opt_.hello_limit), 60.0);
-  }
   const std::string raw = a[0].as_text();
   const bool create = a[1].as_bool();
   if (a[2].as_int() != PROTOCOL) return login_result(peer, false, msg::OUTDATED);
@@ -227,6 +220,14 @@ void NetServer::c_hello(uint32_t peer, const ValueList& a) {
   if (!acc) return login_result(peer, false, msg::BAD_ACCOUNT);
   Value* rec = accounts_.find(*acc);
   if (create && rec) return login_result(peer, false, msg::ACCOUNT_EXISTS);
+  // Each challenge costs big-number work: one address may open only so many a minute. The
+  // cheap refusals above come first, so an outdated client still learns that it is outdated.
+  if (opt_.hello_limit > 0) {
+    const std::string addr = host_->peer_address(peer);
+    if (recent_failures(hellos_, addr, 60.0) >= opt_.hello_limit)
+      return login_result(peer, false, msg::TOO_MANY);
+    add_failure(hellos_, addr, size_t(opt_.hello_limit), 60.0);
+  }
   Challenge ch;
   ch.acc = *acc;
   ch.create = create;

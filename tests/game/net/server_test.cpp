@@ -500,4 +500,9 @@ TEST_F(Server, LoginOpeningsFromOneAddressAreLimited) {
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)[1].as_text(), msg::TOO_MANY);
   EXPECT_TRUE(a->take_all(call::s_challenge).empty());
+  // The checks that come before the challenge still answer in their order.
+  a->send(call::c_hello, {Value("mais"), Value(false), Value(PROTOCOL + 1)});
+  r = a->wait(call::s_login_result);
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)[1].as_text(), msg::OUTDATED);
 }
