@@ -21,7 +21,7 @@ using net::test::ServerProcess;
 using net::test::TempDir;
 namespace call = net::call;
 
-TEST(WorldNet, InstanceTagsHourAndProjectSettings) {
+TEST(WorldNet, InstanceTagsClockMonsterStatesAndProjectSettings) {
   const struct {
     InstanceState s;
     const char* tag;
@@ -44,6 +44,23 @@ TEST(WorldNet, InstanceTagsHourAndProjectSettings) {
     hub.net_hooks().set_hour(h.in);
     EXPECT_DOUBLE_EQ(hub.hour(), h.out) << h.in;
   }
+  // Monster states: the last one per id is kept; a death marks it dead until a new state.
+  auto mob = [](Value id, Value hp, Value alive) {
+    return Value::list({std::move(id), std::move(hp), Value(90), std::move(alive), Value(false)});
+  };
+  net::NetWorldHooks& h = hub.net_hooks();
+  h.mobs_update(Value::list({mob(Value(4), Value(90), Value(true)), mob(Value(7), Value(30), Value(true)),
+                             mob(Value("8"), Value(1), Value(true)), mob(Value(9), Value(1), Value("sim")),
+                             Value::list({Value(10), Value(5)}), Value(11)}));
+  h.mobs_update(Value::list({mob(Value(7), Value(12), Value(true))}));
+  h.mob_dead(4, Value::dict());
+  h.mob_dead(99, Value::dict());  // unknown: nothing stored
+  ASSERT_EQ(hub.net_mobs.size(), 2u);
+  EXPECT_FALSE(hub.net_mobs.at(4).alive);
+  EXPECT_EQ(hub.net_mobs.at(7).hp, 12);
+  EXPECT_EQ(hub.net_mobs.at(7).max_hp, 90);
+  EXPECT_TRUE(hub.net_mobs.at(7).alive);
+
   hub.place_hero({1, 2, 3});
   hub.place_hero({NAN, 0, 0});
   EXPECT_EQ(hub.hero_position(), glm::vec3(1, 2, 3));

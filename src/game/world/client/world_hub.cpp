@@ -73,6 +73,7 @@ void WorldHub::go_offline() {
   if (net_) net_->leave_world();
   net_ = nullptr;
   remotes.clear();
+  net_mobs.clear();
 }
 
 void WorldHub::set_hour(double h) {

@@ -58,6 +58,13 @@ struct RemotePlayer {
   bool has_state = false;  // a position has arrived
 };
 
+// The server's last state of an open-world monster, by its network id (the spot's index).
+struct NetMobState {
+  int64_t hp = 0, max_hp = 0;
+  bool alive = false;
+  bool night = false;  // the server's night variant (not used by the client)
+};
+
 class WorldHub : public Node3D {
  public:
   explicit WorldHub(StartValues start = {});
@@ -107,6 +114,9 @@ class WorldHub : public Node3D {
   ValueDict hero_fields;
   // Other players in view while online, by peer id.
   std::map<int64_t, RemotePlayer> remotes;
+  // The server's monster states while online; the spawn pass shows a spot's monster only while
+  // its state says alive.
+  std::map<int64_t, NetMobState> net_mobs;
 
   double hour() const { return clock.hour; }
   // Moves the clock (wrapped into 0..24); a value that is not a finite number changes nothing.

@@ -48,6 +48,28 @@ void HubNetLink::correct_player(glm::vec3 pos) { hub_.place_hero(pos); }
 
 void HubNetLink::set_hour(double h) { hub_.set_hour(h); }
 
+// Each entry is [id, hp, max hp, alive, night]; an entry of another shape is skipped.
+void HubNetLink::mobs_update(const Value& batch) {
+  for (const Value& e : batch.as_list()) {
+    if (!e.is_list() || e.size() < 5 || !e.at(0).is_int() || !e.at(1).is_number() ||
+        !e.at(2).is_number() || !e.at(3).is_bool())
+      continue;
+    NetMobState m;
+    m.hp = e.at(1).as_int();
+    m.max_hp = e.at(2).as_int();
+    m.alive = e.at(3).as_bool();
+    m.night = e.at(4).as_bool();
+    hub_.net_mobs[e.at(0).as_int()] = m;
+  }
+}
+
+// The state is marked dead so that the monster is not shown again before the server says alive.
+// The kill reward goes to the hero, which is not part of this build yet.
+void HubNetLink::mob_dead(int64_t id, const Value&) {
+  auto it = hub_.net_mobs.find(id);
+  if (it != hub_.net_mobs.end()) it->second.alive = false;
+}
+
 void HubNetLink::add_remote(int64_t id, const Value& info) {
   RemotePlayer r;
   r.info = info.as_dict();

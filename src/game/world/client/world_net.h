@@ -42,6 +42,8 @@ class HubNetLink : public net::NetWorldHooks {
   // Server calls.
   void correct_player(glm::vec3 pos) override;
   void set_hour(double h) override;
+  void mobs_update(const Value& batch) override;
+  void mob_dead(int64_t id, const Value& reward) override;
   void add_remote(int64_t id, const Value& info) override;
   void remove_remote(int64_t id) override;
   void remote_state(int64_t id, glm::vec3 pos, double yaw, int anim, const std::string& mount) override;
