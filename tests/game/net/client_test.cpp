@@ -269,7 +269,11 @@ TEST_F(Flow, OtherPlayersComeAndGoAsAvatars) {
     }
     return false;
   };
-  ASSERT_TRUE(both([&] { return ps[0]->world.remote_pos.size() == 1 && ps[1]->world.remote_pos.size() == 1; }));
+  // The relay may first show Rosa where she entered; wait for her reported position.
+  ASSERT_TRUE(both([&] {
+    return ps[0]->world.remote_pos.size() == 1 && ps[1]->world.remote_pos.size() == 1 &&
+           ps[0]->world.remote_pos.begin()->second == glm::vec3(30, 10, 5);
+  }));
   EXPECT_EQ(ps[0]->world.remotes.begin()->second, "Rosa");
   EXPECT_EQ(ps[0]->world.remote_pos.begin()->second, glm::vec3(30, 10, 5));
   EXPECT_EQ(ps[0]->net.remotes().size(), 1u);
