@@ -87,6 +87,9 @@ class MultiMeshInstance3D : public VisualInstance3D {
     uint64_t revision = 0;
   };
   InstanceSubset gpu_subsets[2];
+  // Each instance's bounds in the node's space, kept for the mesh and instances of `key`.
+  std::vector<Aabb> gpu_instance_boxes;
+  uint64_t gpu_instance_boxes_key = 0;
 
  private:
   std::vector<glm::mat4> transforms_;

@@ -194,6 +194,18 @@ struct ShadowReach {
   }
 };
 
+// The bounds of a box carried by an affine transform (the same as transforming its corners).
+Aabb box_through(const glm::mat4& m, const Aabb& b) {
+  const glm::vec3 c = glm::vec3(m * glm::vec4(b.center(), 1.0f));
+  const glm::vec3 h = b.extent();
+  const glm::vec3 e = glm::abs(glm::vec3(m[0])) * h.x + glm::abs(glm::vec3(m[1])) * h.y + glm::abs(glm::vec3(m[2])) * h.z;
+  Aabb r;
+  r.lo = c - e;
+  r.hi = c + e;
+  r.valid = true;
+  return r;
+}
+
 // A convex hexahedron by its corners, indexed by bits as an Aabb's (x: 1, y: 2, z: 4), with its
 // face planes pointing inward.
 struct Hexa {
@@ -752,10 +764,17 @@ struct Renderer::Impl {
     MultiMeshInstance3D& mm = *it.multi;
     const Aabb& mb = it.mesh->aabb();
     if (!mb.valid) return true;
+    const uint64_t key = mm.revision() * 1000003u ^ it.mesh->revision() * 7919u ^ uint64_t(it.instances);
+    std::vector<Aabb>& boxes = mm.gpu_instance_boxes;
+    if (mm.gpu_instance_boxes_key != key || int(boxes.size()) != it.instances) {
+      boxes.resize(size_t(it.instances));
+      for (int i = 0; i < it.instances; ++i) boxes[size_t(i)] = box_through(mm.instance_transform(i), mb);
+      mm.gpu_instance_boxes_key = key;
+    }
     std::vector<int>& keep = scratch_indices;
     keep.clear();
     for (int i = 0; i < it.instances; ++i)
-      if (side(mb.transformed(space * mm.instance_transform(i))) != Frustum::Outside) keep.push_back(i);
+      if (side(box_through(space, boxes[size_t(i)])) != Frustum::Outside) keep.push_back(i);
     int64_t& culled = slot == 0 ? stats->instances_culled : stats->shadow_instances_culled;
     culled += it.instances - int64_t(keep.size());
     if (keep.empty()) return false;
