@@ -72,9 +72,21 @@ void BM_RenderChunks(benchmark::State& state) {
   mat->vertex_color = true;
   mat->albedo = {0.5f, 0.7f, 0.4f, 1};
   const int side = std::max(1, int(std::ceil(std::sqrt(double(n)))));
+  // Optional props: a batch of heavy round "trees" (about 5k triangles each) scattered on
+  // every chunk, as the terrain's prop batches are.
+  const int props = int(state.range(1));
+  MeshRef tree_mesh = Mesh::from_data(mesh_sphere(1.5f, 40, 64), make_lit({0.3f, 0.6f, 0.25f, 1}));
   for (int i = 0; i < n; ++i) {
     auto* c = root->add<MeshInstance3D>(Mesh::from_data(chunk_mesh(uint64_t(i) + 1)), mat);
     c->set_position({float(i % side) * 32.0f - side * 16.0f, 0, float(i / side) * 32.0f - side * 16.0f});
+    if (props <= 0) continue;
+    auto* batch = c->add<MultiMeshInstance3D>("trees");
+    batch->mesh = tree_mesh;
+    batch->set_instance_count(props);
+    Pcg32 rng(uint64_t(i) * 7 + 3);
+    for (int k = 0; k < props; ++k)
+      batch->set_instance_transform(
+          k, glm::translate(glm::mat4(1.0f), {float(rng.randf_range(1.0, 31.0)), 7.5f, float(rng.randf_range(1.0, 31.0))}));
   }
   auto* sun = root->add<DirectionalLight3D>("Sun");
   sun->shadow_enabled = true;
@@ -99,7 +111,16 @@ void BM_RenderChunks(benchmark::State& state) {
   state.counters["draw_calls"] = r.stats().draw_calls;
   state.counters["triangles"] = double(r.stats().triangles);
   state.counters["shadow_draws"] = r.stats().shadow_draws;
+  state.counters["shadow_triangles"] = double(r.stats().shadow_triangles);
+  state.counters["instances_culled"] = double(r.stats().instances_culled);
+  state.counters["shadow_instances_culled"] = double(r.stats().shadow_instances_culled);
 }
-BENCHMARK(BM_RenderChunks)->Arg(9)->Arg(25)->Arg(49)->Unit(benchmark::kMillisecond);
+// Chunks, props per chunk.
+BENCHMARK(BM_RenderChunks)
+    ->Args({9, 0})
+    ->Args({25, 0})
+    ->Args({49, 0})
+    ->Args({25, 24})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
