@@ -1095,12 +1095,23 @@ struct Renderer::Impl {
       const Material* m = it.material;
       if (!it.cast_shadow || (m && (!m->cast_shadow || m->transparent() || m->unshaded || m->billboard)))
         continue;
-      const Aabb lb = it.box.transformed(lview);
+      // Custom vertex code may move vertices a little: such casters get a margin.
+      const bool moved = m && m->shader && m->shader->has_vertex();
+      auto widen = [&](Aabb b) {
+        if (moved) {
+          const glm::vec3 e = b.extent();
+          const float margin = 0.5f + 0.5f * std::max({e.x, e.y, e.z});
+          b.lo -= margin;
+          b.hi += margin;
+        }
+        return b;
+      };
+      const Aabb lb = widen(it.box.transformed(lview));
       const Frustum::Side side = reach.box(lb);
       if (side == Frustum::Outside) continue;
       DrawItem d = it;
       if (d.multi && side == Frustum::Partly && d.instances >= kCullInstancesFrom &&
-          !cull_instances(d, 1, lview * d.model, [&](const Aabb& b) { return reach.box(b); }))
+          !cull_instances(d, 1, lview * d.model, [&](const Aabb& b) { return reach.box(widen(b)); }))
         continue;
       zmax = std::max(zmax, lb.hi.z);
       d.depth = -lb.hi.z;  // nearest the sun first: later casters fail the depth test early
@@ -1226,13 +1237,28 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
     // What the camera sees: boxes against the view volume, large batches instance by instance.
     std::vector<DrawItem> opaque, blended, screen;
     for (auto& it : items) {
-      const Frustum::Side side = view_frustum.box(it.box);
+      const Material* m = it.material;
+      // Billboards are sized on screen and custom vertex code may move vertices: those keep the
+      // looser sphere, and their instances a margin.
+      const bool billboard = m && m->billboard;
+      const bool moved = billboard || (m && m->shader && m->shader->has_vertex());
+      const Frustum::Side side = !moved ? view_frustum.box(it.box)
+                                 : view_frustum.sphere(it.center, it.radius) ? Frustum::Partly
+                                                                             : Frustum::Outside;
       if (side == Frustum::Outside) continue;
       DrawItem d = it;
-      if (d.multi && side == Frustum::Partly && d.instances >= kCullInstancesFrom &&
-          !cull_instances(d, 0, d.model, [&](const Aabb& b) { return view_frustum.box(b); }))
-        continue;
-      const Material* m = d.material;
+      if (d.multi && !billboard && side == Frustum::Partly && d.instances >= kCullInstancesFrom) {
+        const bool any = cull_instances(d, 0, d.model, [&](Aabb b) {
+          if (moved) {
+            const glm::vec3 e = b.extent();
+            const float margin = 0.5f + 0.5f * std::max({e.x, e.y, e.z});
+            b.lo -= margin;
+            b.hi += margin;
+          }
+          return view_frustum.box(b);
+        });
+        if (!any) continue;
+      }
       if (m && m->reads_screen)
         screen.push_back(d);
       else if (m && m->transparent())
