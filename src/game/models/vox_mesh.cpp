@@ -135,7 +135,12 @@ class FaceSink {
 
   void add(glm::ivec3 g, int dir, Color col, uint8_t ao, bool glow, bool rim) {
     if (merge_) {
-      faces_[glow][dir].push_back(Face{g, col, ao, rim});
+      // Filled in place: copying a freshly built one stalls on the partly written copy.
+      Face& f = faces_[glow][dir].emplace_back();
+      f.g = g;
+      f.col = col;
+      f.ao = ao;
+      f.rim = rim;
       return;
     }
     glm::vec4 c[4];
@@ -212,11 +217,25 @@ class FaceSink {
         if (fk[va] == fj[va]) pu[nu][0] = k, pu[nu++][1] = j;
         if (fk[ua] == fj[ua]) pv[nv][0] = k, pv[nv++][1] = j;
       }
-    thread_local std::vector<uint64_t> order;
+    // Faces by slice, keeping their order within a slice: counted into place when the slices
+    // span a small range (always on a dense grid), else sorted.
+    thread_local std::vector<uint32_t> order, first;
     order.resize(faces.size());
-    for (size_t i = 0; i < faces.size(); ++i)
-      order[i] = (uint64_t(uint32_t(faces[i].g[a] + kCellLimit)) << 32) | uint64_t(i);
-    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
+    int lo = faces[0].g[a], hi = lo;
+    for (const Face& f : faces) {
+      lo = std::min(lo, f.g[a]);
+      hi = std::max(hi, f.g[a]);
+    }
+    if (size_t(hi - lo) <= 4 * faces.size() + 256) {
+      first.assign(size_t(hi - lo) + 2, 0);
+      for (const Face& f : faces) ++first[size_t(f.g[a] - lo) + 1];
+      for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+      for (size_t i = 0; i < faces.size(); ++i) order[first[size_t(faces[i].g[a] - lo)]++] = uint32_t(i);
+    } else {
+      for (size_t i = 0; i < faces.size(); ++i) order[i] = uint32_t(i);
+      std::stable_sort(order.begin(), order.end(),
+                       [&](uint32_t x, uint32_t y) { return faces[x].g[a] < faces[y].g[a]; });
+    }
 
     auto look = [&](const Rect& x, const Rect& y) { return faces[x.face].same_look(faces[y.face]); };
     thread_local std::vector<Rect> open, next, row;
@@ -245,8 +264,7 @@ class FaceSink {
       open.swap(next);
       row.clear();
     };
-    for (uint64_t o : order) {
-      const uint32_t i = uint32_t(o & 0xffffffffu);
+    for (const uint32_t i : order) {
       const Face& f = faces[i];
       const glm::ivec3 g = f.g;
       if (row.empty() || g[a] != rs || g[va] != rv) {
@@ -254,16 +272,17 @@ class FaceSink {
         rs = g[a];
         rv = g[va];
       }
-      Rect r{d, rs, rv, rv + 1, g[ua], g[ua] + 1, i, true, true};
+      bool along_u = true, along_v = true;
       for (int k = 0; k < nu; ++k)
-        r.along_u = r.along_u && corner_level(f.ao, pu[k][0]) == corner_level(f.ao, pu[k][1]);
+        along_u = along_u && corner_level(f.ao, pu[k][0]) == corner_level(f.ao, pu[k][1]);
       for (int k = 0; k < nv; ++k)
-        r.along_v = r.along_v && corner_level(f.ao, pv[k][0]) == corner_level(f.ao, pv[k][1]);
+        along_v = along_v && corner_level(f.ao, pv[k][0]) == corner_level(f.ao, pv[k][1]);
+      const int u = g[ua];
       Rect* last = row.empty() ? nullptr : &row.back();
-      if (last && last->u1 == r.u0 && last->along_u && r.along_u && look(*last, r))
-        last->u1 = r.u1;
+      if (last && last->u1 == u && last->along_u && along_u && faces[last->face].same_look(f))
+        last->u1 = u + 1;
       else
-        row.push_back(r);
+        row.push_back(Rect{d, rs, rv, rv + 1, u, u + 1, i, along_u, along_v});
     }
     end_row();
     out.insert(out.end(), open.begin(), open.end());

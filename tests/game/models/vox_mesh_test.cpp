@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "core/files.h"
@@ -46,6 +47,141 @@ TEST(VoxMesh, SingleCellFacesShadesPivotAndHeight) {
   // Winding: corners (0, 2, 1) are clockwise seen from outside (normal opposite the CCW normal).
   glm::vec3 a = s.positions[0], b = s.positions[1], c = s.positions[2];
   EXPECT_LT(glm::dot(glm::cross(b - a, c - a), s.normals[0]), 0.0f);
+}
+
+// The colour the mesh draws at `q` on a face with normal `n`: interpolated over the triangle that
+// holds it; nullopt when no triangle of that normal holds it.
+std::optional<glm::vec4> color_at(const MeshData& m, glm::vec3 n, glm::vec3 q) {
+  for (size_t t = 0; t + 2 < m.positions.size(); t += 3) {
+    if (m.normals[t] != n) continue;
+    const glm::vec3 a = m.positions[t], b = m.positions[t + 1], c = m.positions[t + 2];
+    if (std::abs(glm::dot(q - a, n)) > 1e-4f) continue;
+    const glm::vec3 cr = glm::cross(b - a, c - a);
+    const float area = glm::dot(cr, -n);
+    const float wa = glm::dot(glm::cross(c - b, q - b), -n) / area;
+    const float wb = glm::dot(glm::cross(a - c, q - c), -n) / area;
+    const float wc = 1.0f - wa - wb;
+    if (wa < -1e-4f || wb < -1e-4f || wc < -1e-4f) continue;
+    return m.colors[t] * wa + m.colors[t + 1] * wb + m.colors[t + 2] * wc;
+  }
+  return std::nullopt;
+}
+
+float area_of(const MeshData& m, glm::vec3 n) {
+  float sum = 0;
+  for (size_t t = 0; t + 2 < m.positions.size(); t += 3)
+    if (m.normals[t] == n)
+      sum += glm::length(glm::cross(m.positions[t + 1] - m.positions[t], m.positions[t + 2] - m.positions[t])) / 2;
+  return sum;
+}
+
+TEST(VoxMesh, MergedFacesDrawTheSameSurfaceWithFewerTriangles) {
+  auto block = [](glm::ivec3 lo, glm::ivec3 hi, Color c, PartCells& p) {
+    for (int x = lo.x; x <= hi.x; ++x)
+      for (int y = lo.y; y <= hi.y; ++y)
+        for (int z = lo.z; z <= hi.z; ++z) p.cells[cell_key(x, y, z)] = c;
+  };
+  const Color grey{0.5f, 0.5f, 0.5f, 1}, red{0.8f, 0.2f, 0.1f, 1}, glow{0.3f, 0.9f, 0.6f, 2.0f};
+  struct Case {
+    const char* name;
+    PartCells part;
+    bool fewer;  // whether merging must save triangles
+  };
+  std::vector<Case> cases;
+  {
+    PartCells p;
+    block({0, 0, 0}, {5, 3, 4}, grey, p);
+    cases.push_back({"box", p, true});
+  }
+  {
+    // A step and a wall on a floor: occlusion shades stripes along the inner edges.
+    PartCells p;
+    block({0, 0, 0}, {7, 0, 7}, grey, p);
+    block({0, 1, 0}, {7, 3, 0}, red, p);
+    block({3, 1, 3}, {5, 1, 5}, grey, p);
+    cases.push_back({"floor_wall_step", p, true});
+  }
+  {
+    // A glowing strip in a slab; a marker among the cells.
+    PartCells p;
+    block({0, 0, 0}, {6, 1, 6}, grey, p);
+    block({2, 2, 0}, {2, 2, 6}, glow, p);
+    p.cells[cell_key(4, 2, 4)] = kMarker;
+    cases.push_back({"glow_strip", p, true});
+  }
+  {
+    // A ragged ball with holes and two colours (every cell of a tree crown looks different).
+    PartCells p;
+    for (int x = 0; x < 10; ++x)
+      for (int y = 0; y < 10; ++y)
+        for (int z = 0; z < 10; ++z) {
+          float dx = (x - 4.5f) / 5, dy = (y - 4.5f) / 5, dz = (z - 4.5f) / 5;
+          if (dx * dx + dy * dy + dz * dz > 1.0f || (x * 7 + y * 13 + z * 5) % 11 == 0) continue;
+          p.cells[cell_key(x, y, z)] = (x + y) % 5 == 0 ? red : grey;
+        }
+    cases.push_back({"ragged_ball", p, false});
+  }
+  {
+    // Pre-shaded hero cells: tops lighter, bottoms darker.
+    PartCells p;
+    block({0, 0, 0}, {3, 5, 2}, red, p);
+    cases.push_back({"pre_shaded", pre_shade({p})[0], true});
+  }
+  {
+    // Two blocks far apart: meshed from the cell map instead of a dense grid.
+    PartCells p;
+    block({0, 0, 0}, {3, 2, 3}, grey, p);
+    block({900, 700, 800}, {902, 703, 801}, red, p);
+    p.cells[cell_key(901, 704, 800)] = glow;
+    cases.push_back({"far_apart", p, true});
+  }
+  const glm::vec3 pivot{1.5f, 0.0f, 2.0f};
+  const float vs = 0.25f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PartMesh plain = mesh_part(c.part, pivot, vs, kUnmerged);
+    const PartMesh merged = mesh_part(c.part, pivot, vs);
+    // The same cells added in the opposite order mesh to the same arrays.
+    PartCells reversed;
+    reversed.name = c.part.name;
+    std::vector<std::pair<uint64_t, Color>> cells;
+    for (const auto& [k, col] : c.part.cells) cells.emplace_back(k, col);
+    for (auto it = cells.rbegin(); it != cells.rend(); ++it) reversed.cells[it->first] = it->second;
+    const PartMesh again = mesh_part(reversed, pivot, vs);
+    for (int s = 0; s < 2; ++s) {
+      const MeshData& a = s ? plain.glow : plain.solid;
+      const MeshData& b = s ? merged.glow : merged.solid;
+      const MeshData& b2 = s ? again.glow : again.solid;
+      EXPECT_EQ(b.positions, b2.positions);
+      EXPECT_EQ(b.colors, b2.colors);
+      ASSERT_EQ(b.normals.size(), b.positions.size());
+      ASSERT_EQ(b.colors.size(), b.positions.size());
+      ASSERT_EQ(b.positions.size() % 6, 0u);
+      EXPECT_LE(b.triangle_count(), a.triangle_count());
+      if (c.fewer && a.triangle_count() > 12) {  // more than one cell
+        EXPECT_LT(b.triangle_count(), a.triangle_count());
+      }
+      // Front faces stay clockwise seen from outside.
+      for (size_t t = 0; t + 2 < b.positions.size(); t += 3)
+        EXPECT_LT(glm::dot(glm::cross(b.positions[t + 1] - b.positions[t], b.positions[t + 2] - b.positions[t]), b.normals[t]), 0.0f) << t;
+      for (int d = 0; d < 6; ++d) {
+        const glm::vec3 n(kDirs[d]);
+        EXPECT_NEAR(area_of(b, n), area_of(a, n), 1e-3f) << d;  // no face lost, none overlapping
+      }
+      // Every cell face draws the same colours: at its centre and near its corners.
+      for (size_t f = 0; f < a.positions.size(); f += 6) {
+        const glm::vec3 n = a.normals[f];
+        const glm::vec3 p0 = a.positions[f], p2 = a.positions[f + 1], p1 = a.positions[f + 2], p3 = a.positions[f + 4];
+        const glm::vec3 centre = (p0 + p1 + p2 + p3) / 4.0f;
+        for (glm::vec3 q : {centre, glm::mix(centre, p0, 0.8f), glm::mix(centre, p1, 0.8f), glm::mix(centre, p2, 0.8f), glm::mix(centre, p3, 0.8f)}) {
+          auto want = color_at(a, n, q);
+          auto got = color_at(b, n, q);
+          ASSERT_TRUE(want && got) << f;
+          EXPECT_NEAR(glm::length(*want - *got), 0.0f, 1e-5f) << "face " << f / 6;
+        }
+      }
+    }
+  }
 }
 
 TEST(VoxMesh, HiddenFacesGlowAndMarkers) {

@@ -1,0 +1,88 @@
+// A tree drawn from its merged mesh and from one quad per cell side looks the same: the same
+// off-screen picture, lit by a shadow-casting sun, with a fraction of the triangles.
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "game/models/client/vox_loader.h"
+#include "game/models/vox_file.h"
+#include "game/models/vox_mesh.h"
+#include "platform/gfx/gl_env.h"
+
+namespace vo::models {
+namespace {
+
+using namespace vo::render;
+
+constexpr float kVoxel = 1.0f / 16.0f;
+constexpr int kPx = 320;
+
+PartMesh tree_mesh(std::string_view id, bool merge) {
+  if (merge) return merged_mesh_data(id, kVoxel).value_or(PartMesh{});
+  VoxRecord rec = read_vox_file(path_for(id));
+  return merge_parts(assemble(to_part_cells(rec), 0.0f, kVoxel, MeshOptions{.merge = false}));
+}
+
+TEST(MergedRender, TreeLooksTheSameWithMergedFaces) {
+  REQUIRE_GL();
+  Renderer& renderer = *testing::GlEnv::get().renderer;
+  const char* id = "arvore";
+  ASSERT_TRUE(has_model(id));
+  const PartMesh merged = tree_mesh(id, true), plain = tree_mesh(id, false);
+  ASSERT_FALSE(merged.empty());
+  EXPECT_LT(merged.solid.triangle_count(), plain.solid.triangle_count());
+
+  SceneTree tree;
+  Node* root = tree.root();
+  auto env = std::make_shared<Environment>();
+  env->background = Background::ClearColor;
+  env->clear_color = {0.16f, 0.18f, 0.22f, 1};
+  env->ambient_color = {0.5f, 0.5f, 0.55f};
+  root->add<WorldEnvironment>("Env", env);
+  auto* target = root->add<RenderTarget>("Pic", glm::ivec2(kPx, kPx));
+  target->msaa = 4;
+  auto* sun = root->add<DirectionalLight3D>("Sun");
+  sun->energy = 1.1f;
+  sun->shadow_enabled = true;
+  sun->look_at(glm::vec3(0.6f, -1.0f, 1.0f));
+  auto [lo, hi] = mesh_bounds(plain.solid);
+  const glm::vec3 centre = (lo + hi) / 2.0f;
+  auto* cam = root->add<Camera3D>("Cam");
+  cam->size = glm::length(hi - lo) * 0.8f;
+  cam->near = 0.1f;
+  cam->far = 100;
+  cam->set_position(centre + glm::vec3(-2.0f, 1.2f, -3.0f) * cam->size);
+  cam->look_at(centre);
+  cam->make_current(target);
+
+  auto draw = [&](const PartMesh& pm) {
+    auto* node = root->add<MeshInstance3D>(part_render_mesh(pm), nullptr, "Tree");
+    node->set_surface_override(0, model_material());
+    renderer.render_target(*target);
+    Image pic = renderer.read_back(*target);
+    node->hide();
+    return pic;
+  };
+  const Image a = draw(plain), b = draw(merged);
+  ASSERT_EQ(a.width, kPx);
+  ASSERT_EQ(b.width, kPx);
+  int drawn = 0, differ = 0;
+  const glm::ivec3 bg = glm::ivec3(glm::vec3(env->clear_color) * 255.0f + 0.5f);
+  for (int y = 0; y < kPx; ++y)
+    for (int x = 0; x < kPx; ++x) {
+      const glm::ivec3 pa(a.pixel(x, y)), pb(b.pixel(x, y));
+      drawn += glm::length(glm::vec3(pa - bg)) > 24.0f;
+      const glm::ivec3 d = glm::abs(pa - pb);
+      differ += std::max({d.x, d.y, d.z}) > 2;
+    }
+  EXPECT_GT(drawn, kPx * kPx / 10) << "the tree fills the picture";
+  // Where merged quads meet smaller ones an edge pixel may round the other way; nothing more.
+  EXPECT_LE(differ, kPx * kPx / 2000) << differ << " pixels differ";
+  if (differ > kPx * kPx / 2000) {
+    a.save_png(testing::out_path("merged_render_plain.png").string());
+    b.save_png(testing::out_path("merged_render_merged.png").string());
+  }
+}
+
+}  // namespace
+}  // namespace vo::models
