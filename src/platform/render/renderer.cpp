@@ -206,6 +206,15 @@ Aabb box_through(const glm::mat4& m, const Aabb& b) {
   return r;
 }
 
+// A box grown for geometry whose custom vertex code moves vertices a little (swaying blades).
+Aabb with_vertex_margin(Aabb b) {
+  const glm::vec3 e = b.extent();
+  const float margin = 0.5f + 0.5f * std::max({e.x, e.y, e.z});
+  b.lo -= margin;
+  b.hi += margin;
+  return b;
+}
+
 // A convex hexahedron by its corners, indexed by bits as an Aabb's (x: 1, y: 2, z: 4), with its
 // face planes pointing inward.
 struct Hexa {
@@ -1097,15 +1106,7 @@ struct Renderer::Impl {
         continue;
       // Custom vertex code may move vertices a little: such casters get a margin.
       const bool moved = m && m->shader && m->shader->has_vertex();
-      auto widen = [&](Aabb b) {
-        if (moved) {
-          const glm::vec3 e = b.extent();
-          const float margin = 0.5f + 0.5f * std::max({e.x, e.y, e.z});
-          b.lo -= margin;
-          b.hi += margin;
-        }
-        return b;
-      };
+      auto widen = [&](const Aabb& b) { return moved ? with_vertex_margin(b) : b; };
       const Aabb lb = widen(it.box.transformed(lview));
       const Frustum::Side side = reach.box(lb);
       if (side == Frustum::Outside) continue;
@@ -1248,15 +1249,8 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
       if (side == Frustum::Outside) continue;
       DrawItem d = it;
       if (d.multi && !billboard && side == Frustum::Partly && d.instances >= kCullInstancesFrom) {
-        const bool any = cull_instances(d, 0, d.model, [&](Aabb b) {
-          if (moved) {
-            const glm::vec3 e = b.extent();
-            const float margin = 0.5f + 0.5f * std::max({e.x, e.y, e.z});
-            b.lo -= margin;
-            b.hi += margin;
-          }
-          return view_frustum.box(b);
-        });
+        const bool any = cull_instances(
+            d, 0, d.model, [&](const Aabb& b) { return view_frustum.box(moved ? with_vertex_margin(b) : b); });
         if (!any) continue;
       }
       if (m && m->reads_screen)
