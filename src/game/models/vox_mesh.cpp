@@ -115,8 +115,9 @@ struct Face {
 
 class FaceSink {
  public:
-  FaceSink(PartMesh& out, glm::vec3 pivot, float vs, bool merge)
-      : out_(out), pivot_(pivot), vs_(vs), merge_(merge), faces_(scratch()) {
+  FaceSink(PartMesh& out, glm::vec3 pivot, float vs, MeshOptions opt)
+      : out_(out), pivot_(pivot), vs_(vs), merge_(opt.merge || opt.shape_only),
+        shape_only_(opt.shape_only), faces_(scratch()) {
     for (auto& surface : faces_)
       for (auto& dir : surface) dir.clear();
   }
@@ -136,8 +137,14 @@ class FaceSink {
   void add(glm::ivec3 g, int dir, Color col, uint8_t ao, bool glow, bool rim) {
     if (merge_) {
       // Filled in place: copying a freshly built one stalls on the partly written copy.
-      Face& f = faces_[glow][dir].emplace_back();
+      Face& f = faces_[glow && !shape_only_][dir].emplace_back();
       f.g = g;
+      if (shape_only_) {  // every face alike: one neutral look
+        f.col = Color(1.0f);
+        f.ao = uint8_t(kOpenCorners);
+        f.rim = false;
+        return;
+      }
       f.col = col;
       f.ao = ao;
       f.rim = rim;
@@ -292,6 +299,7 @@ class FaceSink {
   glm::vec3 pivot_;
   float vs_;
   bool merge_;
+  bool shape_only_;
   Buckets& faces_;
 };
 
@@ -326,7 +334,7 @@ struct Drawable {
   }
 };
 
-PartMesh mesh_drawable(const Drawable& dr, glm::vec3 pivot, float vs, bool merge);
+PartMesh mesh_drawable(const Drawable& dr, glm::vec3 pivot, float vs, MeshOptions opt);
 
 }  // namespace
 
@@ -335,7 +343,7 @@ PartMesh mesh_part(const PartCells& part, glm::vec3 pivot, float vs, MeshOptions
   dr.cells.reserve(part.cells.size());
   for (const auto& [k, c] : part.cells)
     if (!is_marker(c)) dr.add(cell_of(k), c);
-  return mesh_drawable(dr, pivot, vs, opt.merge);
+  return mesh_drawable(dr, pivot, vs, opt);
 }
 
 namespace {
@@ -384,10 +392,10 @@ constexpr uint64_t kDenseAllowance = 1u << 16;
 
 void mesh_dense(const Drawable& dr, FaceSink& sink);
 
-PartMesh mesh_drawable(const Drawable& dr, glm::vec3 pivot, float vs, bool merge) {
+PartMesh mesh_drawable(const Drawable& dr, glm::vec3 pivot, float vs, MeshOptions opt) {
   PartMesh out;
   if (dr.cells.empty()) return out;
-  FaceSink sink(out, pivot, vs, merge);
+  FaceSink sink(out, pivot, vs, opt);
   uint64_t volume = 1;
   for (int a = 0; a < 3; ++a) volume *= uint64_t(int64_t(dr.hi[a]) - dr.lo[a] + 3);
   if (volume > kDenseMaxVolume || volume > kDensePerCell * dr.cells.size() + kDenseAllowance)
@@ -535,7 +543,7 @@ AssembledModel assemble(const std::vector<PartCells>& parts, float target_height
     }
     AssembledPart ap;
     ap.name = p.name;
-    ap.mesh = mesh_drawable(drawables[i], pivot, vs, opt.merge);
+    ap.mesh = mesh_drawable(drawables[i], pivot, vs, opt);
     ap.pivot = (pivot - origin) * vs;
     model.parts.push_back(std::move(ap));
   }

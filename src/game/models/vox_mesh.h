@@ -46,8 +46,12 @@ using ModelPtr = std::shared_ptr<const AssembledModel>;
 // alike (same surface, and the same colour at all four corners of each: colour, shade, rim,
 // emission and occlusion) become one larger quad, which draws the same picture with fewer
 // triangles; without it every visible cell side is its own quad, in cell order.
+// shape_only merges every coplanar neighbour whatever it looks like, into the solid surface only
+// (glowing cells included), with one neutral colour: the same covered surface for passes that
+// draw depth alone, such as shadow maps.
 struct MeshOptions {
   bool merge = true;
+  bool shape_only = false;
 };
 
 // Corner occlusion of corner `corner` (0/1 offsets) of the face with normal `n` of cell `g`.

@@ -148,6 +148,19 @@ TEST(VoxMesh, MergedFacesDrawTheSameSurfaceWithFewerTriangles) {
     for (const auto& [k, col] : c.part.cells) cells.emplace_back(k, col);
     for (auto it = cells.rbegin(); it != cells.rend(); ++it) reversed.cells[it->first] = it->second;
     const PartMesh again = mesh_part(reversed, pivot, vs);
+    // Merged by shape alone (for depth passes): one surface covering exactly the same faces.
+    const PartMesh shape = mesh_part(c.part, pivot, vs, MeshOptions{.shape_only = true});
+    EXPECT_TRUE(shape.glow.empty());
+    EXPECT_LE(shape.solid.triangle_count(), merged.solid.triangle_count() + merged.glow.triangle_count());
+    for (int d = 0; d < 6; ++d) {
+      const glm::vec3 n(kDirs[d]);
+      EXPECT_NEAR(area_of(shape.solid, n), area_of(plain.solid, n) + area_of(plain.glow, n), 1e-3f) << d;
+    }
+    for (const MeshData* m : {&plain.solid, &plain.glow})
+      for (size_t f = 0; f < m->positions.size(); f += 6) {
+        const glm::vec3 centre = (m->positions[f] + m->positions[f + 1] + m->positions[f + 2] + m->positions[f + 4]) / 4.0f;
+        EXPECT_TRUE(color_at(shape.solid, m->normals[f], centre).has_value()) << f;
+      }
     for (int s = 0; s < 2; ++s) {
       const MeshData& a = s ? plain.glow : plain.solid;
       const MeshData& b = s ? merged.glow : merged.solid;
