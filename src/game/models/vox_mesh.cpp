@@ -60,8 +60,12 @@ struct Grid {
 
 constexpr int kOrder[6] = {0, 2, 1, 0, 3, 2};  // a quad's corners as two triangles
 
-// Writes one quad (corners in the order of kFaces) as six vertices at `at`.
-void put_quad(MeshData& m, size_t at, const glm::vec3* p, const glm::vec4* c, glm::vec3 n) {
+// Appends one quad (corners in the order of kFaces) as six vertices.
+void push_quad(MeshData& m, const glm::vec3* p, const glm::vec4* c, glm::vec3 n) {
+  const size_t at = m.positions.size();
+  m.positions.resize(at + 6);
+  m.normals.resize(at + 6);
+  m.colors.resize(at + 6);
   glm::vec3* P = m.positions.data() + at;
   glm::vec3* N = m.normals.data() + at;
   glm::vec4* C = m.colors.data() + at;
@@ -70,15 +74,6 @@ void put_quad(MeshData& m, size_t at, const glm::vec3* p, const glm::vec4* c, gl
     N[v] = n;
     C[v] = c[kOrder[v]];
   }
-}
-
-// Appends one quad as six vertices.
-void push_quad(MeshData& m, const glm::vec3* p, const glm::vec4* c, glm::vec3 n) {
-  const size_t at = m.positions.size();
-  m.positions.resize(at + 6);
-  m.normals.resize(at + 6);
-  m.colors.resize(at + 6);
-  put_quad(m, at, p, c, n);
 }
 
 // A face's occlusion: the level (index into kAo) of corner k in bits 2k, 2k + 1.
@@ -113,6 +108,9 @@ struct Face {
   bool same_look(const Face& o) const { return col == o.col && ao == o.ao && rim == o.rim; }
 };
 
+// Takes the visible faces of one part, cell by cell in x, y, z order, and writes them to the
+// part mesh: each face as it comes, or (merging) kept per surface and direction and merged plane
+// by plane when the part is done.
 class FaceSink {
  public:
   FaceSink(PartMesh& out, glm::vec3 pivot, float vs, MeshOptions opt)
