@@ -7,6 +7,9 @@ uniform vec3 cam_fwd;
 
 #ifdef VO_FRAGMENT
 void fragment(inout Surface s) {
+#ifdef VO_SHADOW_PASS
+  return;  // depth only: no colour, and no occluder thinning punched into the shadows
+#endif
   // The atlas is an sRGB texture: the sampler already returns linear colours.
   vec4 t = texture(atlas, s.uv);
   float shade = s.color.r;
