@@ -295,9 +295,10 @@ TEST_F(Server, MovesAreCheckedAndSavesAreCapped) {
   a->send(call::c_save, {save});
   // An oversized save is refused with a notice.
   Value big = Value::dict({{"level", Value(1)}});
-  for (int i = 0; i < 12000; ++i) big[vo::format("blob%05d", i)] = Value("xxxx");
+  big["blob"] = Value(vo::ValueList(12000, Value(std::string(20, 'x'))));  // about 300 KB
   a->send(call::c_save, {big});
-  auto notice = a->wait(call::s_notice);
+  // A large reliable packet can take a few seconds on a loaded machine.
+  auto notice = a->wait(call::s_notice, 15.0);
   ASSERT_TRUE(notice);
 
   std::this_thread::sleep_for(std::chrono::milliseconds(5100));  // the entry window closes
