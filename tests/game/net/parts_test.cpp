@@ -29,14 +29,20 @@ struct RecordingPart : ServerParts {
   }
   std::optional<double> hour_now() override { return 6.5; }
 };
-}  // namespace
 
-TEST(Parts, InWorldRequestsReachTheServerParts) {
-  TempDir tmp;
+// Options of an in-process server on a free loopback port with its own data folder.
+ServerOptions local_options(const TempDir& tmp) {
   ServerOptions opt;
   opt.port = 0;
   opt.bind_address = "127.0.0.1";
   opt.save_dir = tmp.path / "server";
+  return opt;
+}
+}  // namespace
+
+TEST(Parts, InWorldRequestsReachTheServerParts) {
+  TempDir tmp;
+  ServerOptions opt = local_options(tmp);
   SceneTree tree;
   auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
   RecordingPart part;
@@ -73,10 +79,7 @@ TEST(Parts, InWorldRequestsReachTheServerParts) {
 
 TEST(Parts, AccountsCreatedDirectlyLogInThroughTheGame) {
   TempDir tmp;
-  ServerOptions opt;
-  opt.port = 0;
-  opt.bind_address = "127.0.0.1";
-  opt.save_dir = tmp.path / "server";
+  ServerOptions opt = local_options(tmp);
   SceneTree tree;
   auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
   ASSERT_EQ(server.start(opt), 0);
@@ -104,10 +107,7 @@ TEST(Parts, AccountsCreatedDirectlyLogInThroughTheGame) {
 
 TEST(Parts, ASaveWaitingForItsIntervalSurvivesARepeatedEntry) {
   TempDir tmp;
-  ServerOptions opt;
-  opt.port = 0;
-  opt.bind_address = "127.0.0.1";
-  opt.save_dir = tmp.path / "server";
+  ServerOptions opt = local_options(tmp);
   opt.save_min_interval = 60.0;  // the second save keeps waiting for the whole test
   SceneTree tree;
   auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
