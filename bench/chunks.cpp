@@ -107,6 +107,8 @@ void BM_DefaultViewFrame(benchmark::State& state) {
   state.counters["p99_ms"] = ms[size_t(double(ms.size()) * 0.99)];
   state.counters["draw_calls"] = renderer.stats().draw_calls;
   state.counters["triangles"] = double(renderer.stats().triangles);
+  state.counters["shadow_draws"] = double(renderer.stats().shadow_draws);
+  state.counters["shadow_triangles"] = double(renderer.stats().shadow_triangles);
   tree.root()->remove_child(pic);
   tree.root()->remove_child(vp);
 }

@@ -144,6 +144,9 @@ struct DrawItem {
   float radius = 0;
   float depth = 0;  // distance along the camera's forward
   bool cast_shadow = true;
+  // Only these stretches of the surface (range_count entries of the renderer's range list from
+  // range_first; none: the whole surface).
+  uint32_t range_first = 0, range_count = 0;
 };
 
 // The six planes of a view-projection (normals pointing inward, normalised).
@@ -997,18 +1000,32 @@ struct Renderer::Impl {
                   : s.primitive == Primitive::Points ? GL_POINTS
                                                      : GL_TRIANGLES;
     const bool indexed = s.ibo.id != 0 && !s.data.indices.empty();
+    uint32_t drawn = s.gpu_count;
     if (it.multi) {
       if (indexed)
         glDrawElementsInstanced(prim, GLsizei(s.gpu_count), GL_UNSIGNED_INT, nullptr, it.instances);
       else
         glDrawArraysInstanced(prim, 0, GLsizei(s.gpu_count), it.instances);
+    } else if (it.range_count) {
+      drawn = 0;
+      for (uint32_t k = 0; k < it.range_count; ++k) {
+        const MeshRun& r = draw_ranges[it.range_first + k];
+        const uint32_t first = std::min(r.first, s.gpu_count);
+        const uint32_t count = std::min(r.count, s.gpu_count - first);
+        if (indexed)
+          glDrawElements(prim, GLsizei(count), GL_UNSIGNED_INT,
+                         reinterpret_cast<const void*>(uintptr_t(first) * sizeof(uint32_t)));
+        else
+          glDrawArrays(prim, GLint(first), GLsizei(count));
+        drawn += count;
+      }
     } else {
       if (indexed)
         glDrawElements(prim, GLsizei(s.gpu_count), GL_UNSIGNED_INT, nullptr);
       else
         glDrawArrays(prim, 0, GLsizei(s.gpu_count));
     }
-    const int64_t tris = prim == GL_TRIANGLES ? int64_t(s.gpu_count / 3) * std::max(1, it.instances) : 0;
+    const int64_t tris = prim == GL_TRIANGLES ? int64_t(drawn / 3) * std::max(1, it.instances) : 0;
     if (shadow_pass) {
       stats->shadow_draws++;
       stats->shadow_triangles += tris;
@@ -1099,6 +1116,7 @@ struct Renderer::Impl {
 
     std::vector<DrawItem>& casters = scratch_casters;
     casters.clear();
+    draw_ranges.clear();
     float zmax = rhi.z;
     for (const DrawItem& it : items) {
       const Material* m = it.material;
@@ -1114,7 +1132,11 @@ struct Renderer::Impl {
       if (d.multi && side == Frustum::Partly && d.instances >= kCullInstancesFrom &&
           !cull_instances(d, 1, lview * d.model, [&](const Aabb& b) { return reach.box(widen(b)); }))
         continue;
+      // The map's depth range still takes the whole mesh, so that cutting it changes no depth.
       zmax = std::max(zmax, lb.hi.z);
+      if (!d.multi && side == Frustum::Partly &&
+          !cull_runs(d, lview * d.model, [&](const Aabb& b) { return reach.box(widen(b)); }))
+        continue;
       d.depth = -lb.hi.z;  // nearest the sun first: later casters fail the depth test early
       casters.push_back(d);
     }
@@ -1141,6 +1163,35 @@ struct Renderer::Impl {
     glDisable(GL_POLYGON_OFFSET_FILL);
     return true;
   }
+  // Keeps the runs of d's surface (a mesh grouped column by column) that `test` does not put
+  // Outside, given their boxes through `to_test`, merging neighbours into one draw. False when
+  // none is left; d unchanged when the surface has no runs or all are kept.
+  template <class Test>
+  bool cull_runs(DrawItem& d, const glm::mat4& to_test, Test&& test) {
+    const std::vector<MeshRun>& runs = d.mesh->runs(d.surface);
+    if (runs.empty()) return true;
+    const size_t start = draw_ranges.size();
+    for (const MeshRun& r : runs) {
+      if (test(box_through(to_test, r.box)) == Frustum::Outside) continue;
+      if (draw_ranges.size() > start && draw_ranges.back().first + draw_ranges.back().count == r.first)
+        draw_ranges.back().count += r.count;
+      else
+        draw_ranges.push_back({r.first, r.count, Aabb()});
+    }
+    const size_t kept = draw_ranges.size() - start;
+    if (kept == 0) return false;
+    if (kept == 1 && draw_ranges[start].first == 0 &&
+        draw_ranges[start].count == runs.back().first + runs.back().count) {
+      draw_ranges.resize(start);
+      return true;
+    }
+    d.range_first = uint32_t(start);
+    d.range_count = uint32_t(kept);
+    return true;
+  }
+  // The stretches the shadow pass draws of its casters (see DrawItem::range_first).
+  std::vector<MeshRun> draw_ranges;
+
   std::vector<glm::vec3> scratch_points;
   ShadowReach scratch_reach;
   // Batches of up to this many instances receive shadows instance by instance (else as a whole).

@@ -304,6 +304,43 @@ const std::vector<Aabb>& Mesh::pieces() const {
   return pieces_;
 }
 
+const std::vector<MeshRun>& Mesh::runs(size_t surface) const {
+  const Surface& s = surfaces_[surface];
+  if (s.runs_revision == revision_) return s.runs;
+  s.runs_revision = revision_;
+  s.runs.clear();
+  if (s.primitive != Primitive::Triangles) return s.runs;
+  const auto& pos = s.data.positions;
+  const auto& idx = s.data.indices;
+  const size_t n = (idx.empty() ? pos.size() : idx.size()) / 3 * 3;
+  glm::ivec2 key(0);
+  for (size_t k = 0; k < n; k += 3) {
+    Aabb tri;
+    for (size_t j = 0; j < 3; ++j) {
+      const size_t i = idx.empty() ? k + j : size_t(idx[k + j]);
+      if (i < pos.size()) tri.add(pos[i]);
+    }
+    if (!tri.valid) continue;  // bad indexes draw nothing
+    const glm::vec3 c = tri.center();
+    const glm::ivec2 col(int(std::floor(c.x / kPieceSize)), int(std::floor(c.z / kPieceSize)));
+    if (s.runs.empty() || col != key) {
+      if (s.runs.size() == kMaxRuns) {
+        s.runs.clear();
+        return s.runs;
+      }
+      // A run also takes any skipped triangles before it, so the runs cover the list.
+      const uint32_t first = s.runs.empty() ? 0 : s.runs.back().first + s.runs.back().count;
+      s.runs.push_back({first, uint32_t(k) - first, Aabb()});
+      key = col;
+    }
+    MeshRun& r = s.runs.back();
+    r.count = uint32_t(k + 3) - r.first;
+    r.box.merge(tri);
+  }
+  if (s.runs.size() < 2) s.runs.clear();
+  return s.runs;
+}
+
 size_t Mesh::triangle_count() const {
   size_t n = 0;
   for (auto& s : surfaces_)

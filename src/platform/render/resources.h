@@ -175,6 +175,13 @@ struct Aabb {
   Aabb transformed(const glm::mat4& m) const;
 };
 
+// A contiguous stretch of a surface's triangles (elements first .. first + count of its index
+// list, or of its vertices when it has none) and their bounds.
+struct MeshRun {
+  uint32_t first = 0, count = 0;
+  Aabb box;
+};
+
 class Mesh {
  public:
   struct Surface {
@@ -185,6 +192,9 @@ class Mesh {
     GpuHandle vao, vbo, ibo;
     uint64_t gpu_revision = 0;
     uint32_t gpu_count = 0;
+    // Cached by Mesh::runs().
+    mutable std::vector<MeshRun> runs;
+    mutable uint64_t runs_revision = 0;
   };
   Mesh() = default;
   Mesh(const Mesh&) = delete;
@@ -209,6 +219,12 @@ class Mesh {
   // column of its centre. Built on first use after a change.
   static constexpr float kPieceSize = 8.0f;
   const std::vector<Aabb>& pieces() const;
+  // A triangle surface cut where its triangles pass from one kPieceSize column of the world grid
+  // (by the centre of each triangle's box) to another, for drawing only some columns of a mesh
+  // whose triangles come column by column. Empty when that gives a single run or more than
+  // kMaxRuns (the triangles are not grouped): draw the surface whole.
+  static constexpr size_t kMaxRuns = 64;
+  const std::vector<MeshRun>& runs(size_t surface) const;
   size_t triangle_count() const;
   uint64_t revision() const { return revision_; }
 

@@ -1,6 +1,8 @@
 // Draws a small lit, fogged, shadowed voxel scene into a low-resolution target, shows it over the
 // window through a picture shader, saves the window as PNG and checks pixels for each feature.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -209,6 +211,86 @@ TEST(RenderScene, ShadowCastersCulledByWhatTheyCanShadow) {
   const glm::ivec2 pillar_shadow = s.at({4.5f, 0, 0});
   EXPECT_NEAR(lum(pic2.pixel(pillar_shadow.x, pillar_shadow.y)), lum(pic.pixel(pillar_shadow.x, pillar_shadow.y)),
               2.0f);
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
+
+// The top faces of unit cells (x, top height, z), cell by cell in the given order.
+MeshData floor_tops(const std::vector<glm::ivec3>& cells) {
+  const MeshData box = mesh_box({1, 1, 1});
+  MeshData all;
+  for (const glm::ivec3& c : cells)
+    for (size_t i = 0; i < box.positions.size(); ++i) {
+      if (box.normals[i].y < 0.5f) continue;
+      all.positions.push_back(box.positions[i] + glm::vec3(c.x + 0.5f, c.y - 0.5f, c.z + 0.5f));
+      all.normals.push_back(box.normals[i]);
+    }
+  return all;
+}
+
+// A mesh whose triangles come column by column casts shadows by the columns that can shadow
+// something in view, with the same picture as drawing it whole.
+TEST(RenderScene, ShadowCastersCulledColumnByColumn) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  constexpr int n = 16;
+  std::vector<glm::ivec3> rows, columns;
+  for (int x = -n; x < n; ++x)
+    for (int z = -n; z < n; ++z) rows.push_back({x, 0, z});
+  // A floating tile out of view whose shadow falls on the floor in view.
+  for (int x = -4; x < -2; ++x)
+    for (int z = 4; z < 6; ++z) rows.push_back({x, 6, z});
+  columns = rows;
+  auto column_of = [](glm::ivec3 c) {
+    return glm::ivec2(int(std::floor(float(c.x) / Mesh::kPieceSize)), int(std::floor(float(c.z) / Mesh::kPieceSize)));
+  };
+  std::stable_sort(columns.begin(), columns.end(), [&](glm::ivec3 a, glm::ivec3 b) {
+    const glm::ivec2 ca = column_of(a), cb = column_of(b);
+    return ca.y != cb.y ? ca.y < cb.y : ca.x < cb.x;
+  });
+  const MeshRef whole = Mesh::from_data(floor_tops(rows)), grouped = Mesh::from_data(floor_tops(columns));
+  // Row by row the triangles change column too often to be cut: the surface draws whole.
+  EXPECT_TRUE(whole->runs(0).empty());
+  const auto& runs = grouped->runs(0);
+  ASSERT_EQ(runs.size(), size_t(4 * 4));
+  uint32_t next = 0;
+  for (const MeshRun& run : runs) {
+    EXPECT_EQ(run.first, next);
+    next = run.first + run.count;
+    EXPECT_FLOAT_EQ(run.box.hi.x - run.box.lo.x, Mesh::kPieceSize);
+    EXPECT_FLOAT_EQ(run.box.hi.z - run.box.lo.z, Mesh::kPieceSize);
+  }
+  EXPECT_EQ(next, uint32_t(grouped->surface(0).data.vertex_count()));
+
+  struct Shot {
+    Image pic;
+    FrameStats stats;
+    glm::ivec2 shadowed, lit;
+  };
+  auto shoot = [&](const MeshRef& ground) {
+    Scene s;
+    s.tree.root()->find_child_as<MeshInstance3D>("Floor")->hide();
+    auto mat = std::make_shared<Material>();
+    mat->albedo = {0.55f, 0.75f, 0.45f, 1};
+    s.tree.root()->add<MeshInstance3D>(ground, mat, "Columns");
+    // Only the right part of the floor is in view; the pillar's shadow falls into it.
+    s.cam->set_position({28, 43, 43});
+    s.cam->look_at({28, 0, 0});
+    EXPECT_LT(s.at({-2.0f, 6.0f, 5.0f}).x, 0) << "the tile must be outside the picture";
+    r.render_target(*s.target);
+    return Shot{r.read_back(*s.target), r.stats(), s.at({3.0f, 0, 5.0f}), s.at({3.0f, 0, 10.0f})};
+  };
+  const Shot a = shoot(whole), b = shoot(grouped);
+  EXPECT_LT(lum(a.pic.pixel(a.shadowed.x, a.shadowed.y)) + 20.0f, lum(a.pic.pixel(a.lit.x, a.lit.y)));
+  EXPECT_LT(b.stats.shadow_triangles, a.stats.shadow_triangles);
+  EXPECT_GT(b.stats.shadow_triangles, int64_t(mesh_box({2, 8, 2}).triangle_count()));
+  EXPECT_EQ(b.stats.triangles, a.stats.triangles);
+  ASSERT_EQ(a.pic.width, b.pic.width);
+  ASSERT_EQ(a.pic.height, b.pic.height);
+  int differ = 0;
+  for (int y = 0; y < a.pic.height; ++y)
+    for (int x = 0; x < a.pic.width; ++x) differ += a.pic.pixel(x, y) != b.pic.pixel(x, y);
+  EXPECT_EQ(differ, 0);
   EXPECT_EQ(r.gl_errors(), 0);
 }
 

@@ -79,14 +79,19 @@ const std::array<FaceInfo, 6>& face_info() {
 }
 
 // Emits every visible face of the cells that `each` visits, culling and shading through `solid`.
-template <class Each, class Solid>
-MeshData emit(size_t reserve_faces, Each&& each, Solid&& solid) {
+// `group_of(x, z, normal)` names the group (0 .. groups - 1) a face goes into: the faces come out
+// group by group, each group in visiting order.
+template <class Each, class Solid, class Group>
+MeshData emit(size_t reserve_faces, size_t groups, Each&& each, Solid&& solid, Group&& group_of) {
   const auto& info = face_info();
-  MeshData m;
-  m.positions.reserve(reserve_faces * 6);
-  m.normals.reserve(reserve_faces * 6);
-  m.colors.reserve(reserve_faces * 6);
-  m.uvs.reserve(reserve_faces * 6);
+  std::vector<MeshData> parts(groups);
+  const size_t reserve_each = reserve_faces * 6 / groups;
+  for (MeshData& m : parts) {
+    m.positions.reserve(reserve_each);
+    m.normals.reserve(reserve_each);
+    m.colors.reserve(reserve_each);
+    m.uvs.reserve(reserve_each);
+  }
   each([&](int x, int y, int z, BlockId t) {
     for (int f = 0; f < 6; ++f) {
       if (f == BOTTOM && t != LEAVES) continue;
@@ -105,6 +110,7 @@ MeshData emit(size_t reserve_faces, Each&& each, Solid&& solid) {
         shade[i] = AO_LEVELS[size_t(value)];
       }
       const glm::vec3 p{float(x), float(y), float(z)};
+      MeshData& m = parts[group_of(x, z, n)];
       for (int k : fi.order) {
         const CornerInfo& ci = fi.corners[size_t(k)];
         m.positions.push_back(p + ci.pos);
@@ -114,7 +120,21 @@ MeshData emit(size_t reserve_faces, Each&& each, Solid&& solid) {
       }
     }
   });
-  return m;
+  if (groups == 1) return std::move(parts[0]);
+  size_t total = 0;
+  for (const MeshData& m : parts) total += m.positions.size();
+  MeshData out;
+  out.positions.reserve(total);
+  out.normals.reserve(total);
+  out.colors.reserve(total);
+  out.uvs.reserve(total);
+  for (const MeshData& m : parts) {
+    out.positions.insert(out.positions.end(), m.positions.begin(), m.positions.end());
+    out.normals.insert(out.normals.end(), m.normals.begin(), m.normals.end());
+    out.colors.insert(out.colors.end(), m.colors.begin(), m.colors.end());
+    out.uvs.insert(out.uvs.end(), m.uvs.begin(), m.uvs.end());
+  }
+  return out;
 }
 
 }  // namespace
@@ -244,7 +264,16 @@ MeshData mesh_chunk(const ChunkBlocks& cb, const GroundSource& g) {
         }
   };
   auto solid = [&](int x, int y, int z) { return solid_local(cb, g, x, y, z); };
-  return emit(size_t(CHUNK * CHUNK * 2), each, solid);
+  // Faces grouped by the COLUMN x COLUMN column holding their centre, so that each column is one
+  // contiguous run of triangles the renderer can cull on its own. A face on the chunk's +x or +z
+  // side lies on the next column's edge: those form a fifth row of groups.
+  constexpr int G = CHUNK / COLUMN + 1;
+  auto group_of = [&](int x, int z, glm::ivec3 n) {
+    const int gx = (x - x0 + (n.x > 0 ? 1 : 0)) / COLUMN;
+    const int gz = (z - z0 + (n.z > 0 ? 1 : 0)) / COLUMN;
+    return size_t(gz) * G + size_t(gx);
+  };
+  return emit(size_t(CHUNK * CHUNK * 2), size_t(G * G), each, solid, group_of);
 }
 
 namespace {
@@ -273,7 +302,7 @@ MeshData mesh_blocks(std::span<const ExtraBlock> blocks) {
     auto it = index.find(key_of(x, y, z));
     return it != index.end() && cells[it->second].block != AIR;
   };
-  return emit(cells.size(), each, solid);
+  return emit(cells.size(), 1, each, solid, [](int, int, glm::ivec3) { return size_t(0); });
 }
 
 }  // namespace vo::terrain

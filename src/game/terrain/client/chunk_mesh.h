@@ -88,8 +88,13 @@ const std::array<int, 6>& face_order(int f);
 // Tile of block b on face f (0 +x, 1 -x, 2 top, 3 bottom, 4 +z, 5 -z).
 int tile_of(BlockId b, int face);
 
+// The side of the square columns a chunk mesh is grouped by (the renderer's piece size).
+inline constexpr int COLUMN = 8;
+
 // The chunk mesh: culling and AO read the map inside the chunk's columns and the world beyond.
-// Plain triangles (6 vertices per face) with position, normal, AO colour and atlas UV.
+// Plain triangles (6 vertices per face) with position, normal, AO colour and atlas UV, grouped
+// column by column: the faces whose centre lies in one COLUMN x COLUMN column (on the world grid)
+// are contiguous.
 MeshData mesh_chunk(const ChunkBlocks& cb, const GroundSource& g);
 // The standalone mesher: only the given blocks count as solid (later entries replace earlier).
 MeshData mesh_blocks(std::span<const ExtraBlock> blocks);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -67,6 +69,37 @@ TEST(ChunkMesh, FlatChunkHasOneCellAndOneLitTopPerColumn) {
     EXPECT_EQ(int(m.uvs[i].x * atlas::NT), int(TX_GRASS_TOP));
   }
   EXPECT_TRUE(m.indices.empty());
+}
+
+// The faces come column by column: the triangles whose centre lies in one COLUMN x COLUMN
+// column of the world grid are contiguous, with faces on a chunk side in the next column.
+TEST(ChunkMesh, FacesComeColumnByColumn) {
+  Fixture g;
+  // Steps across column and chunk borders give side faces on both edges of a column.
+  for (int z = 0; z < CHUNK; ++z) {
+    g.h[{7, z}] = 2;
+    g.h[{8, z}] = -1;
+    g.h[{31, z}] = 3;
+    g.h[{0, z}] = 1;
+  }
+  g.extra.push_back({{16, 1, 15}, LOG});
+  for (const auto& c : {std::pair{0, 0}, std::pair{1, 0}}) {
+    const MeshData m = mesh_chunk(chunk_blocks(g, c.first, c.second), g);
+    ASSERT_FALSE(m.empty());
+    std::vector<std::pair<int, int>> order;
+    for (size_t t = 0; t + 2 < m.positions.size(); t += 3) {
+      const glm::vec3 lo = glm::min(m.positions[t], glm::min(m.positions[t + 1], m.positions[t + 2]));
+      const glm::vec3 hi = glm::max(m.positions[t], glm::max(m.positions[t + 1], m.positions[t + 2]));
+      const glm::vec3 mid = (lo + hi) * 0.5f;
+      const std::pair<int, int> col{int(std::floor(mid.x / COLUMN)), int(std::floor(mid.z / COLUMN))};
+      if (order.empty() || order.back() != col) order.push_back(col);
+    }
+    std::vector<std::pair<int, int>> distinct = order;
+    std::sort(distinct.begin(), distinct.end());
+    EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end())
+        << "a column's triangles are split, chunk " << c.first << "," << c.second;
+    EXPECT_LE(order.size(), size_t((CHUNK / COLUMN + 1) * (CHUNK / COLUMN + 1)));
+  }
 }
 
 TEST(ChunkMesh, TrianglesAreClockwiseFromOutsideAndUvsStayInTheirTile) {
