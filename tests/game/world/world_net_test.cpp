@@ -147,8 +147,9 @@ TEST(WorldNet, TheHubPlaysOnlineThroughTheNetClient) {
         hub_peer = e.at(0).as_int();
         seen = e.at(1).as_vec3();
       }
+    // The relay may first show the other player where it entered; wait for its reported state.
     return seen == hub->hero_position() && hub->remotes.size() == 1 &&
-           hub->remotes.begin()->second.has_state;
+           hub->remotes.begin()->second.has_state && hub->remotes.begin()->second.pos == beside;
   };
   ASSERT_TRUE(run(other_sees, 5.0));
   EXPECT_EQ(seen, here);
