@@ -6,34 +6,20 @@
 
 #include "core/files.h"
 #include "game/world/client/world_hub.h"
+#include "platform/gfx/gl_env.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 
 namespace vo::world {
 namespace {
 
-struct Gl {
-  std::unique_ptr<render::Window> window;
-  std::unique_ptr<render::Renderer> renderer;
-  Gl() {
-    render::WindowOptions o;
-    o.mode = render::GraphicsMode::Gl;
-    o.hidden = true;
-    o.width = 320;
-    o.height = 180;
-    window = render::Window::open(o);
-    renderer = std::make_unique<render::Renderer>(window.get());
-  }
-  bool ok() const { return window && !window->is_null(); }
-};
-
 glm::vec3 rgb(const render::Image& img, int x, int y) { return glm::vec3(img.pixel(x, y)); }
 
 // A 4 x 4 x 4 box in front of an orthographic camera looking straight at one face, on a grey
 // background: only the box's rim is an edge (the face is flat, the background infinitely far).
 TEST(Outline, BothShadersDarkenTheRimOnly) {
-  Gl gl;
-  if (!gl.ok()) GTEST_SKIP() << "no GL context";
+  REQUIRE_GL();
+  auto& gl = render::testing::GlEnv::get();
   for (bool lite : {false, true}) {
     SceneTree tree;
     auto* t = tree.root()->add<render::RenderTarget>("Stage", glm::ivec2(64, 64));
@@ -92,8 +78,8 @@ TEST(Outline, BothShadersDarkenTheRimOnly) {
 // The world at the start point: outlines change only a part of the picture and never brighten it.
 TEST(Outline, TheWorldPictureWithAndWithoutOutlines) {
   files::set_data_dir(std::filesystem::temp_directory_path() / "volmir_outline_test");
-  Gl gl;
-  if (!gl.ok()) GTEST_SKIP() << "no GL context";
+  REQUIRE_GL();
+  auto& gl = render::testing::GlEnv::get();
   SceneTree tree;
   auto* vp = tree.root()->add<render::RenderTarget>("World3D", glm::ivec2(320, 180));
   StartValues sv;
