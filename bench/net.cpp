@@ -11,8 +11,8 @@
 #include "core/files.h"
 #include "core/log.h"
 #include "core/rng.h"
-#include "game/net/run_server.h"
-#include "game/net/server.h"
+#include "game/net/server/run_server.h"
+#include "game/net/server/server.h"
 #include "game/net/srp.h"
 
 using namespace vo;

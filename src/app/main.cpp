@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/net/run_server.h"
+#include "game/net/server/run_server.h"
 #include "game/shell/client/client_app.h"
 
 int main(int argc, char** argv) {

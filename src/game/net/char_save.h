@@ -52,12 +52,6 @@ Value collect_save(const SaveWorld& w);
 // Restores a save into the world; fields whose kind does not match the player's are skipped.
 void apply_save(SaveWorld& w, const Value& d);
 
-// The server's cut of a save sent by a client, given the stored one (empty when none): level
-// 1..140 and at most the stored level + 5 (3 without a stored save), xp at least 0,
-// ether_level within the stored one + 20; gold, ether, potions, inventory and equipment
-// removed; a position that is not finite removed.
-Value validate_save(const Value& data, const Value& stored);
-
 // Stored form: the value codec as Base64; empty text for nothing.
 std::string encode_blob(const Value& v);
 // An empty or undecodable text gives nothing.

@@ -330,13 +330,8 @@ void NetClient::on_call(const transport::Call& c) {
       return;
     }
     case call::s_states:
-      for (auto& e : a[0].as_list()) {
-        if (!e.is_list() || e.size() < 5) continue;
-        int64_t id = e.at(0).as_int();
-        if (!remotes_.count(id)) continue;
-        world_->remote_state(id, e.at(1).as_vec3(), e.at(2).as_real(), int(e.at(3).as_int()),
-                             e.at(4).as_text());
-      }
+      for (const PlayerState& e : batch_entries<PlayerState>(a[0]))
+        if (remotes_.count(e.id)) world_->remote_state(e.id, e.pos, e.yaw, e.anim, e.mount);
       return;
     default: return;
   }

@@ -12,7 +12,9 @@
 
 #include "core/value.h"
 #include "game/net/char_save.h"
+#include "game/net/payloads.h"
 #include "game/net/protocol.h"
+#include "game/net/settings.h"
 #include "game/net/srp.h"
 #include "platform/scene/signal.h"
 #include "platform/transport/host.h"
@@ -35,7 +37,7 @@ class NetWorldHooks : public SaveWorld {
   virtual void say(const std::string& ch, const std::string& who, const std::string& text) {}
   virtual void apply_econ(const Value& st, const std::string& msg) {}
   virtual void set_stock(const Value& list) {}
-  virtual void mobs_update(const Value& batch) {}
+  virtual void mobs_update(const Value& batch) {}  // MobState entries
   virtual void mob_dead(int64_t id, const Value& reward) {}
   virtual void set_hour(double h) {}
   virtual void set_event_clock_offset(double offset) {}
@@ -46,12 +48,6 @@ class NetWorldHooks : public SaveWorld {
   virtual void add_remote(int64_t id, const Value& info) {}
   virtual void remove_remote(int64_t id) {}
   virtual void remote_state(int64_t id, glm::vec3 pos, double yaw, int anim, const std::string& mount) {}
-};
-
-struct ClientSettings {
-  std::string default_server = "127.0.0.1:" + std::to_string(PORT);  // "volmir/default_server"
-  std::string fallback_ip;                         // "volmir/fallback_ip"
-  transport::Timeout connecting = TIMEOUT_CONNECTING;
 };
 
 class NetClient {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "core/log.h"
-#include "game/net/run_server.h"
+#include "game/net/server/run_server.h"
 #include "harness.h"
 
 using namespace vo;

@@ -1,4 +1,5 @@
-// The login arithmetic, the naming rules, the save limits and the account layout.
+// The login arithmetic, the naming rules, the save limits, the account layout, the batched
+// payloads and the network settings.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -6,11 +7,14 @@
 #include <filesystem>
 
 #include "core/files.h"
-#include "game/net/accounts.h"
 #include "game/net/char_save.h"
+#include "game/net/payloads.h"
 #include "game/net/protocol.h"
-#include "game/net/run_server.h"
-#include "game/net/srp.h"
+#include "game/net/server/accounts.h"
+#include "game/net/server/run_server.h"
+#include "game/net/server/save_check.h"
+#include "game/net/server/srp_server.h"
+#include "game/net/settings.h"
 
 using namespace vo;
 using namespace vo::net;
@@ -248,4 +252,42 @@ TEST(Rules, ServerOptionsFromTheCommandLine) {
     EXPECT_EQ(opt.save_dir, data / c.folder);
   }
   std::filesystem::remove_all(data);
+}
+
+TEST(Rules, BatchedPayloadsAndNetworkSettings) {
+  // Entries go to the wire and back; entries of another shape are skipped.
+  const std::vector<PlayerState> states = {{4, {1, 2, 3}, 0.5, 2, "cavalo"}, {9, {-7, 0, 8}, -1.0, 0, ""}};
+  const auto back = batch_entries<PlayerState>(batch_value(states));
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[1].id, 9);
+  EXPECT_EQ(back[0].pos, glm::vec3(1, 2, 3));
+  EXPECT_EQ(back[0].mount, "cavalo");
+  EXPECT_EQ(back[0].anim, 2);
+  const std::vector<MobState> mobs = {{3, 40, 90, true, false}, {5, 0, 60, false, true}};
+  const auto mback = batch_entries<MobState>(batch_value(mobs));
+  ASSERT_EQ(mback.size(), 2u);
+  EXPECT_EQ(mback[0].hp, 40);
+  EXPECT_EQ(mback[0].max_hp, 90);
+  EXPECT_TRUE(mback[1].night);
+  EXPECT_FALSE(mback[1].alive);
+  const Value odd = Value::list({Value(1), Value::list({Value(1), Value(2)}),
+                                 Value::list({Value("x"), Value(1), Value(2), Value(true), Value(false)})});
+  EXPECT_EQ(batch_entries<PlayerState>(odd).size(), 1u);  // any list of five is a state
+  EXPECT_TRUE(batch_entries<MobState>(odd).empty());
+  EXPECT_TRUE(batch_entries<MobState>(Value("não é lista")).empty());
+
+  unsetenv("VOLMIR_DEFAULT_SERVER");
+  unsetenv("VOLMIR_FALLBACK_IP");
+  EXPECT_EQ(project_setting_env("volmir/fallback_ip"), "VOLMIR_FALLBACK_IP");
+  EXPECT_EQ(client_settings().default_server, "127.0.0.1:7272");
+  EXPECT_EQ(client_settings().fallback_ip, "");
+  EXPECT_FALSE(project_setting("volmir/nada"));
+  setenv("VOLMIR_DEFAULT_SERVER", " jogo.exemplo:7300 ", 1);
+  setenv("VOLMIR_FALLBACK_IP", "10.0.0.9", 1);
+  EXPECT_EQ(client_settings().default_server, "jogo.exemplo:7300");
+  EXPECT_EQ(client_settings().fallback_ip, "10.0.0.9");
+  setenv("VOLMIR_DEFAULT_SERVER", "", 1);  // an empty address keeps the build's
+  EXPECT_EQ(client_settings().default_server, "127.0.0.1:7272");
+  unsetenv("VOLMIR_DEFAULT_SERVER");
+  unsetenv("VOLMIR_FALLBACK_IP");
 }

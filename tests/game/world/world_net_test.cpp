@@ -9,7 +9,6 @@
 #include "core/files.h"
 #include "game/net/client.h"
 #include "game/world/client/world_hub.h"
-#include "game/world/project_settings.h"
 // The net tests' harness (the server process and scripted clients), built into this program too.
 #include "../net/harness.cpp"
 
@@ -21,7 +20,7 @@ using net::test::ServerProcess;
 using net::test::TempDir;
 namespace call = net::call;
 
-TEST(WorldNet, InstanceTagsClockMonsterStatesAndProjectSettings) {
+TEST(WorldNet, InstanceTagsClockAndMonsterStates) {
   const struct {
     InstanceState s;
     const char* tag;
@@ -64,21 +63,6 @@ TEST(WorldNet, InstanceTagsClockMonsterStatesAndProjectSettings) {
   hub.place_hero({1, 2, 3});
   hub.place_hero({NAN, 0, 0});
   EXPECT_EQ(hub.hero_position(), glm::vec3(1, 2, 3));
-
-  unsetenv("VOLMIR_DEFAULT_SERVER");
-  unsetenv("VOLMIR_FALLBACK_IP");
-  EXPECT_EQ(project_setting_env("volmir/fallback_ip"), "VOLMIR_FALLBACK_IP");
-  EXPECT_EQ(client_settings().default_server, "127.0.0.1:7272");
-  EXPECT_EQ(client_settings().fallback_ip, "");
-  EXPECT_FALSE(project_setting("volmir/nada"));
-  setenv("VOLMIR_DEFAULT_SERVER", " jogo.exemplo:7300 ", 1);
-  setenv("VOLMIR_FALLBACK_IP", "10.0.0.9", 1);
-  EXPECT_EQ(client_settings().default_server, "jogo.exemplo:7300");
-  EXPECT_EQ(client_settings().fallback_ip, "10.0.0.9");
-  setenv("VOLMIR_DEFAULT_SERVER", "", 1);  // an empty address keeps the build's
-  EXPECT_EQ(client_settings().default_server, "127.0.0.1:7272");
-  unsetenv("VOLMIR_DEFAULT_SERVER");
-  unsetenv("VOLMIR_FALLBACK_IP");
 }
 
 // A client whose world is the hub: the hub's stand-in is what the server sees, the server's

@@ -9,7 +9,6 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "game/net/client.h"
-#include "game/world/project_settings.h"
 #include "game/shell/client/main_scene.h"
 #include "game/shell/client/platform_bridge.h"
 #include "game/shell/settings.h"
@@ -62,7 +61,7 @@ int run_client(int argc, char** argv) {
   {
     input::Input in;
     set_client_input(&in);
-    net::NetClient net(world::client_settings());  // "volmir/default_server", "volmir/fallback_ip"
+    net::NetClient net(net::client_settings());  // "volmir/default_server", "volmir/fallback_ip"
     set_net_service(&net);
     SceneTree tree;
     auto* main = static_cast<MainScene*>(

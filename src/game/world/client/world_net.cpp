@@ -48,18 +48,15 @@ void HubNetLink::correct_player(glm::vec3 pos) { hub_.place_hero(pos); }
 
 void HubNetLink::set_hour(double h) { hub_.set_hour(h); }
 
-// Each entry is [id, hp, max hp, alive, night]; an entry of another shape is skipped.
+// Entries of another shape than MobState's are skipped.
 void HubNetLink::mobs_update(const Value& batch) {
-  for (const Value& e : batch.as_list()) {
-    if (!e.is_list() || e.size() < 5 || !e.at(0).is_int() || !e.at(1).is_number() ||
-        !e.at(2).is_number() || !e.at(3).is_bool())
-      continue;
+  for (const net::MobState& e : net::batch_entries<net::MobState>(batch)) {
     NetMobState m;
-    m.hp = e.at(1).as_int();
-    m.max_hp = e.at(2).as_int();
-    m.alive = e.at(3).as_bool();
-    m.night = e.at(4).as_bool();
-    hub_.net_mobs[e.at(0).as_int()] = m;
+    m.hp = e.hp;
+    m.max_hp = e.max_hp;
+    m.alive = e.alive;
+    m.night = e.night;
+    hub_.net_mobs[e.id] = m;
   }
 }
 

@@ -16,9 +16,9 @@
 #include <glm/vec3.hpp>
 
 #include "core/value.h"
-#include "game/net/accounts.h"
+#include "game/net/server/accounts.h"
 #include "game/net/protocol.h"
-#include "game/net/srp.h"
+#include "game/net/server/srp_server.h"
 #include "game/terrain/world.h"
 #include "platform/scene/node.h"
 #include "platform/transport/host.h"

@@ -1,4 +1,4 @@
-#include "game/world/project_settings.h"
+#include "game/net/settings.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -6,13 +6,12 @@
 
 #include "core/log.h"
 #include "core/utf8.h"
-#include "game/net/protocol.h"
 
-namespace vo::world {
+namespace vo::net {
 
 std::span<const ProjectSetting> project_settings() {
   static const std::vector<ProjectSetting> table = {
-      {"volmir/default_server", format("127.0.0.1:%d", int(net::PORT))},
+      {"volmir/default_server", format("127.0.0.1:%d", int(PORT))},
       {"volmir/fallback_ip", ""},
   };
   return table;
@@ -34,8 +33,8 @@ std::optional<std::string> project_setting(std::string_view name) {
   return std::nullopt;
 }
 
-net::ClientSettings client_settings() {
-  net::ClientSettings s;
+ClientSettings client_settings() {
+  ClientSettings s;
   // Surrounding blanks of a hand-set variable are not part of an address; an empty server
   // address keeps the build's.
   std::string server = utf8::trim(*project_setting("volmir/default_server"));
@@ -44,4 +43,4 @@ net::ClientSettings client_settings() {
   return s;
 }
 
-}  // namespace vo::world
+}  // namespace vo::net

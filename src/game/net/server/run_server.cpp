@@ -1,4 +1,4 @@
-#include "game/net/run_server.h"
+#include "game/net/server/run_server.h"
 
 #include <csignal>
 #include <cstdlib>

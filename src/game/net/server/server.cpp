@@ -1,4 +1,4 @@
-#include "game/net/server.h"
+#include "game/net/server/server.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,8 @@
 #include "core/log.h"
 #include "core/utf8.h"
 #include "game/net/char_save.h"
+#include "game/net/payloads.h"
+#include "game/net/server/save_check.h"
 
 namespace vo::net {
 
@@ -515,7 +517,7 @@ void NetServer::broadcast() {
   for (auto& [id, p] : players_) {
     if (!p.in_world) continue;
     std::set<uint32_t> seen;
-    ValueList batch;
+    std::vector<PlayerState> batch;
     if (p.inst.empty()) {
       auto [cx, cz] = cell_of(p.pos);
       for (int dx = -1; dx <= 1; ++dx)
@@ -533,15 +535,14 @@ void NetServer::broadcast() {
                                                       {"cls", Value(q.cls)},
                                                       {"app", q.app},
                                                       {"level", Value(q.level)}})});
-            batch.push_back(Value::list({Value(int64_t(qid)), Value(q.pos), Value(q.yaw),
-                                         Value(q.anim), Value(q.mount)}));
+            batch.push_back(PlayerState{int64_t(qid), q.pos, q.yaw, q.anim, q.mount});
           }
         }
     }
     for (uint32_t k : known_[id])
       if (!seen.count(k)) send(id, call::s_player_gone, {Value(int64_t(k))});
     known_[id] = std::move(seen);
-    if (!batch.empty()) send(id, call::s_states, {Value(std::move(batch))});
+    if (!batch.empty()) send(id, call::s_states, {batch_value(batch)});
   }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/net/server.h"
+#include "game/net/server/server.h"
 
 namespace vo::net {
 

@@ -1,4 +1,4 @@
-#include "game/net/accounts.h"
+#include "game/net/server/accounts.h"
 
 #include "core/files.h"
 #include "core/utf8.h"

@@ -1,0 +1,60 @@
+// The entries of the batched server messages, as plain records with their wire form beside
+// them: s_states carries PlayerState entries, s_mobs carries MobState entries.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "core/value.h"
+
+namespace vo::net {
+
+// Another player's relayed state: [id, pos, yaw, anim, mount] on the wire.
+struct PlayerState {
+  int64_t id = 0;  // the player's peer id
+  glm::vec3 pos{0.0f};
+  double yaw = 0.0;
+  int anim = 0;
+  std::string mount;
+
+  Value to_value() const;
+  // nullopt when the entry is not a list of five; fields of another kind read as their defaults.
+  static std::optional<PlayerState> from_value(const Value& v);
+};
+
+// An open-world monster's state: [id, hp, max hp, alive, night] on the wire.
+struct MobState {
+  int64_t id = 0;  // the monster's network id (its spot's index)
+  int64_t hp = 0, max_hp = 0;
+  bool alive = false;
+  bool night = false;  // the server's night variant
+
+  Value to_value() const;
+  // nullopt when the entry is not a list of five with an integer id, numeric hit points and a
+  // boolean alive flag.
+  static std::optional<MobState> from_value(const Value& v);
+};
+
+// A batch as the single list argument of its message, and back (entries of another shape are
+// skipped).
+template <class T>
+Value batch_value(const std::vector<T>& entries) {
+  ValueList out;
+  out.reserve(entries.size());
+  for (const T& e : entries) out.push_back(e.to_value());
+  return Value(std::move(out));
+}
+
+template <class T>
+std::vector<T> batch_entries(const Value& batch) {
+  std::vector<T> out;
+  if (!batch.is_list()) return out;
+  for (const Value& e : batch.as_list())
+    if (auto r = T::from_value(e)) out.push_back(std::move(*r));
+  return out;
+}
+
+}  // namespace vo::net
