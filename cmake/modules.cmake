@@ -74,6 +74,10 @@ endmacro()
 # headless (offscreen video, dummy audio).
 function(volmir_add_test_exe exe lib dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT VOLMIR_CLIENT)
+    # Tests under a "client" folder need the graphics platform; the server-only build leaves them out.
+    list(FILTER srcs EXCLUDE REGEX "/client/")
+  endif()
   if(NOT srcs)
     return()
   endif()
@@ -92,7 +96,8 @@ endfunction()
 function(volmir_tests)
   # The dedicated server must run on machines without graphics, windowing or audio libraries.
   add_test(NAME Build.ServerLinksNoGraphics
-    COMMAND sh -c "! ldd \"$<TARGET_FILE:volmir-server>\" | grep -i -E 'libSDL|libGL|libEGL|epoxy|mixer|libX11|wayland'")
+    COMMAND sh -c "ldd \"$<TARGET_FILE:volmir-server>\" > volmir-server.ldd && cat volmir-server.ldd && ! grep -i -E 'libSDL|libGL|libEGL|epoxy|mixer|libX11|wayland' volmir-server.ldd"
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   volmir_add_test_exe(test_core volmir_core ${CMAKE_SOURCE_DIR}/tests/core)
   volmir_add_test_exe(test_platform volmir_platform ${CMAKE_SOURCE_DIR}/tests/platform/logic)
   if(VOLMIR_CLIENT)
@@ -111,9 +116,13 @@ function(volmir_tests)
   endforeach()
 endfunction()
 
-# bench/*.cpp -> one benchmark program each.
+# bench/*.cpp -> one benchmark program each; bench/client/*.cpp need the graphical client.
 function(volmir_benchmarks)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+  if(VOLMIR_CLIENT)
+    file(GLOB csrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/client/*.cpp)
+    list(APPEND srcs ${csrcs})
+  endif()
   foreach(s ${srcs})
     get_filename_component(n ${s} NAME_WE)
     add_executable(bench_${n} ${s})

@@ -11,7 +11,7 @@
 #include "core/config.h"
 #include "core/files.h"
 #include "platform/render/image.h"
-#include "temp_dir_test.h"
+#include "game/shell/temp_dir_test.h"
 
 namespace fs = std::filesystem;
 

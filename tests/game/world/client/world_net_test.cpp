@@ -10,7 +10,7 @@
 #include "game/net/client.h"
 #include "game/world/client/world_hub.h"
 // The net tests' harness (the server process and scripted clients), built into this program too.
-#include "../net/harness.cpp"
+#include "game/net/harness.cpp"
 
 namespace vo::world {
 namespace {

@@ -15,7 +15,7 @@
 #include "game/shell/settings.h"
 #include "platform/gfx/gl_env.h"
 #include "platform/render/text.h"
-#include "temp_dir_test.h"
+#include "game/shell/temp_dir_test.h"
 
 using namespace vo;
 using namespace vo::shell;
