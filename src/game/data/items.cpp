@@ -229,6 +229,12 @@ const ItemRecord* Equipment::get(std::string_view slot) const {
   return &*items_[size_t(i)];
 }
 
+ItemRecord* Equipment::get(std::string_view slot) {
+  int i = slot_index(slot);
+  if (i < 0 || !items_[size_t(i)]) return nullptr;
+  return &*items_[size_t(i)];
+}
+
 bool Equipment::put(std::string_view slot, std::optional<ItemRecord> item) {
   int i = slot_index(slot);
   if (i < 0) return false;

@@ -81,7 +81,10 @@ class Equipment {
   const ItemRecord* get(std::string_view slot) const;
   // False (nothing changes) for an id that is not a slot.
   bool put(std::string_view slot, std::optional<ItemRecord> item);
+  ItemRecord* get(std::string_view slot);
   const std::array<std::optional<ItemRecord>, 11>& items() const { return items_; }
+  // The slots in slot order, for holders that change items in place.
+  std::array<std::optional<ItemRecord>, 11>& items() { return items_; }
 
   Value to_value() const;  // dict slot -> item dict or null, every slot present
   static Equipment from_value(const Value& v);

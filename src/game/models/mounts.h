@@ -11,7 +11,7 @@
 
 namespace vo::models::mounts {
 
-constexpr float kSpeedMult = 1.7f;
+constexpr double kSpeedMult = 1.7;
 constexpr float kScale = 1.6f;
 
 struct Entry {
