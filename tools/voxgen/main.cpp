@@ -1,4 +1,4 @@
-// voxgen [out_dir]: writes every scenery model into out_dir (default assets/vox/).
+// voxgen [out_dir]: writes every scenery and monster model into out_dir (default assets/vox/).
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,7 +9,9 @@ int main(int argc, char** argv) {
   std::string out = argc > 1 ? argv[1] : "assets/vox/";
   if (!out.empty() && out.back() != '/') out += '/';
   int written = 0;
-  for (const auto& def : voxgen::all_models()) {
+  std::vector<voxgen::ModelDef> defs = voxgen::all_models();
+  for (auto& d : voxgen::monster_models()) defs.push_back(std::move(d));
+  for (const auto& def : defs) {
     voxgen::Canvas cv;
     cv.part("");
     def.draw(cv);

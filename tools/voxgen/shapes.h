@@ -37,11 +37,13 @@ struct Canvas {
 // Writes the canvas; interior cells (no empty side) are left out since they are never seen.
 bool write_canvas(const Canvas& cv, const std::string& path, std::string* error);
 
-// Every scenery model: id (relative to assets/vox/, without ".vox") -> builder.
+// Every scenery model (merchant included): id (relative to assets/vox/, without ".vox") -> builder.
 struct ModelDef {
   std::string id;
   std::function<void(Canvas&)> draw;
 };
 std::vector<ModelDef> all_models();
+// Every jointed monster, boss and titan model.
+std::vector<ModelDef> monster_models();
 
 }  // namespace voxgen

@@ -1,8 +1,18 @@
-// The scenery models that the terrain and props load: every id is present, reads as a model and
-// has the size its colliders and placements assume.
+// The models that the terrain, props and monsters load: every id is present, reads as a model
+// and has the size its colliders, placements and health bars assume; the asset tool writes the
+// committed files again byte for byte.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
+
+#include <unistd.h>
+
+#include "game/data/monster_kinds.h"
 
 #include "game/models/vox_file.h"
 #include "game/models/vox_mesh.h"
@@ -76,6 +86,80 @@ TEST(SceneryAssets, EveryModelIsPresentAndSizedForItsPlace) {
   EXPECT_FALSE(has_model("arvore"));
   EXPECT_FALSE(merged_mesh_data("ravo/barrel", 0.055f).has_value());
   set_dir_override("");
+}
+
+// Parts of a model file, by name.
+std::set<std::string> part_names(std::string_view id) {
+  std::set<std::string> names;
+  for (const auto& p : read_vox_file(path_for(id)).parts) names.insert(p.name);
+  return names;
+}
+
+TEST(MonsterAssets, EveryKindHasAJointedModelSizedToItsBar) {
+  struct Limbs {
+    const char* id;
+    bool legs, arms;
+  };
+  // Kinds without legs glide on their lowest row; the serpent has neither legs nor arms.
+  const Limbs exceptions[] = {{"slime", false, true}, {"lodo", false, true}, {"espectro", false, true},
+                              {"serpente", false, false}};
+  std::set<std::string> seen;
+  for (const data::MonsterKind& k : data::monster_kinds()) {
+    std::string id(k.model);
+    if (!seen.insert(id).second) continue;  // "bruto" wears the goblin model
+    ASSERT_TRUE(has_model(id)) << id;
+    ModelPtr m = build_cached(path_for(id), 0.0f, 0.05f);
+    ASSERT_TRUE(m && !m->empty()) << id;
+    // Drawn at 0.82 × the kind's scale (the wolf at 1.0, the ghoul at 0.9): at most a little
+    // above its health bar and never a speck under it.
+    double drawn = k.has_scale() ? 0.82 * k.scale : id == "lobo" ? 1.0 : id == "carnical" ? 0.9 : 0.82;
+    double h = m->height * drawn;
+    EXPECT_LE(h, k.bar_height() * 1.15) << id;
+    EXPECT_GE(h, k.bar_height() * 0.35) << id;
+    bool legs = true, arms = true;
+    for (const auto& e : exceptions)
+      if (id == e.id) legs = e.legs, arms = e.arms;
+    std::set<std::string> names = part_names(id);
+    for (const char* limb : {"leg_l", "leg_r"}) EXPECT_EQ(names.count(limb) == 1, legs) << id << " " << limb;
+    for (const char* limb : {"arm_l", "arm_r"}) EXPECT_EQ(names.count(limb) == 1, arms) << id << " " << limb;
+    EXPECT_TRUE(names.count("torso") && names.count("head")) << id;
+  }
+  EXPECT_EQ(seen.size(), 38u);
+  // The boss models: the goblin king (drawn at 1.4) and the moss golem (2.1, the herald 2.7),
+  // near their capsules of 2.6 and 3.4 units.
+  const std::pair<const char*, double> bosses[] = {{"rei_goblin", 1.4}, {"golem", 2.1}};
+  const double capsule[] = {2.6, 3.4};
+  for (int i = 0; i < 2; ++i) {
+    auto [id, scale] = bosses[i];
+    ModelPtr m = build_cached(path_for(id), 0.0f, 0.05f);
+    ASSERT_TRUE(m && !m->empty()) << id;
+    EXPECT_NEAR(m->height * scale, capsule[i], capsule[i] * 0.3) << id;
+    std::set<std::string> names = part_names(id);
+    for (const char* limb : kLimbs) EXPECT_TRUE(names.count(limb)) << id << " " << limb;
+  }
+}
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ModelAssets, TheToolWritesTheCommittedFilesByteForByte) {
+  namespace fs = std::filesystem;
+  fs::path out = fs::temp_directory_path() / ("volmir_voxgen_" + std::to_string(::getpid()));
+  fs::remove_all(out);
+  std::string cmd = std::string(VOLMIR_BUILD_DIR) + "/tools/voxgen/voxgen " + out.string() + "/ > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  fs::path committed = fs::path(VOLMIR_SOURCE_DIR) / "assets/vox";
+  std::set<std::string> written, kept;
+  for (const auto& e : fs::recursive_directory_iterator(out))
+    if (e.is_regular_file()) written.insert(fs::relative(e.path(), out).string());
+  for (const auto& e : fs::recursive_directory_iterator(committed))
+    if (e.is_regular_file() && e.path().extension() == ".vox") kept.insert(fs::relative(e.path(), committed).string());
+  EXPECT_EQ(written, kept);
+  for (const auto& f : written)
+    if (kept.count(f)) EXPECT_TRUE(slurp(out / f) == slurp(committed / f)) << f << " differs from the tool's output";
+  fs::remove_all(out);
 }
 
 }  // namespace

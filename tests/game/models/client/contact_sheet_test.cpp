@@ -3,10 +3,12 @@
 // it as models_contact_sheet.png in the build folder; each cell must show its model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/rng.h"
+#include "game/data/monster_kinds.h"
 #include "game/models/appearance.h"
 #include "game/models/client/mount_model.h"
 #include "game/models/client/vox_loader.h"
@@ -132,6 +134,70 @@ TEST(ContactSheet, EveryFigureMountAndSceneryModelIsDrawn) {
       for (int x = c.x - kPx / 2; x < c.x + kPx / 2; ++x)
         if (pic.contains(x, y) && glm::length(glm::vec3(pic.pixel(x, y)) - bg) > 24.0f) ++hits;
     EXPECT_GT(hits, 150) << s.labels[i] << " at " << c.x << "," << c.y;
+  }
+}
+
+// Every monster, boss and titan model as the monsters rig it, limbs posed as in a stride with the
+// right arm raised for a strike, saved as monsters_contact_sheet.png in the build folder.
+TEST(ContactSheet, EveryMonsterModelIsDrawnOnItsJoints) {
+  REQUIRE_GL();
+  Renderer& renderer = *testing::GlEnv::get().renderer;
+  std::vector<std::string> ids;
+  for (const auto& k : data::monster_kinds())
+    if (std::find(ids.begin(), ids.end(), k.model) == ids.end()) ids.emplace_back(k.model);
+  ids.insert(ids.end(), {"rei_goblin", "golem"});
+  constexpr int cols = 10, px = 170;
+  const int rows = int(ids.size() + cols - 1) / cols;
+  SceneTree tree;
+  Node* root = tree.root();
+  auto env = std::make_shared<Environment>();
+  env->background = Background::ClearColor;
+  env->clear_color = {0.16f, 0.18f, 0.22f, 1};
+  env->ambient_color = {0.5f, 0.5f, 0.55f};
+  root->add<WorldEnvironment>("Env", env);
+  auto* target = root->add<RenderTarget>("Sheet", glm::ivec2(cols * px, rows * px));
+  target->msaa = 4;
+  auto* sun = root->add<DirectionalLight3D>("Sun");
+  sun->energy = 1.1f;
+  sun->look_at(glm::vec3(0.6f, -1.0f, 1.0f));
+  auto* cam = root->add<Camera3D>("Cam");
+  cam->size = float(rows) * kCell;
+  cam->near = 1;
+  cam->far = 200;
+  cam->set_position({0, 4, -60});
+  cam->look_at({0, 0, 0});
+  cam->make_current(target);
+  vox::MaterialList mats;
+  std::vector<glm::vec3> anchors;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    MeshRef mesh = merged_mesh(ids[i], 0.05f);
+    ASSERT_NE(mesh, nullptr) << ids[i];
+    glm::vec3 ext = mesh->aabb().hi - mesh->aabb().lo;
+    int row = int(i) / cols, col = int(i) % cols;
+    auto* n = root->add<Node3D>(ids[i]);
+    n->set_position({-(float(col) - (cols - 1) / 2.0f) * kCell, (float(rows - 1 - row) - rows / 2.0f) * kCell + 0.25f, 0});
+    n->set_rotation({0, 0.6f, 0});
+    n->set_scale(glm::vec3((kCell * 0.8f) / std::max({ext.x, ext.y, ext.z, 0.01f})));
+    Joints j = rig(ids[i], n, mats);
+    ASSERT_EQ(j.size(), 6u) << ids[i];
+    j["leg_l"]->set_rotation({0.35f, 0, 0});
+    j["leg_r"]->set_rotation({-0.35f, 0, 0});
+    j["arm_l"]->set_rotation({-0.2f, 0, 0});
+    j["arm_r"]->set_rotation({1.3f, 0, 0});
+    anchors.push_back(n->position() + glm::vec3(0, 0.6f, 0));
+  }
+  renderer.render_target(*target);
+  Image pic = renderer.read_back(*target);
+  std::string path = std::string(VOLMIR_BUILD_DIR) + "/monsters_contact_sheet.png";
+  ASSERT_TRUE(pic.save_png(path)) << path;
+  glm::vec3 bg = glm::vec3(pic.pixel(2, 2));
+  for (size_t i = 0; i < ids.size(); ++i) {
+    glm::ivec2 c = glm::ivec2(cam->world_to_pixel(anchors[i], glm::ivec2(pic.width, pic.height)));
+    int hits = 0;
+    for (int y = c.y - px / 2; y < c.y + px / 2; ++y)
+      for (int x = c.x - px / 2; x < c.x + px / 2; ++x)
+        if (pic.contains(x, y) && glm::length(glm::vec3(pic.pixel(x, y)) - bg) > 24.0f) ++hits;
+    EXPECT_GT(hits, 400) << ids[i] << " at " << c.x << "," << c.y;
   }
 }
 
