@@ -119,12 +119,19 @@ void recalc(HeroState& h, HeroEvents& ev) {
   double speed = c.speed;
 
   // 4. Talents.
+  // One lookup per spent talent both sums its effects and finds the nodes the tree lost.
   h.tal = TalentTotals{};
-  if (purge_old_talents(h) && ev.has_hud())
+  bool lost = false;
+  for (const auto& [id, pts] : h.talents) {
+    const data::TalentNode* node = data::find_talent(h.class_id, id);
+    if (!node) {
+      lost = true;
+      continue;
+    }
+    for (const auto& [k, v] : node->eff) h.tal.add(k, v * double(pts));
+  }
+  if (lost && purge_old_talents(h) && ev.has_hud())
     ev.log("A árvore de talentos foi refeita: seus pontos voltaram. Abra Talentos (T).", kTalentGold);
-  for (const auto& [id, pts] : h.talents)
-    if (const data::TalentNode* node = data::find_talent(h.class_id, id))
-      for (const auto& [k, v] : node->eff) h.tal.add(k, v * double(pts));
   // 5. Specialisation passive.
   if (!h.spec.empty())
     if (const data::SpecDef* sp = data::find_spec(h.class_id, h.spec))

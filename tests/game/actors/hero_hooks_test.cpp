@@ -1,0 +1,98 @@
+// The hero's start hooks.
+#include "game/actors/hero_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include "game/data/forge.h"
+#include "game/shell/cli.h"
+#include "hero_fixture.h"
+
+using namespace vo;
+using namespace vo::actors;
+
+namespace {
+shell::CommandLine cli_of(std::vector<std::string> args) { return shell::CommandLine::parse(args); }
+}  // namespace
+
+TEST(HeroHooks, GearTable) {
+  struct Row {
+    const char* args;
+    int rarity;
+    int64_t weapon_plus;
+  };
+  const Row rows[] = {{"--gear=2", 2, 0}, {"--gear=3", 3, 8}, {"--gear=4", 4, 8}};
+  for (const Row& r : rows) {
+    Pcg32 rng(2);
+    HeroState h = fresh_hero("arcanista", rng);
+    set_level(h, 60, quiet_events());
+    run_start_hooks(h, cli_of({r.args}), rng, quiet_events());
+    SCOPED_TRACE(r.args);
+    for (auto slot : data::slots()) {
+      const data::ItemRecord* it = h.equipment.get(slot);
+      if (slot == "anel2") {
+        EXPECT_EQ(it, nullptr);
+        continue;
+      }
+      ASSERT_NE(it, nullptr) << slot;
+      EXPECT_EQ(it->rarity, r.rarity) << slot;
+      EXPECT_EQ(it->ilvl, slot == "anel1" ? 1 : 60) << slot;
+    }
+    EXPECT_EQ(h.equipment.get("arma")->plus, r.weapon_plus);
+    EXPECT_LT(h.hp, h.max_hp);  // recomputed, not healed
+    EXPECT_GT(h.damage, 14.0 + 59 * 2);
+  }
+}
+
+TEST(HeroHooks, PurseSpecOutfitAndLevel) {
+  Pcg32 rng(2);
+  HeroState h = fresh_hero("guardiao", rng);
+  set_level(h, 500, quiet_events());
+  EXPECT_EQ(h.level, MAX_LEVEL);
+  set_level(h, 20, quiet_events());
+  EXPECT_DOUBLE_EQ(h.hp, h.max_hp);
+  EXPECT_DOUBLE_EQ(h.max_hp, 120.0 + 190.0);
+
+  run_start_hooks(h, cli_of({"--gold=777", "--loot=30", "--spec=bastiao", "--ether=50", "--outfit=4"}), rng,
+                  quiet_events());
+  EXPECT_EQ(h.gold, 777);
+  EXPECT_EQ(free_bag_slots(h), 0);  // 30 drops fill the 24 slots; the ether runes find no room
+  EXPECT_EQ(h.spec, "bastiao");
+  EXPECT_EQ(h.ether, 50);
+  EXPECT_EQ(h.appearance.get_int("outfit"), 4);
+
+  // The ether hook's two runes land in the bag when there is room.
+  HeroState e = fresh_hero("guardiao", rng);
+  run_start_hooks(e, cli_of({"--ether=5"}), rng, quiet_events());
+  ASSERT_TRUE(e.inventory[0] && e.inventory[1]);
+  EXPECT_TRUE(e.inventory[0]->is_rune());
+  EXPECT_EQ(e.inventory[1]->rarity, 2);
+
+  // Without options nothing changes.
+  const Value before = save_record(e);
+  run_start_hooks(e, cli_of({}), rng, quiet_events());
+  EXPECT_EQ(save_record(e), before);
+}
+
+TEST(HeroHooks, ForgeDemoAndTestSet) {
+  Pcg32 rng(8);
+  HeroState h = fresh_hero("guardiao", rng);
+  auto lines = run_start_hooks(h, cli_of({"--forgedemo"}), rng, quiet_events());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("forgedemo: dano=", 0), 0u);
+  EXPECT_EQ(h.equipment.get("arma")->plus, 7);
+  EXPECT_EQ(h.equipment.get("arma")->ench.size(), 3u);
+  const data::ItemRecord* helm = h.equipment.get("elmo");
+  ASSERT_NE(helm, nullptr);
+  EXPECT_EQ(helm->rarity, 2);
+  ASSERT_TRUE(helm->rune);
+  EXPECT_LT(h.ether, 999);
+
+  HeroState s = fresh_hero("sombra", rng);
+  set_level(s, 30, quiet_events());
+  const std::string line = wear_test_set(s, rng, quiet_events());
+  EXPECT_EQ(line.rfind("SETTEST dano=", 0), 0u);
+  for (auto slot : {"elmo", "ombreiras", "peitoral", "luvas"}) EXPECT_EQ(s.equipment.get(slot)->set, "malachar");
+  ASSERT_TRUE(s.inventory[0]);
+  EXPECT_EQ(s.inventory[0]->kind, "botas");
+  EXPECT_NEAR(s.lifesteal, 0.06, 1e-12);  // four pieces
+}
