@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "core/log.h"
 #include "core/rng.h"
+#include "game/net/server/accounts.h"
 #include "game/net/server/run_server.h"
 #include "game/net/server/server.h"
 #include "game/net/srp.h"
@@ -209,5 +210,64 @@ void BM_Server1000Clients(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_Server1000Clients)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// One account or character change at 3,000 characters (1,000 accounts with three each), saves of
+// range(0) bytes of Base64 text: the time the main loop spends on it. range(1) 0: the whole write
+// on the loop (how every change was written before the background writer, and still the clean
+// stop); 1: the change handed to the background writer (snapshot and hand-off), the write itself
+// waited for off the clock.
+void BM_AccountChangeBlocksLoop(benchmark::State& state) {
+  const size_t save_bytes = size_t(state.range(0));
+  const bool background = state.range(1) != 0;
+  log::set_quiet(true);
+  auto dir = std::filesystem::temp_directory_path() / ("volmir-store-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  files::ensure_dir(dir);
+  {
+    AccountStore store(dir / "accounts.json");
+    Pcg32 rng(3);
+    std::string save(save_bytes, 'A');
+    for (auto& ch : save) ch = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[rng.below(64)];
+    for (int i = 0; i < 1000; ++i) {
+      std::string acc = vo::format("conta%04d", i);
+      store.create(acc, srp::random_hex(12), std::string(512, 'a'), 0.0);
+      for (int s = 0; s < SLOTS; ++s) {
+        save[size_t(i * 3 + s) % save.size()] = 'x';  // every save its own text
+        store.put_character(acc, s, Value::dict({{"name", Value("Carga" + letters(i * 3 + s))},
+                                                 {"cls", Value("guardiao")}, {"app", Value::dict()},
+                                                 {"save", Value(save)}, {"level", Value(1)}}));
+      }
+    }
+    double worst = 0.0;
+    int k = 0;
+    for (auto _ : state) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const std::string acc = vo::format("conta%04d", k++ % 1000);
+      (*store.character(acc, 0))["level"] = Value(int64_t(k % 140 + 1));
+      if (background) {
+        store.write_soon();
+        store.service();
+      } else {
+        store.persist();
+      }
+      worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+      if (background) {
+        state.PauseTiming();
+        while (store.writing()) {  // the loop's later frames: changes meanwhile copy what they touch
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          store.service();
+        }
+        state.ResumeTiming();
+      }
+    }
+    state.counters["worst_ms"] = worst * 1000.0;
+    std::error_code ec;
+    state.counters["file_mb"] = double(std::filesystem::file_size(dir / "accounts.json", ec)) / 1e6;
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_AccountChangeBlocksLoop)
+    ->Args({10 << 10, 0})->Args({10 << 10, 1})->Args({256 << 10, 0})->Args({256 << 10, 1})
+    ->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -71,6 +71,7 @@ inline constexpr const char* BAD_ACCOUNT = "Conta: 3 a 20 letras minúsculas, n�
 inline constexpr const char* ACCOUNT_EXISTS = "Essa conta já existe.";
 inline constexpr const char* RETRY = "Tente entrar de novo.";
 inline constexpr const char* TOO_MANY = "Muitas tentativas erradas. Espere alguns minutos.";
+inline constexpr const char* TOO_FAST = "Muitas criações e exclusões seguidas. Espere um pouco.";
 inline constexpr const char* CREATE_FAILED = "Não deu para criar a conta.";
 inline constexpr const char* WRONG_LOGIN = "Conta ou senha incorreta.";
 inline constexpr const char* ALREADY_ON = "Essa conta já está conectada.";

@@ -8,6 +8,8 @@ namespace vo::net {
 
 AccountStore::AccountStore(std::filesystem::path file) : file_(std::move(file)) {}
 
+AccountStore::~AccountStore() { writing_.wait(); }
+
 void AccountStore::normalize(Value& account) {
   ValueDict& a = account.dict_mut();
   const Value* chars = a.find("chars");
@@ -60,14 +62,64 @@ AccountStore::Load AccountStore::load(std::filesystem::path* aside) {
   return Load::Ok;
 }
 
-bool AccountStore::persist(std::string* error) {
-  Value doc = Value::dict();
-  ValueDict& d = doc.dict_mut();
+AccountStore::Snapshot AccountStore::snapshot() const {
+  Snapshot doc;
+  doc.reserve(foreign_.size() + accounts_.size());
   for (auto& [key, rec] : foreign_)
-    if (!accounts_.count(key)) d.set(Value(key), rec);
-  for (auto& [acc, rec] : accounts_) d.set(Value(acc), rec);
+    if (!accounts_.count(key)) doc.emplace_back(key, rec);
+  for (auto& [acc, rec] : accounts_) doc.emplace_back(acc, rec);
+  return doc;
+}
+
+// Runs on the writer thread: reads the snapshot only, so no reference count changes there.
+// The text is the compact JSON of one object, written entry by entry.
+std::string AccountStore::write_file(const Snapshot& doc) const {
+  std::string text = "{";
+  for (auto& [key, rec] : doc) {
+    if (text.size() > 1) text += ',';
+    text += to_json_text(Value(key));
+    text += ':';
+    text += to_json_text(rec);
+  }
+  text += '}';
   std::string err;
-  if (!files::write_atomic(file_, to_json_text(doc), 0600, &err)) {
+  if (!files::write_atomic(file_, text, 0600, &err)) return err.empty() ? "?" : err;
+  return {};
+}
+
+std::optional<std::string> AccountStore::finish_write(bool wait) {
+  if (!writing_.valid() || (!wait && !writing_.done())) return std::nullopt;
+  std::string err;
+  try {
+    err = writing_.take();
+  } catch (const std::exception& e) {
+    err = e.what();
+  }
+  writing_ = {};
+  in_flight_.clear();  // the last references to records changed meanwhile go here
+  ++writes_done_;
+  if (err.empty()) return std::nullopt;
+  dirty_ = true;
+  return err;
+}
+
+std::optional<std::string> AccountStore::service() {
+  auto failed = finish_write(false);
+  if (due_ && !writing_.valid()) {
+    if (!writer_) writer_ = std::make_unique<WorkerPool>(1);
+    due_ = dirty_ = false;
+    in_flight_ = snapshot();
+    const Snapshot* doc = &in_flight_;
+    writing_ = writer_->submit([this, doc] { return write_file(*doc); });
+  }
+  return failed;
+}
+
+bool AccountStore::persist(std::string* error) {
+  finish_write(true);
+  due_ = false;
+  std::string err = write_file(snapshot());
+  if (!err.empty()) {
     dirty_ = true;
     if (error) *error = err;
     return false;

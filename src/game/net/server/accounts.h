@@ -1,13 +1,20 @@
 // The server's accounts: every account and its three character slots, kept in memory and
 // written whole to "accounts.json" (mode 0600) through a temporary file and a rename.
+// Writes run on a writer thread of their own from a snapshot of the records: values share
+// their storage on copy, so the snapshot costs one reference per account, and a change made
+// while a write runs copies only the records it touches. Changes made during a write are
+// gathered into the next one.
 #pragma once
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/value.h"
+#include "platform/jobs/worker_pool.h"
 
 namespace vo::net {
 
@@ -16,16 +23,31 @@ class AccountStore {
   enum class Load { Ok, Missing, Unreadable };
 
   explicit AccountStore(std::filesystem::path file = {});
+  // Waits for a write still running.
+  ~AccountStore();
+  AccountStore(const AccountStore&) = delete;
+  AccountStore& operator=(const AccountStore&) = delete;
   void set_file(std::filesystem::path file) { file_ = std::move(file); }
   const std::filesystem::path& file() const { return file_; }
 
   // Reads the file and normalises every account. A file that is not a JSON object of
   // accounts is moved aside (its new path in `aside`) and nothing is loaded.
   Load load(std::filesystem::path* aside = nullptr);
-  // Writes every account; on failure the store stays dirty and `error` says why.
+  // Writes every account now on the calling thread, after any write still running (for a
+  // clean stop); on failure the store stays dirty and `error` says why.
   bool persist(std::string* error = nullptr);
   bool dirty() const { return dirty_; }
+  // A change the next timed write takes along.
   void mark_dirty() { dirty_ = true; }
+  // A change that goes to the file as soon as the writer is free.
+  void write_soon() { dirty_ = due_ = true; }
+  // Once a frame on the owning thread: takes in a finished write and, when a write is due and
+  // none is running, hands a snapshot to the writer. Gives the error of a write that failed
+  // since the last call (the store is then dirty again).
+  std::optional<std::string> service();
+  bool writing() const { return writing_.valid(); }
+  // Finished background writes (for tools that check the writer's pace).
+  uint64_t writes_done() const { return writes_done_; }
 
   size_t size() const { return accounts_.size(); }
   bool exists(const std::string& acc) const { return accounts_.count(acc) != 0; }
@@ -62,7 +84,18 @@ class AccountStore {
   std::map<std::string, Value> foreign_;
   std::unordered_map<std::string, int> current_;
   std::unordered_map<std::string, std::string> name_owner_;
-  bool dirty_ = false;
+  bool dirty_ = false, due_ = false;
+  // Every entry of the file in order; the snapshot being written is held here so that it is
+  // released on the owning thread.
+  using Snapshot = std::vector<std::pair<std::string, Value>>;
+  Snapshot in_flight_;
+  TaskHandle<std::string> writing_;
+  std::unique_ptr<WorkerPool> writer_;
+  uint64_t writes_done_ = 0;
+
+  Snapshot snapshot() const;
+  std::string write_file(const Snapshot& doc) const;
+  std::optional<std::string> finish_write(bool wait);
 };
 
 }  // namespace vo::net

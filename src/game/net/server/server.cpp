@@ -127,8 +127,12 @@ void NetServer::tick(double dt) {
   save_cd_ -= dt;
   if (save_cd_ <= 0.0) {
     save_cd_ = opt_.save_interval;
-    if (accounts_.dirty()) persist();
+    if (accounts_.dirty()) accounts_.write_soon();
   }
+  if (auto err = accounts_.service())
+    log::printf("SERVIDOR falha ao gravar accounts.json (%s); as mudanças seguem na memória e "
+                "serão gravadas de novo",
+                err->c_str());
   if (host_) host_->flush();
 }
 
@@ -187,7 +191,8 @@ void NetServer::add_failure(std::unordered_map<std::string, std::deque<double>>&
   auto& q = m[key];
   q.push_back(t);
   // A list never needs more entries than the limit it is checked against.
-  if (keep == 0) keep = size_t(std::max(opt_.fail_limit, opt_.address_fail_limit));
+  if (keep == 0)
+    keep = size_t(std::max({opt_.fail_limit, opt_.pair_fail_limit, opt_.address_fail_limit}));
   while (q.size() > keep) q.pop_front();
   if (m.size() <= opt_.max_fail_keys) return;
   const double cut = t - (window < 0 ? opt_.fail_window : window);
@@ -200,6 +205,16 @@ void NetServer::add_failure(std::unordered_map<std::string, std::deque<double>>&
     if (oldest->first == key) break;
     m.erase(oldest);
   }
+}
+
+bool NetServer::change_allowed(uint32_t peer) {
+  return recent_failures(changes_, "peer " + std::to_string(peer), 60.0) < opt_.change_limit_peer &&
+         recent_failures(changes_, host_->peer_address(peer), 60.0) < opt_.change_limit_address;
+}
+
+void NetServer::count_change(uint32_t peer) {
+  add_failure(changes_, "peer " + std::to_string(peer), size_t(std::max(opt_.change_limit_peer, 1)), 60.0);
+  add_failure(changes_, host_->peer_address(peer), size_t(std::max(opt_.change_limit_address, 1)), 60.0);
 }
 
 // ---- login -----------------------------------------------------------------------------------
@@ -222,6 +237,7 @@ void NetServer::c_hello(uint32_t peer, const ValueList& a) {
   if (!acc) return login_result(peer, false, msg::BAD_ACCOUNT);
   Value* rec = accounts_.find(*acc);
   if (create && rec) return login_result(peer, false, msg::ACCOUNT_EXISTS);
+  if (create && !change_allowed(peer)) return login_result(peer, false, msg::TOO_FAST);
   // Each challenge costs big-number work: one address may open only so many a minute. The
   // cheap refusals above come first, so an outdated client still learns that it is outdated.
   if (opt_.hello_limit > 0) {
@@ -266,7 +282,9 @@ void NetServer::c_login(uint32_t peer, const ValueList& a) {
   // A connection logs in once; a second account on it would orphan the first.
   if (players_.count(peer)) return login_result(peer, false, msg::ALREADY_ON);
   const std::string addr = host_->peer_address(peer);
+  const std::string pair = addr + " " + *acc;
   if (recent_failures(fails_, *acc) >= opt_.fail_limit ||
+      recent_failures(pair_fails_, pair) >= opt_.pair_fail_limit ||
       recent_failures(addr_fails_, addr) >= opt_.address_fail_limit)
     return login_result(peer, false, msg::TOO_MANY);
 
@@ -275,8 +293,10 @@ void NetServer::c_login(uint32_t peer, const ValueList& a) {
     const std::string& verifier = a[2].as_text();
     if (!srp::valid_verifier(verifier) || accounts_.exists(*acc))
       return login_result(peer, false, msg::CREATE_FAILED);
+    if (!change_allowed(peer)) return login_result(peer, false, msg::TOO_FAST);
+    count_change(peer);
     accounts_.create(*acc, ch->salt, verifier, now());
-    persist();
+    accounts_.write_soon();
     log::printf("SERVIDOR conta criada pelo jogo: %s", acc->c_str());
   } else {
     // proof = A ":" M1, both lower-case hex.
@@ -290,12 +310,14 @@ void NetServer::c_login(uint32_t peer, const ValueList& a) {
     const bool ok = proof_ok && ch->real && accounts_.exists(*acc);
     if (!ok) {
       add_failure(fails_, *acc);
+      add_failure(pair_fails_, pair);
       add_failure(addr_fails_, addr);
       return login_result(peer, false, msg::WRONG_LOGIN);
     }
     data["proof"] = Value(ch->session->server_proof());
   }
   fails_.erase(*acc);
+  pair_fails_.erase(pair);
   if (acc_peer_.count(*acc)) return login_result(peer, false, msg::ALREADY_ON);
   ServerPlayer& p = players_[peer];
   p = ServerPlayer{};
@@ -320,7 +342,7 @@ std::string NetServer::create_account(std::string_view acc_in, std::string_view 
   if (x.empty()) return msg::CREATE_FAILED;
   std::string mail = utf8::cut(utf8::trim(clean_text(email)), 120);
   accounts_.create(*acc, salt, srp::make_verifier(x), now(), mail);
-  persist();
+  accounts_.write_soon();
   return {};
 }
 
@@ -338,6 +360,8 @@ void NetServer::c_create_char(uint32_t peer, ServerPlayer& p, const ValueList& a
   if (accounts_.name_taken(name)) return fail(msg::NAME_TAKEN);
   const std::string& cls = a[1].as_text();
   if (!is_class(cls)) return fail(msg::BAD_CLASS);
+  if (!change_allowed(peer)) return fail(msg::TOO_FAST);
+  count_change(peer);
   Value rec = Value::dict({{"name", Value(name)},
                            {"cls", Value(cls)},
                            {"app", clean_appearance(a[2], name)},
@@ -348,7 +372,7 @@ void NetServer::c_create_char(uint32_t peer, ServerPlayer& p, const ValueList& a
   (*accounts_.find(p.acc))["slot"] = Value(slot);
   p.econ = Value();
   accounts_.own_name(name, p.acc);
-  persist();
+  accounts_.write_soon();
   log::printf("SERVIDOR personagem criado: %s (%s) na conta %s, espaço %d", name.c_str(),
               cls.c_str(), p.acc.c_str(), int(slot + 1));
   send(peer, call::s_char_result, {Value(true), Value(""), rec});
@@ -376,10 +400,15 @@ void NetServer::c_delete_char(uint32_t peer, ServerPlayer& p, const ValueList& a
     send(peer, call::s_slots, {accounts_.slot_list(p.acc), Value(msg::NAME_MISMATCH)});
     return;
   }
+  if (!change_allowed(peer)) {
+    send(peer, call::s_slots, {accounts_.slot_list(p.acc), Value(msg::TOO_FAST)});
+    return;
+  }
+  count_change(peer);
   accounts_.release_name(name);
   accounts_.clear_slot(p.acc, int(slot));
   accounts_.set_current(p.acc, -1);
-  persist();
+  accounts_.write_soon();
   log::printf("SERVIDOR personagem apagado: %s na conta %s", name.c_str(), p.acc.c_str());
   send(peer, call::s_slots, {accounts_.slot_list(p.acc), Value("")});
 }
@@ -550,6 +579,7 @@ void NetServer::broadcast() {
 
 void NetServer::on_disconnect(uint32_t peer) {
   challenges_.erase(peer);
+  changes_.erase("peer " + std::to_string(peer));
   auto it = players_.find(peer);
   if (it == players_.end()) return;
   ServerPlayer& p = it->second;
@@ -562,7 +592,7 @@ void NetServer::on_disconnect(uint32_t peer) {
   known_.erase(peer);
   acc_peer_.erase(p.acc);
   players_.erase(it);
-  persist();
+  accounts_.write_soon();
 }
 
 }  // namespace vo::net

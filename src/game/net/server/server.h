@@ -31,10 +31,18 @@ struct ServerOptions {
   std::string bind_address;        // empty: every address
   double fail_window = 300.0;      // seconds a failed login counts
   int fail_limit = 6;              // failures per account name within the window
-  int address_fail_limit = 30;     // failures per address within the window
+  // Failures per (address, account name) within the window: one address guessing at one
+  // account is held like the account itself, while other accounts from it still log in.
+  int pair_fail_limit = 6;
+  int address_fail_limit = 600;    // failures per address as a whole within the window
   size_t max_fail_keys = 20000;    // names or addresses tracked at most
   int hello_limit = 120;           // login openings per address per minute (0: no limit)
-  double save_interval = 30.0;     // accounts write countdown
+  // Accounts write countdown for frequent changes (saves, economy): with the write time it
+  // bounds what a crash can lose.
+  double save_interval = 5.0;
+  // Creations and deletions (accounts and characters) per connection and per address a minute.
+  int change_limit_peer = 10;
+  int change_limit_address = 60;
   double save_min_interval = SAVE_MIN_INTERVAL;  // shortest time between two stored saves of one player
 };
 
@@ -96,7 +104,8 @@ class NetServer : public Node {
   void tick(double dt);
   // The scene tree's frame calls tick.
   void process(double dt) override { tick(dt); }
-  // Writes the accounts now; prints a line and keeps them dirty when the write fails.
+  // Writes the accounts now on this thread (a clean stop); prints a line and keeps them dirty
+  // when the write fails. Changes while running go to the accounts' background writer.
   bool persist();
 
   // Creates an account directly (web registration): empty on success, else the message.
@@ -151,6 +160,10 @@ class NetServer : public Node {
                       double window = -1.0);
   void add_failure(std::unordered_map<std::string, std::deque<double>>& m, const std::string& key,
                    size_t keep = 0, double window = -1.0);
+  // Creations and deletions: whether one more is allowed now for the peer and its address,
+  // and the counting of one that happened.
+  bool change_allowed(uint32_t peer);
+  void count_change(uint32_t peer);
   std::string derived_salt(const std::string& acc) const;
   std::string derived_verifier(const std::string& acc) const;
   bool load_secret();
@@ -164,7 +177,8 @@ class NetServer : public Node {
   std::unordered_map<std::string, uint32_t> acc_peer_;
   std::unordered_map<uint32_t, std::set<uint32_t>> known_;
   std::unordered_map<uint32_t, Challenge> challenges_;
-  std::unordered_map<std::string, std::deque<double>> fails_, addr_fails_, hellos_;
+  std::unordered_map<std::string, std::deque<double>> fails_, pair_fails_, addr_fails_, hellos_,
+      changes_;
   std::vector<ServerParts*> parts_;
   std::function<double()> now_;
   double tick_t_ = 0.0, save_cd_ = 30.0;
