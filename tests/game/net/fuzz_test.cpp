@@ -96,7 +96,7 @@ TEST(Fuzz, TheServerSurvivesBadPacketsAndKeepsItsAccounts) {
   ASSERT_TRUE(server.wait_output("SERVIDOR saiu: Alvo"));
   auto fuzz_acc = std::make_unique<RawClient>(server.port());
   ASSERT_TRUE(fuzz_acc->enter("fuzz", "Fuzz"));
-  const Value before = accounts_of(server.save_dir());
+  const Value before = accounts_holding(server.save_dir(), "fuzz");
   ASSERT_TRUE(before.get("alvo").is_dict());
 
   RawClient stranger(server.port());

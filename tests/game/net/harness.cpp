@@ -11,6 +11,8 @@
 #include <random>
 #include <thread>
 
+#include "core/files.h"
+
 namespace vo::net::test {
 
 using clk = std::chrono::steady_clock;
@@ -101,6 +103,19 @@ int ServerProcess::stop(bool kill) {
   pid_ = -1;
   read_some(0);
   return status;
+}
+
+Value accounts_holding(const fs::path& save_dir, const std::string& acc) {
+  auto read = [&] {
+    auto text = files::read_text(save_dir / "accounts.json");
+    return text ? parse_json_text(*text).value_or(Value()) : Value();
+  };
+  Value file = read();
+  for (auto until = clk::now() + std::chrono::seconds(5); !file.has(acc) && clk::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    file = read();
+  }
+  return file;
 }
 
 // ---- raw client ------------------------------------------------------------------------------

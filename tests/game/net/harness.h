@@ -88,6 +88,10 @@ class RawClient {
   std::vector<std::pair<uint16_t, ValueList>> inbox_;
 };
 
+// The accounts file once it holds the account `acc` (the server writes it in the background, a
+// moment after the change); null when there is no readable file.
+Value accounts_holding(const fs::path& save_dir, const std::string& acc);
+
 // Argon2id results, cached per account, password and salt (tests log in many times).
 srp::Bytes private_value(const std::string& acc, const std::string& pw, const std::string& salt);
 

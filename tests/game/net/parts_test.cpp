@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/log.h"
 #include "game/net/server/run_server.h"
+#include "platform/jobs/worker_pool.h"
 #include "harness.h"
 
 using namespace vo;
@@ -87,12 +91,19 @@ TEST(Parts, AccountsCreatedDirectlyLogInThroughTheGame) {
     std::string acc, pw, msg;
   };
   const std::string pw64(64, 'p');
+  // Each answer comes through the main thread's queue once the worker's hash is done.
+  auto create = [&](const std::string& acc, const std::string& pw) {
+    std::optional<std::string> answer;
+    server.create_account(acc, pw, "  ana@example.com \x01", [&](std::string m) { answer = m; });
+    while (!answer) tree.step(0.01);
+    return *answer;
+  };
   for (auto& c : std::vector<Case>{{"web_1", pw64, ""},
                                    {"web_2", pw64 + "p", msg::BAD_PASSWORD},
                                    {"web_3", "12345", msg::BAD_PASSWORD},
                                    {"WEB_1", "segredo123", msg::ACCOUNT_EXISTS},
                                    {"w", "segredo123", msg::BAD_ACCOUNT}})
-    EXPECT_EQ(server.create_account(c.acc, c.pw, "  ana@example.com \x01"), c.msg) << c.acc;
+    EXPECT_EQ(create(c.acc, c.pw), c.msg) << c.acc;
   EXPECT_EQ(server.accounts().find("web_1")->get_text("email"), "ana@example.com");
   std::atomic<bool> stop{false};
   std::thread th([&] { run_loop(tree, server, [&] { return stop.load(); }); });
@@ -130,4 +141,62 @@ TEST(Parts, ASaveWaitingForItsIntervalSurvivesARepeatedEntry) {
   EXPECT_EQ(ch->get_int("level"), 3);
   ASSERT_EQ(server.players().size(), 1u);
   EXPECT_EQ(server.players().begin()->second.level, 3);
+}
+
+TEST(Parts, HashingAndLoginArithmeticWaitOnWorkersWhileOthersAreServed) {
+  TempDir tmp;
+  ServerOptions opt = local_options(tmp);
+  SceneTree tree;
+  auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
+  ASSERT_EQ(server.start(opt), 0);
+  WorkerPool& pool = tree.workers();  // made before the loop's thread reaches it
+  std::atomic<bool> stop{false};
+  std::thread th([&] { run_loop(tree, server, [&] { return stop.load(); }); });
+  RawClient a(server.port());
+  ASSERT_TRUE(a.enter("ana", "Ana"));
+
+  // Every worker held: the web creation's hash and the next login's arithmetic must wait.
+  std::mutex mu;
+  std::condition_variable cv;
+  bool open = false;
+  std::atomic<unsigned> held{0};
+  for (unsigned i = 0; i < pool.thread_count(); ++i)
+    pool.submit([&] {
+      ++held;
+      std::unique_lock<std::mutex> l(mu);
+      cv.wait(l, [&] { return open; });
+    });
+  while (held < pool.thread_count()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::atomic<bool> created{false};
+  std::string answer = "-";
+  tree.main_queue().post([&] {
+    server.create_account("web_1", "segredo123", "", [&](std::string m) {
+      answer = m;
+      created = true;
+    });
+  });
+  RawClient b(server.port());
+  b.send(call::c_hello, {Value("ana"), Value(false), Value(PROTOCOL)});
+
+  // Meanwhile the loop serves the player in the world.
+  a.send(call::c_chat, {Value("Mundo"), Value("ainda aqui")});
+  auto chat = a.wait(call::s_chat);
+  ASSERT_TRUE(chat);
+  EXPECT_EQ((*chat)[2].as_text(), "ainda aqui");
+  EXPECT_FALSE(b.got(call::s_challenge, 0.2));
+  EXPECT_FALSE(created);
+
+  {
+    std::lock_guard<std::mutex> l(mu);
+    open = true;
+  }
+  cv.notify_all();
+  EXPECT_TRUE(b.wait(call::s_challenge));
+  for (int i = 0; i < 500 && !created; ++i) b.pump(0.01);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(answer, "");
+  RawClient c(server.port());
+  EXPECT_TRUE(c.login("web_1", "segredo123").ok);
+  stop = true;
+  th.join();
 }

@@ -3,6 +3,8 @@
 
 #include <sys/wait.h>
 
+#include <cstdlib>
+#include <random>
 #include <thread>
 
 #include "core/files.h"
@@ -44,7 +46,7 @@ TEST_F(Server, AccountsAreCreatedAndLoggedIntoWithoutThePassword) {
   EXPECT_TRUE(server->wait_output("SERVIDOR conta criada pelo jogo: ana_1"));
 
   // The file holds a salt and a verifier, never the password, and is private to the owner.
-  Value acc = read_accounts(server->save_dir()).get("ana_1");
+  Value acc = accounts_holding(server->save_dir(), "ana_1").get("ana_1");
   EXPECT_EQ(acc.get_text("salt").size(), 24u);
   EXPECT_EQ(acc.get_text("verifier").size(), srp::ELEMENT_HEX);
   auto text = files::read_text(server->save_dir() / "accounts.json").value_or("");
@@ -506,4 +508,112 @@ TEST_F(Server, LoginOpeningsFromOneAddressAreLimited) {
   r = a->wait(call::s_login_result);
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)[1].as_text(), msg::OUTDATED);
+}
+
+TEST_F(Server, WrongPasswordsForOtherAccountsLeaveACorrectLoginThrough) {
+  {
+    auto a = client();
+    ASSERT_TRUE(a->login("gil", "segredo123", true).ok);
+  }
+  ASSERT_TRUE(server->wait_output("SERVIDOR saiu: gil"));
+  // 100 wrong answers from this address, five for each of twenty other names.
+  auto c = client();
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = vo::format("outra%02d", i % 20);
+    c->send(call::c_hello, {Value(name), Value(false), Value(PROTOCOL)});
+    ASSERT_TRUE(c->wait(call::s_challenge)) << i;
+    c->send(call::c_login, {Value(name), Value("00:00"), Value("")});
+    auto r = c->wait(call::s_login_result);
+    ASSERT_TRUE(r) << i;
+    EXPECT_EQ((*r)[1].as_text(), msg::WRONG_LOGIN) << i;
+  }
+  auto r = c->login("gil", "segredo123");
+  EXPECT_TRUE(r.ok) << r.msg;
+}
+
+TEST_F(Server, CreationsAndDeletionsAreLimitedPerConnection) {
+  auto a = client();
+  ASSERT_TRUE(a->login("hugo", "segredo123", true).ok);  // the first change of this connection
+  for (int i = 0; i < 9; i += 2) {
+    ASSERT_TRUE(a->create_char("Hugo", "guardiao", 0).at(0).as_bool()) << i;
+    if (i == 8) break;
+    a->send(call::c_delete_char, {Value(0), Value("Hugo")});
+    auto d = a->wait(call::s_slots);
+    ASSERT_TRUE(d);
+    ASSERT_EQ((*d)[1].as_text(), "") << i;
+  }
+  // Ten changes within the minute: the next one is refused and changes nothing.
+  Value r = a->create_char("Outro", "guardiao", 1);
+  EXPECT_EQ(r.at(1).as_text(), msg::TOO_FAST);
+  a->send(call::c_delete_char, {Value(0), Value("Hugo")});
+  auto d = a->wait(call::s_slots);
+  ASSERT_TRUE(d);
+  EXPECT_EQ((*d)[1].as_text(), msg::TOO_FAST);
+  EXPECT_EQ((*d)[0].at(0).get_text("name"), "Hugo");
+  // Another connection from the same address is still far from the address's ceiling.
+  auto b = client();
+  ASSERT_TRUE(b->login("iris", "segredo123", true).ok);
+  EXPECT_TRUE(b->create_char("Iris", "clerigo", 0).at(0).as_bool());
+}
+
+TEST_F(Server, KillsDuringCreationsAndSavesLoseNothingOlderThanTenSeconds) {
+  // Rounds of creations and saves, each ended by a kill at a random moment; every file must
+  // load and hold every change made more than 10 s before the kill. VOLMIR_KILL_ROUNDS sets the
+  // number of rounds (tools/kill_loop.sh runs many).
+  const char* env = std::getenv("VOLMIR_KILL_ROUNDS");
+  const int rounds = env ? std::max(1, std::atoi(env)) : 4;
+  constexpr double window = 10.0;
+  using clk = std::chrono::steady_clock;
+  struct Change {
+    std::string acc;
+    int64_t xp;  // -1: the account's creation with its character
+    clk::time_point t;
+  };
+  std::vector<Change> changes;
+  std::mt19937 rng(20261231);
+  int kills = 0;
+  for (int round = 0; round < rounds; ++round) {
+    if (round > 0) start();
+    std::vector<std::unique_ptr<RawClient>> cs;
+    std::vector<std::string> accs;
+    for (int i = 0; i < 3; ++i) {
+      accs.push_back(vo::format("k%03d_%d", round, i));
+      cs.push_back(client());
+      ASSERT_TRUE(cs.back()->enter(accs.back(), vo::format("Kapa%c%c", 'a' + round % 26, 'a' + i)))
+          << accs.back() << server->output();
+      changes.push_back({accs.back(), -1, clk::now()});
+    }
+    // Saves ten times a second until the kill lands, somewhere within 0.2 to 1.5 s.
+    const auto kill_at = clk::now() + std::chrono::milliseconds(200 + rng() % 1300);
+    for (int64_t xp = 1; clk::now() < kill_at; ++xp) {
+      for (size_t i = 0; i < cs.size(); ++i) {
+        cs[i]->send(call::c_save, {Value::dict({{"level", Value(1)}, {"xp", Value(xp)}})});
+        changes.push_back({accs[i], xp, clk::now()});
+      }
+      for (auto& c : cs) c->pump(0.03);
+    }
+    const auto killed = clk::now();
+    server->stop(true);
+    ++kills;
+
+    Value file = read_accounts(tmp.path / "server_test");
+    ASSERT_TRUE(file.is_dict()) << "round " << round;
+    auto stored_xp = [&](const std::string& acc) -> int64_t {
+      const Value& ch = file.get(acc).get("chars").at(0);
+      if (!ch.is_dict() || ch.as_dict().empty()) return -2;
+      auto save = decode_blob(ch.get_text("save"));
+      return save && save->is_dict() ? save->get_int("xp", 0) : 0;
+    };
+    std::vector<Change> kept;
+    for (auto& c : changes) {
+      const bool present = stored_xp(c.acc) >= c.xp;
+      const bool old = std::chrono::duration<double>(killed - c.t).count() > window;
+      EXPECT_TRUE(present || !old) << c.acc << " xp " << c.xp << " lost at kill " << kills;
+      if (present) kept.push_back(c);  // a younger change may be lost; then it is forgotten
+    }
+    changes = std::move(kept);
+  }
+  // The last file loads: the server starts on it.
+  start();
+  EXPECT_TRUE(server->alive());
 }

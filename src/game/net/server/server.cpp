@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <sodium.h>
+
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/log.h"
@@ -219,14 +221,30 @@ void NetServer::count_change(uint32_t peer) {
 
 // ---- login -----------------------------------------------------------------------------------
 
-std::string NetServer::derived_salt(const std::string& acc) const {
-  return srp::sha256_hex(secret_ + acc).substr(0, 24);
+namespace {
+
+std::string derived_salt(const std::string& secret, const std::string& acc) {
+  return srp::sha256_hex(secret + acc).substr(0, 24);
 }
 
-std::string NetServer::derived_verifier(const std::string& acc) const {
+std::string derived_verifier(const std::string& secret, const std::string& acc) {
   srp::Bytes x;
-  srp::from_hex(srp::sha256_hex(secret_ + ":verifier:" + acc), x);
+  srp::from_hex(srp::sha256_hex(secret + ":verifier:" + acc), x);
   return srp::make_verifier(x);
+}
+
+struct Verdict {
+  bool proof_ok = false;
+  std::string server_proof;
+};
+
+}  // namespace
+
+template <class F, class D>
+void NetServer::off_loop(F work, D done) {
+  SceneTree* t = tree();
+  if (!t) return done(work());
+  t->workers().submit_then(t->main_queue(), life_token(), std::move(work), std::move(done));
 }
 
 void NetServer::c_hello(uint32_t peer, const ValueList& a) {
@@ -246,28 +264,43 @@ void NetServer::c_hello(uint32_t peer, const ValueList& a) {
       return login_result(peer, false, msg::TOO_MANY);
     add_failure(hellos_, addr, size_t(opt_.hello_limit), 60.0);
   }
-  Challenge ch;
-  ch.acc = *acc;
-  ch.create = create;
-  std::string nonce;
   if (create) {
+    hello_.erase(peer);  // a login opening still being worked out is superseded
+    Challenge ch;
+    ch.acc = *acc;
+    ch.create = true;
     ch.salt = srp::random_hex(12);
-    nonce = srp::random_hex(16);
-  } else {
-    std::string verifier = rec ? rec->get_text("verifier") : std::string();
-    std::string salt = rec ? rec->get_text("salt") : std::string();
-    srp::Bytes sb;
-    ch.real = rec && srp::valid_verifier(verifier) && salt.size() == 24 && srp::from_hex(salt, sb);
-    // A name without a usable account gets a stable salt and a well-formed challenge; the
-    // stand-in verifier is worked out for every name so that both cost the same time.
-    const std::string stand_in = derived_verifier(*acc);
-    ch.salt = ch.real ? salt : derived_salt(*acc);
-    ch.session = std::make_unique<srp::ServerSession>(ch.real ? verifier : stand_in);
-    nonce = ch.session->public_hex();
+    const std::string salt = ch.salt;
+    challenges_[peer] = std::move(ch);
+    send(peer, call::s_challenge, {Value(salt), Value(srp::random_hex(16))});
+    return;
   }
-  const std::string salt = ch.salt;
-  challenges_[peer] = std::move(ch);
-  send(peer, call::s_challenge, {Value(salt), Value(nonce)});
+  // The challenge's arithmetic runs on a worker; only the newest opening of a connection that
+  // is still there gets its answer.
+  const uint64_t ticket = ++tickets_;
+  hello_[peer] = ticket;
+  off_loop(
+      [acc = *acc, has = rec != nullptr, verifier = rec ? rec->get_text("verifier") : std::string(),
+       salt = rec ? rec->get_text("salt") : std::string(), secret = secret_] {
+        auto ch = std::make_shared<Challenge>();
+        ch->acc = acc;
+        srp::Bytes sb;
+        ch->real = has && srp::valid_verifier(verifier) && salt.size() == 24 && srp::from_hex(salt, sb);
+        // A name without a usable account gets a stable salt and a well-formed challenge; the
+        // stand-in verifier is worked out for every name so that both cost the same time.
+        const std::string stand_in = derived_verifier(secret, acc);
+        ch->salt = ch->real ? salt : derived_salt(secret, acc);
+        ch->session = std::make_unique<srp::ServerSession>(ch->real ? verifier : stand_in);
+        return ch;
+      },
+      [this, peer, ticket](std::shared_ptr<Challenge> ch) {
+        auto h = hello_.find(peer);
+        if (h == hello_.end() || h->second != ticket) return;
+        hello_.erase(h);
+        const std::string salt = ch->salt, nonce = ch->session->public_hex();
+        challenges_[peer] = std::move(*ch);
+        send(peer, call::s_challenge, {Value(salt), Value(nonce)});
+      });
 }
 
 void NetServer::c_login(uint32_t peer, const ValueList& a) {
@@ -298,52 +331,77 @@ void NetServer::c_login(uint32_t peer, const ValueList& a) {
     accounts_.create(*acc, ch->salt, verifier, now());
     accounts_.write_soon();
     log::printf("SERVIDOR conta criada pelo jogo: %s", acc->c_str());
-  } else {
-    // proof = A ":" M1, both lower-case hex.
-    const std::string& proof = a[1].as_text();
-    size_t colon = proof.find(':');
-    // The proof is checked for every name, so a missing account answers as late as a real one.
-    const bool proof_ok =
-        colon != std::string::npos &&
-        ch->session->verify(*acc, ch->salt, std::string_view(proof).substr(0, colon),
-                            std::string_view(proof).substr(colon + 1));
-    const bool ok = proof_ok && ch->real && accounts_.exists(*acc);
-    if (!ok) {
-      add_failure(fails_, *acc);
-      add_failure(pair_fails_, pair);
-      add_failure(addr_fails_, addr);
-      return login_result(peer, false, msg::WRONG_LOGIN);
-    }
-    data["proof"] = Value(ch->session->server_proof());
+    return finish_login(peer, *acc, pair, std::move(data));
   }
-  fails_.erase(*acc);
+  // proof = A ":" M1, both lower-case hex; checked on a worker. The proof is checked for every
+  // name, so a missing account answers as late as a real one.
+  const uint64_t ticket = ++tickets_;
+  verifying_[peer] = ticket;
+  auto shared = std::make_shared<Challenge>(std::move(*ch));
+  off_loop(
+      [shared, proof = a[1].as_text()] {
+        Verdict v;
+        size_t colon = proof.find(':');
+        v.proof_ok = colon != std::string::npos &&
+                     shared->session->verify(shared->acc, shared->salt,
+                                             std::string_view(proof).substr(0, colon),
+                                             std::string_view(proof).substr(colon + 1));
+        if (v.proof_ok) v.server_proof = shared->session->server_proof();
+        return v;
+      },
+      [this, peer, ticket, acc = *acc, pair, addr, real = shared->real](Verdict v) {
+        auto w = verifying_.find(peer);
+        if (w == verifying_.end() || w->second != ticket) return;
+        verifying_.erase(w);
+        if (!(v.proof_ok && real && accounts_.exists(acc))) {
+          add_failure(fails_, acc);
+          add_failure(pair_fails_, pair);
+          add_failure(addr_fails_, addr);
+          return login_result(peer, false, msg::WRONG_LOGIN);
+        }
+        finish_login(peer, acc, pair, Value::dict({{"proof", Value(v.server_proof)}}));
+      });
+}
+
+void NetServer::finish_login(uint32_t peer, const std::string& acc, const std::string& pair,
+                             Value data) {
+  fails_.erase(acc);
   pair_fails_.erase(pair);
-  if (acc_peer_.count(*acc)) return login_result(peer, false, msg::ALREADY_ON);
+  if (acc_peer_.count(acc) || players_.count(peer)) return login_result(peer, false, msg::ALREADY_ON);
   ServerPlayer& p = players_[peer];
   p = ServerPlayer{};
-  p.acc = *acc;
-  acc_peer_[*acc] = peer;
+  p.acc = acc;
+  acc_peer_[acc] = peer;
   known_[peer].clear();
-  accounts_.set_current(*acc, -1);
-  log::printf("SERVIDOR login: %s (peer %u)", acc->c_str(), unsigned(peer));
-  data["slots"] = accounts_.slot_list(*acc);
+  accounts_.set_current(acc, -1);
+  log::printf("SERVIDOR login: %s (peer %u)", acc.c_str(), unsigned(peer));
+  data["slots"] = accounts_.slot_list(acc);
   login_result(peer, true, "", std::move(data));
 }
 
-std::string NetServer::create_account(std::string_view acc_in, std::string_view pw,
-                                      std::string_view email) {
+void NetServer::create_account(std::string_view acc_in, std::string_view pw, std::string_view email,
+                               std::function<void(std::string)> done) {
   auto acc = normalize_account(acc_in);
-  if (!acc) return msg::BAD_ACCOUNT;
+  if (!acc) return done(msg::BAD_ACCOUNT);
   size_t n = utf8::length(pw);
-  if (n < 6 || n > 64) return msg::BAD_PASSWORD;
-  if (accounts_.exists(*acc)) return msg::ACCOUNT_EXISTS;
-  std::string salt = srp::random_hex(12);
-  srp::Bytes x = srp::derive_private(*acc, pw, salt);
-  if (x.empty()) return msg::CREATE_FAILED;
-  std::string mail = utf8::cut(utf8::trim(clean_text(email)), 120);
-  accounts_.create(*acc, salt, srp::make_verifier(x), now(), mail);
-  accounts_.write_soon();
-  return {};
+  if (n < 6 || n > 64) return done(msg::BAD_PASSWORD);
+  if (accounts_.exists(*acc)) return done(msg::ACCOUNT_EXISTS);
+  const std::string salt = srp::random_hex(12);
+  // The password hash (Argon2id, about 0.1 s) runs on a worker.
+  off_loop(
+      [acc = *acc, password = std::string(pw), salt]() mutable {
+        srp::Bytes x = srp::derive_private(acc, password, salt);
+        sodium_memzero(password.data(), password.size());
+        return x.empty() ? std::string() : srp::make_verifier(x);
+      },
+      [this, acc = *acc, salt, mail = utf8::cut(utf8::trim(clean_text(email)), 120),
+       done = std::move(done)](std::string verifier) {
+        if (verifier.empty()) return done(msg::CREATE_FAILED);
+        if (accounts_.exists(acc)) return done(msg::ACCOUNT_EXISTS);  // made meanwhile
+        accounts_.create(acc, salt, verifier, now(), mail);
+        accounts_.write_soon();
+        done({});
+      });
 }
 
 // ---- character slots -------------------------------------------------------------------------
@@ -579,6 +637,8 @@ void NetServer::broadcast() {
 
 void NetServer::on_disconnect(uint32_t peer) {
   challenges_.erase(peer);
+  hello_.erase(peer);
+  verifying_.erase(peer);
   changes_.erase("peer " + std::to_string(peer));
   auto it = players_.find(peer);
   if (it == players_.end()) return;

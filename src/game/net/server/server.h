@@ -108,8 +108,11 @@ class NetServer : public Node {
   // when the write fails. Changes while running go to the accounts' background writer.
   bool persist();
 
-  // Creates an account directly (web registration): empty on success, else the message.
-  std::string create_account(std::string_view acc, std::string_view pw, std::string_view email = {});
+  // Creates an account directly (web registration). `done` gets an empty text on success, else
+  // the message: at once for a broken rule, else on the main thread once the password hash,
+  // worked out on a worker, is stored.
+  void create_account(std::string_view acc, std::string_view pw, std::string_view email,
+                      std::function<void(std::string)> done);
 
   // Registers a server part (each part implements the calls it owns); a part removes itself
   // before it goes.
@@ -164,8 +167,12 @@ class NetServer : public Node {
   // and the counting of one that happened.
   bool change_allowed(uint32_t peer);
   void count_change(uint32_t peer);
-  std::string derived_salt(const std::string& acc) const;
-  std::string derived_verifier(const std::string& acc) const;
+  // The end of a successful login: the connection's ServerPlayer and the slot list.
+  void finish_login(uint32_t peer, const std::string& acc, const std::string& pair, Value data);
+  // Runs work() on the scene's workers and done(result) on the main thread afterwards, only
+  // while the server lives: password hashing and big-number arithmetic never hold the loop.
+  template <class F, class D>
+  void off_loop(F work, D done);
   bool load_secret();
 
   ServerOptions opt_;
@@ -177,6 +184,10 @@ class NetServer : public Node {
   std::unordered_map<std::string, uint32_t> acc_peer_;
   std::unordered_map<uint32_t, std::set<uint32_t>> known_;
   std::unordered_map<uint32_t, Challenge> challenges_;
+  // Work on a worker for a connection: the ticket of its newest login opening and of its login
+  // check; a result whose ticket is no longer there (superseded, connection gone) is dropped.
+  std::unordered_map<uint32_t, uint64_t> hello_, verifying_;
+  uint64_t tickets_ = 0;
   std::unordered_map<std::string, std::deque<double>> fails_, pair_fails_, addr_fails_, hellos_,
       changes_;
   std::vector<ServerParts*> parts_;
