@@ -89,8 +89,9 @@ function(volmir_add_test_exe exe lib dir)
   if(TARGET volmir)
     target_compile_definitions(${exe} PRIVATE VOLMIR_CLIENT_BIN="$<TARGET_FILE:volmir>")
   endif()
+  set(env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VOLMIR_HEADLESS=1 ${VOLMIR_SANITIZER_ENV})
   gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;VOLMIR_HEADLESS=1")
+    PROPERTIES ENVIRONMENT "${env}")
 endfunction()
 
 function(volmir_tests)

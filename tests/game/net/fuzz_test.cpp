@@ -2,10 +2,15 @@
 // server: it keeps running and no account changes.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "core/files.h"
+#include "core/log.h"
 #include "core/rng.h"
 #include "game/net/client.h"
 #include "harness.h"
@@ -221,4 +226,134 @@ TEST(Fuzz, TheClientSurvivesWhateverAServerSends) {
   EXPECT_GT(w.calls, 0);
   c.disconnect_from_server();
   EXPECT_FALSE(c.online());
+}
+
+namespace {
+
+// One hostile packet: random bytes, a truncated or mutated well-formed call, or a call of the
+// id's turn with the wrong arity, an argument of the wrong type, or awkward and out-of-range
+// values of the right types.
+std::vector<uint8_t> hostile_packet(Pcg32& r, const std::vector<std::vector<uint8_t>>& valid, size_t turn) {
+  const auto& table = calls();
+  const auto& spec = table.specs()[turn % table.specs().size()];
+  ValueList args;
+  for (Arg a : spec.args) args.push_back(typed_value(r, a));
+  switch (r.below(7)) {
+    case 0: {
+      std::vector<uint8_t> b(r.below(200));
+      for (auto& x : b) x = uint8_t(r.below(256));
+      return b;
+    }
+    case 1: {
+      auto t = valid[r.below(uint32_t(valid.size()))];
+      t.resize(r.below(uint32_t(t.size()) + 1));
+      return t;
+    }
+    case 2: {
+      auto m = valid[r.below(uint32_t(valid.size()))];
+      for (int k = 0, n = 1 + int(r.below(4)); k < n && !m.empty(); ++k)
+        m[r.below(uint32_t(m.size()))] ^= uint8_t(1 + r.below(255));
+      return m;
+    }
+    case 3:
+      if (r.chance(0.5) || args.empty()) args.push_back(random_value(r, 2));
+      else args.pop_back();
+      return table.encode(spec.id, args);
+    case 4:
+      if (!args.empty()) {
+        size_t i = r.below(uint32_t(args.size()));
+        args[i] = r.chance(0.5) ? wrong_value(spec.args[i]) : random_value(r, 2);
+      }
+      return table.encode(spec.id, args);
+    default: return table.encode(spec.id, args);
+  }
+}
+
+long env_number(const char* name, long fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::max(1L, std::atol(v)) : fallback;
+}
+
+}  // namespace
+
+// The long run (tools/net_fuzz.sh, on a server built with the sanitizers): VOLMIR_FUZZ_PACKETS
+// packets (1,000,000 unless set) from VOLMIR_FUZZ_PEERS peers at once (48), some logged in to
+// accounts of their own and in the world, the others strangers. Then a clean stop, so that the
+// leak check runs, and a look at every account the fuzzing peers did not own.
+TEST(Fuzz, DISABLED_AMillionPacketsFromManyPeersChangeNothingTheyDoNotOwn) {
+  const long total = env_number("VOLMIR_FUZZ_PACKETS", 1000000);
+  const int peers = int(env_number("VOLMIR_FUZZ_PEERS", 48));
+  TempDir tmp;
+  auto server = std::make_unique<ServerProcess>(tmp.path);
+  ASSERT_NE(server->port(), 0) << server->output();
+  // Owners: accounts with characters and saves, all gone before the fuzzing starts.
+  for (int i = 0; i < 4; ++i) {
+    RawClient owner(server->port());
+    ASSERT_TRUE(owner.enter(vo::format("dono%d", i), vo::format("Dono%c", 'a' + i)));
+    owner.send(call::c_save, {Value::dict({{"level", Value(2)}, {"xp", Value(100 + i)}})});
+    owner.pump(0.1);
+  }
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(server->wait_output(vo::format("SERVIDOR saiu: Dono%c", 'a' + i)));
+  const Value before = accounts_holding(server->save_dir(), "dono3");
+  ASSERT_TRUE(before.get("dono3").get("chars").at(0).get_text("save").size() > 0);
+
+  const auto& table = calls();
+  Pcg32 r(20261231);
+  std::vector<std::vector<uint8_t>> valid;
+  for (auto& spec : table.specs()) {
+    ValueList args;
+    for (Arg a : spec.args) args.push_back(typed_value(r, a));
+    valid.push_back(table.encode(spec.id, args));
+  }
+  std::vector<std::unique_ptr<RawClient>> cs;
+  auto join = [&](int i) {
+    auto c = std::make_unique<RawClient>(server->port());
+    if (i % 2 == 0) c->enter(vo::format("fz%02d", i), vo::format("Fuzz%c%c", 'a' + i / 26, 'a' + i % 26));
+    return c;
+  };
+  for (int i = 0; i < peers; ++i) cs.push_back(join(i));
+  const Value owned = accounts_holding(server->save_dir(), vo::format("fz%02d", (peers - 1) & ~1));
+  const auto t0 = std::chrono::steady_clock::now();
+  long sent = 0;
+  int rejoined = 0;
+  size_t turn = 0;
+  while (sent < total) {
+    for (int i = 0; i < peers && sent < total; ++i) {
+      if (!cs[i]->connected()) {
+        cs[i] = join(i);
+        ++rejoined;
+      }
+      for (int k = 0; k < 64 && sent < total; ++k, ++sent)
+        cs[i]->send_raw(hostile_packet(r, valid, turn++),
+                        r.chance(0.3) ? transport::Channel::Unreliable : transport::Channel::Reliable);
+      cs[i]->pump(0.0);
+      cs[i]->clear();
+    }
+    server->output();  // keeps the server's console pipe drained
+    ASSERT_TRUE(server->alive()) << server->output().substr(server->output().size() > 4000 ? server->output().size() - 4000 : 0);
+  }
+  for (int round = 0; round < 20; ++round)
+    for (auto& c : cs) c->pump(0.01);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  cs.clear();
+  ASSERT_TRUE(server->alive());
+
+  // A clean stop: the accounts are written and the sanitizers' leak check runs at the exit.
+  const int status = server->stop();
+  const std::string& out = server->output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  for (const char* bad : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+    EXPECT_EQ(out.find(bad), std::string::npos) << out.substr(out.find(bad) == std::string::npos ? 0 : out.find(bad), 4000);
+  Value after = parse_json_text(files::read_text(tmp.path / "server_test" / "accounts.json").value_or("")).value_or(Value());
+  ASSERT_TRUE(after.is_dict());
+  for (auto& [key, rec] : before.as_dict()) EXPECT_EQ(after.get(key), rec) << key.as_text();
+  for (auto& [key, rec] : after.as_dict()) {
+    if (before.as_dict().has(key)) continue;
+    // Only the fuzzing peers' own accounts are new, and each keeps its secret.
+    EXPECT_EQ(key.as_text().rfind("fz", 0), 0u) << "new account " << key.as_text();
+    EXPECT_EQ(rec.get("verifier"), owned.get(key).get("verifier")) << key.as_text();
+  }
+  std::printf("fuzz: %ld packets from %d peers in %.1f s (%.0f/s), %d rejoined, server exit %d, %zu accounts\n",
+              sent, peers, seconds, double(sent) / seconds, rejoined, WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+              after.size());
 }

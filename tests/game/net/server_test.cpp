@@ -579,7 +579,7 @@ TEST_F(Server, KillsDuringCreationsAndSavesLoseNothingOlderThanTenSeconds) {
     for (int i = 0; i < 3; ++i) {
       accs.push_back(vo::format("k%03d_%d", round, i));
       cs.push_back(client());
-      ASSERT_TRUE(cs.back()->enter(accs.back(), vo::format("Kapa%c%c", 'a' + round % 26, 'a' + i)))
+      ASSERT_TRUE(cs.back()->enter(accs.back(), vo::format("Kap%c%c%c", 'a' + round / 26 % 26, 'a' + round % 26, 'a' + i)))
           << accs.back() << server->output();
       changes.push_back({accs.back(), -1, clk::now()});
     }
