@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -572,6 +573,7 @@ TEST_F(Server, KillsDuringCreationsAndSavesLoseNothingOlderThanTenSeconds) {
   std::vector<Change> changes;
   std::mt19937 rng(20261231);
   int kills = 0;
+  long old_checked = 0, young_lost = 0;
   for (int round = 0; round < rounds; ++round) {
     if (round > 0) start();
     std::vector<std::unique_ptr<RawClient>> cs;
@@ -609,11 +611,17 @@ TEST_F(Server, KillsDuringCreationsAndSavesLoseNothingOlderThanTenSeconds) {
       const bool present = stored_xp(c.acc) >= c.xp;
       const bool old = std::chrono::duration<double>(killed - c.t).count() > window;
       EXPECT_TRUE(present || !old) << c.acc << " xp " << c.xp << " lost at kill " << kills;
+      old_checked += old;
+      young_lost += !present && !old;
       if (present) kept.push_back(c);  // a younger change may be lost; then it is forgotten
     }
     changes = std::move(kept);
   }
-  // The last file loads: the server starts on it.
+  std::printf("kill loop: %d kills, %ld checks of changes older than %.0f s (none lost), %ld younger "
+              "changes lost\n", kills, old_checked, window, young_lost);
+  // The last file loads: the server starts on it, and clears what cut-short writes left.
   start();
   EXPECT_TRUE(server->alive());
+  for (auto& e : fs::directory_iterator(server->save_dir()))
+    EXPECT_NE(e.path().filename().string().rfind("accounts.json.tmp", 0), 0u) << e.path();
 }

@@ -87,8 +87,11 @@ TEST_F(CrashDir, FlagProtocol) {
     EXPECT_FALSE(r->flag_present());
     r->on_resume();
     EXPECT_TRUE(r->flag_present());
-    // Killed in the foreground: the object never ends, the flag stays.
-    r.release();
+    // Killed in the foreground: the orderly end never runs, so the flag stays. The object is
+    // freed here and the flag put back as the kill would have left it.
+    const std::string left = files::read_text(dir_ / "em_jogo.flag").value_or("");
+    r.reset();
+    ASSERT_TRUE(files::write_atomic(dir_ / "em_jogo.flag", left));
   }
   EXPECT_TRUE(sent.empty());
   {

@@ -35,6 +35,15 @@ AccountStore::Load AccountStore::load(std::filesystem::path* aside) {
   name_owner_.clear();
   dirty_ = false;
   std::error_code ec;
+  // Temporary files of writes a kill cut short: the renamed file is whole, these are not.
+  const std::string stem = file_.filename().string() + ".tmp";
+  for (auto it = std::filesystem::directory_iterator(file_.parent_path(), ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    if (it->path().filename().string().rfind(stem, 0) == 0) {
+      std::error_code rm;
+      std::filesystem::remove(it->path(), rm);
+    }
+  ec.clear();
   if (!std::filesystem::exists(file_, ec)) return Load::Missing;
   auto text = files::read_text(file_);
   std::optional<Value> doc;
