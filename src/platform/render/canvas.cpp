@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/constants.hpp>
@@ -182,9 +183,7 @@ glm::vec2 Canvas2D::measure_text(std::string_view text, float px, const Font* fo
   return font ? glm::vec2(font->measure(text, px)) : glm::vec2(0);
 }
 
-Texture* Canvas2D::text_texture(std::string_view text, float px, const Font& font) {
-  std::string key = std::to_string(reinterpret_cast<uintptr_t>(&font)) + ":" + std::to_string(px) + ":";
-  key += text;
+Texture* Canvas2D::cached_text(const std::string& key, const std::function<Image()>& make) {
   auto it = text_cache_.find(key);
   if (it != text_cache_.end()) {
     text_lru_.splice(text_lru_.begin(), text_lru_, it->second.lru);
@@ -194,12 +193,20 @@ Texture* Canvas2D::text_texture(std::string_view text, float px, const Font& fon
     text_cache_.erase(text_lru_.back());
     text_lru_.pop_back();
   }
-  auto tex = Texture::from_image(font.rasterize(text, px), false);
+  auto tex = Texture::from_image(make(), false);
   tex->filter = Filter::Nearest;
   text_lru_.push_front(key);
   Texture* raw = tex.get();
   text_cache_[key] = {std::move(tex), text_lru_.begin()};
   return raw;
+}
+
+void Canvas2D::textured_quad(Texture* t, glm::vec2 pos, glm::vec4 color) {
+  const glm::vec2 s{float(t->width()), float(t->height())};
+  const Vertex v[6] = {{pos, {0, 0}, color},          {{pos.x + s.x, pos.y}, {1, 0}, color},
+                       {pos + s, {1, 1}, color},      {pos, {0, 0}, color},
+                       {pos + s, {1, 1}, color},      {{pos.x, pos.y + s.y}, {0, 1}, color}};
+  push(v, 6, t);
 }
 
 glm::vec2 Canvas2D::text(std::string_view text, glm::vec2 pos, float px, glm::vec4 color, const Font* font) {
@@ -209,12 +216,30 @@ glm::vec2 Canvas2D::text(std::string_view text, glm::vec2 pos, float px, glm::ve
     font = def.get();
   }
   if (!font || text.empty()) return {0, 0};
-  Texture* t = text_texture(text, px, *font);
+  std::string key = std::to_string(reinterpret_cast<uintptr_t>(font)) + ":" + std::to_string(px) + ":";
+  key += text;
+  Texture* t = cached_text(key, [&] { return font->rasterize(text, px); });
+  textured_quad(t, pos, color);
+  return {float(t->width()), float(t->height())};
+}
+
+glm::vec2 Canvas2D::outlined_text(std::string_view text, glm::vec2 pos, float px, glm::vec4 color, int outline,
+                                  glm::vec4 outline_color, float anchor_x, const Font* font) {
+  FontRef def;
+  if (!font) {
+    def = Font::default_font();
+    font = def.get();
+  }
+  if (!font || text.empty()) return {0, 0};
+  char style[160];
+  std::snprintf(style, sizeof style, "%p:%g:%d:%g,%g,%g,%g:%g,%g,%g,%g:", static_cast<const void*>(font), px,
+                outline, color.r, color.g, color.b, color.a, outline_color.r, outline_color.g, outline_color.b,
+                outline_color.a);
+  std::string key = style;
+  key += text;
+  Texture* t = cached_text(key, [&] { return render_text_image(*font, text, px, outline, color, outline_color); });
   const glm::vec2 s{float(t->width()), float(t->height())};
-  const Vertex v[6] = {{pos, {0, 0}, color},          {{pos.x + s.x, pos.y}, {1, 0}, color},
-                       {pos + s, {1, 1}, color},      {pos, {0, 0}, color},
-                       {pos + s, {1, 1}, color},      {{pos.x, pos.y + s.y}, {0, 1}, color}};
-  push(v, 6, t);
+  textured_quad(t, {pos.x - std::floor(s.x * anchor_x), pos.y}, {1, 1, 1, 1});
   return s;
 }
 

@@ -5,6 +5,7 @@
 // counted.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <string_view>
@@ -50,6 +51,11 @@ class Canvas2D {
   // Text with its top-left corner at `pos`; returns its size in pixels.
   glm::vec2 text(std::string_view text, glm::vec2 pos, float px, glm::vec4 color, const Font* font = nullptr);
   glm::vec2 measure_text(std::string_view text, float px, const Font* font = nullptr) const;
+  // Text in `color` over its outline grown by `outline` pixels in `outline_color` (colours drawn
+  // as given). `anchor_x` places `pos` along the picture's width: 0 its left edge, 0.5 its
+  // centre; `pos.y` is its top. Returns its size in pixels.
+  glm::vec2 outlined_text(std::string_view text, glm::vec2 pos, float px, glm::vec4 color, int outline,
+                          glm::vec4 outline_color, float anchor_x = 0.0f, const Font* font = nullptr);
 
   // Clip rectangles (intersected with the enclosing one) and a transform for what follows.
   void push_clip(glm::vec2 pos, glm::vec2 size);
@@ -78,7 +84,9 @@ class Canvas2D {
   void quad(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, glm::vec4 ca, glm::vec4 cb, glm::vec4 cc,
             glm::vec4 cd);
   glm::vec2 xform(glm::vec2 p) const;
-  Texture* text_texture(std::string_view text, float px, const Font& font);
+  // The cached picture of `key`, made by `make` when missing (least recently used dropped).
+  Texture* cached_text(const std::string& key, const std::function<Image()>& make);
+  void textured_quad(Texture* t, glm::vec2 pos, glm::vec4 color);
 
   glm::ivec2 size_{1, 1};
   glm::mat3 xf_{1.0f};

@@ -80,11 +80,12 @@ class MultiMeshInstance3D : public VisualInstance3D {
   GpuHandle gpu_buffer;
   uint64_t gpu_revision = 0;
   // Instances left after culling, for the camera pass (0) and the shadow pass (1): the indices
-  // last uploaded into `buffer`, re-uploaded only when they or the instances change.
+  // the front end chose, uploaded into `buffer` only when they or the instances change.
   struct InstanceSubset {
     GpuHandle buffer;
     std::vector<int> indices;
     uint64_t revision = 0;
+    bool uploaded = false;  // `buffer` holds the instances of `indices`
   };
   InstanceSubset gpu_subsets[2];
   // Each instance's bounds in the node's space, kept for the mesh and instances of `key`.

@@ -116,9 +116,11 @@ bool headless_run(const render::Window* window) {
 
 MainScene::MainScene(CommandLine cli, render::Window* window, render::Renderer* renderer)
     : Node("Main"), cli_(std::move(cli)), window_(window), renderer_(renderer),
-      world_builder_(hub_world) {}
+      world_builder_(hub_world), canvas_(std::make_unique<render::Canvas2D>()) {}
 
-MainScene::~MainScene() = default;
+MainScene::~MainScene() {
+  if (renderer_) renderer_->overlay = nullptr;
+}
 
 void MainScene::ready() {
   if (input::Input* in = client_input()) {
@@ -131,6 +133,7 @@ void MainScene::ready() {
   for (const std::string& l : cli_.unknown_options()) log::line(l);
   add_to_group("main");
   set_process_priority(100);
+  if (renderer_) renderer_->overlay = [this](glm::ivec2 size) { draw_overlay(size); };
   // Every 3D text label, made anywhere at any time, lands on the label layer alone.
   render::Label3D::defaults() = {LABEL_LAYER, render::Filter::LinearMipmap, false};
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -190,7 +193,7 @@ void MainScene::build_targets() {
   label_view_->source = Ref<render::RenderTarget>(label_vp_);
   label_view_->filter = render::Filter::Linear;
   label_view_->visible = false;
-  fps_pic_ = add<OverlayPicture>("FpsLabel");
+  fps_lbl_ = add<FpsLabel>("FpsLabel");
   resize();
 }
 
@@ -340,22 +343,17 @@ void MainScene::update_fps_label(double dt) {
     fps_frames_ = 0;
     fps_t_ = 0.0;
   }
-  fps_pic_->visible = show_fps_;
+  fps_lbl_->visible = show_fps_;
   if (!show_fps_) return;
-  const glm::ivec2 win = window_ ? window_->size() : glm::ivec2(1280, 720);
-  std::string text = vo::format("FPS %d", int(fps_ + 0.5));
-  if (text == fps_text_ && win == fps_size_) return;
-  fps_text_ = text;
-  fps_size_ = win;
-  render::Image pic(std::max(1, win.x), std::max(1, win.y));
-  static const render::FontRef font = render::Font::default_font();
-  if (font) {
-    render::Image t = render::render_text_image(*font, text, 14.0f, 6, {1, 1, 1, 1}, {0, 0, 0, 1});
-    const int x0 = win.x / 2 - 30, y0 = 4;
-    for (int y = 0; y < t.height; ++y)
-      for (int x = 0; x < t.width; ++x) pic.set_pixel(x0 + x, y0 + y, t.pixel(x, y));
-  }
-  fps_pic_->set_image(std::move(pic));
+  fps_lbl_->text = vo::format("FPS %d", int(fps_ + 0.5));
+}
+
+void MainScene::draw_overlay(glm::ivec2 window_size) {
+  canvas_->begin(window_size);
+  for (const auto& c : children())
+    if (auto* item = dynamic_cast<OverlayItem*>(c.get()); item && item->visible && !item->is_queued_for_deletion())
+      item->draw(*canvas_);
+  canvas_->flush(renderer_);
 }
 
 void MainScene::diagnostics() {

@@ -11,7 +11,7 @@
 #include "game/shell/cli.h"
 #include "game/shell/crash_report.h"
 #include "game/shell/client/message_box.h"
-#include "game/shell/client/overlay_picture.h"
+#include "game/shell/client/overlay_item.h"
 #include "game/shell/world_setup.h"
 #include "platform/render/nodes.h"
 #include "platform/render/renderer.h"
@@ -77,8 +77,8 @@ class MainScene : public Node {
   render::RenderTarget* label_vp() const { return label_vp_; }
   render::ScreenPicture* view() const { return view_; }
   render::ScreenPicture* label_view() const { return label_view_; }
-  OverlayPicture* fps_label() const { return fps_pic_; }
-  const std::string& fps_text() const { return fps_text_; }
+  FpsLabel* fps_label() const { return fps_lbl_; }
+  const std::string& fps_text() const { return fps_lbl_->text; }
   render::Camera3D* label_cam() const { return label_cam_; }
   double black_check_timer() const { return black_check_t_; }
   uint32_t world_camera_mask() const { return world_.camera ? world_.camera->cull_mask : 0u; }
@@ -102,6 +102,8 @@ class MainScene : public Node {
   void check_black();
   void follow_world_camera();
   void update_fps_label(double dt);
+  // The 2D layer over the window: the visible overlay items among the children, in order.
+  void draw_overlay(glm::ivec2 window_size);
   // `perf` and `framelog` reports while the world exists.
   void diagnostics();
   void alert_hud(const std::string& text, double seconds);
@@ -123,10 +125,8 @@ class MainScene : public Node {
   render::Camera3D* label_cam_ = nullptr;
   render::ScreenPicture* label_view_ = nullptr;
   uint64_t size_serial_ = 0;
-  // The frame-rate label: a window-sized picture, redrawn when its text or the window changes.
-  OverlayPicture* fps_pic_ = nullptr;
-  std::string fps_text_;
-  glm::ivec2 fps_size_{0, 0};
+  std::unique_ptr<render::Canvas2D> canvas_;
+  FpsLabel* fps_lbl_ = nullptr;
   double fps_t_ = 0.0;
   int fps_frames_ = 0;
   double last_real_ = -1.0;

@@ -6,41 +6,12 @@
 
 #include <SDL.h>
 
-#include "game/shell/client/overlay_picture.h"
 #include "platform/input/input.h"
 #include "platform/render/text.h"
 
 namespace vo::shell {
 
 namespace {
-
-void fill(render::Image& img, const BoxRect& r, glm::u8vec4 c) {
-  for (int y = r.pos.y; y < r.pos.y + r.size.y; ++y)
-    for (int x = r.pos.x; x < r.pos.x + r.size.x; ++x) img.set_pixel(x, y, c);
-}
-
-void frame(render::Image& img, const BoxRect& r, glm::u8vec4 c, int w) {
-  fill(img, {r.pos, {r.size.x, w}}, c);
-  fill(img, {{r.pos.x, r.pos.y + r.size.y - w}, {r.size.x, w}}, c);
-  fill(img, {r.pos, {w, r.size.y}}, c);
-  fill(img, {{r.pos.x + r.size.x - w, r.pos.y}, {w, r.size.y}}, c);
-}
-
-// Draws white-on-outline text with its top centre at (cx, y), alpha-blended over the picture.
-void text_at(render::Image& img, const render::Font& font, const std::string& s, float px, int cx, int y) {
-  if (s.empty()) return;
-  render::Image t = render::render_text_image(font, s, px, 2, {1, 1, 1, 1}, {0, 0, 0, 0.8f});
-  const int x0 = cx - t.width / 2;
-  for (int j = 0; j < t.height; ++j)
-    for (int i = 0; i < t.width; ++i) {
-      glm::vec4 src = t.pixelf(i, j);
-      if (src.a <= 0.0f) continue;
-      glm::vec4 dst = img.pixelf(x0 + i, y + j);
-      glm::vec4 out = src * src.a + dst * (1.0f - src.a);
-      out.a = src.a + dst.a * (1.0f - src.a);
-      img.set_pixel(x0 + i, y + j, glm::u8vec4(glm::clamp(out, 0.0f, 1.0f) * 255.0f + 0.5f));
-    }
-}
 
 // Greedy word wrap to `width` pixels.
 std::vector<std::string> wrap(const render::Font& font, const std::string& text, float px, int width) {
@@ -78,60 +49,62 @@ BoxLayout layout_box(glm::ivec2 window, glm::ivec2 size, int buttons, float scal
 
 MessageBox::MessageBox(render::Window* window, std::string title, std::string text, glm::ivec2 size,
                        std::vector<std::string> buttons)
-    : Node("MessageBox"), window_(window), title_(std::move(title)), text_(std::move(text)), size_(size),
-      buttons_(std::move(buttons)) {
-  pic_ = add<OverlayPicture>("Picture");
-}
+    : OverlayItem("MessageBox"), window_(window), title_(std::move(title)), text_(std::move(text)), size_(size),
+      buttons_(std::move(buttons)) {}
 
-void MessageBox::set_text(std::string text) {
-  text_ = std::move(text);
-  dirty_ = true;
-}
+void MessageBox::set_text(std::string text) { text_ = std::move(text); }
 
 void MessageBox::popup() {
   showing_ = true;
-  dirty_ = true;
-  redraw();
+  visible = true;
+  relayout();
 }
 
 void MessageBox::hide() {
   showing_ = false;
-  pic_->visible = false;
+  visible = false;
 }
 
 void MessageBox::process(double) {
-  if (showing_ && window_ && window_->size() != drawn_for_) dirty_ = true;
-  if (showing_ && dirty_) redraw();
+  if (showing_ && window_ && window_->size() != laid_out_for_) relayout();
 }
 
-void MessageBox::redraw() {
+void MessageBox::relayout() {
   const glm::ivec2 win = window_ ? window_->size() : glm::ivec2(1280, 720);
   const float scale = window_ ? window_->ui_scale : 1.0f;
   layout_ = layout_box(win, size_, int(buttons_.size()), scale);
-  drawn_for_ = win;
-  dirty_ = false;
-  pic_->visible = showing_;
-  render::Image img(std::max(1, win.x), std::max(1, win.y));
-  fill(img, layout_.panel, {22, 26, 38, 240});
-  frame(img, layout_.panel, {196, 164, 92, 255}, std::max(1, int(2 * scale)));
-  static const render::FontRef font = render::Font::default_font();
+  laid_out_for_ = win;
+}
+
+void MessageBox::draw(render::Canvas2D& canvas) {
+  const float scale = window_ ? window_->ui_scale : 1.0f;
+  auto fill = [&](const BoxRect& r, glm::vec4 c) { canvas.rect(glm::vec2(r.pos), glm::vec2(r.size), c / 255.0f); };
+  auto frame = [&](const BoxRect& r, glm::vec4 c, int w) {
+    canvas.rect_outline(glm::vec2(r.pos), glm::vec2(r.size), c / 255.0f, float(w));
+  };
+  // White text over a dark outline, its top centre at (cx, y).
+  auto text_at = [&](const std::string& s, float px, int cx, int y) {
+    canvas.outlined_text(s, {float(cx), float(y)}, px, {1, 1, 1, 1}, 2, {0, 0, 0, 0.8f}, 0.5f);
+  };
+  fill(layout_.panel, {22, 26, 38, 240});
+  frame(layout_.panel, {196, 164, 92, 255}, std::max(1, int(2 * scale)));
+  const render::FontRef font = render::Font::default_font();
   if (font) {
     const int cx = layout_.panel.pos.x + layout_.panel.size.x / 2;
     int y = layout_.panel.pos.y + int(10 * scale);
-    text_at(img, *font, title_, 17.0f * scale, cx, y);
+    text_at(title_, 17.0f * scale, cx, y);
     y += int(30 * scale);
     for (const std::string& line : wrap(*font, text_, 14.0f * scale, layout_.panel.size.x - int(28 * scale))) {
-      text_at(img, *font, line, 14.0f * scale, cx, y);
+      text_at(line, 14.0f * scale, cx, y);
       y += int(font->line_height(14.0f * scale)) + 2;
     }
   }
   for (size_t i = 0; i < layout_.buttons.size(); ++i) {
     const BoxRect& b = layout_.buttons[i];
-    fill(img, b, i == 0 ? glm::u8vec4(70, 92, 60, 255) : glm::u8vec4(66, 70, 92, 255));
-    frame(img, b, {196, 164, 92, 255}, std::max(1, int(scale)));
-    if (font) text_at(img, *font, buttons_[i], 14.0f * scale, b.pos.x + b.size.x / 2, b.pos.y + int(6 * scale));
+    fill(b, i == 0 ? glm::vec4(70, 92, 60, 255) : glm::vec4(66, 70, 92, 255));
+    frame(b, {196, 164, 92, 255}, std::max(1, int(scale)));
+    if (font) text_at(buttons_[i], 14.0f * scale, b.pos.x + b.size.x / 2, b.pos.y + int(6 * scale));
   }
-  pic_->set_image(std::move(img));
 }
 
 void MessageBox::handle(input::InputEvent& e) {

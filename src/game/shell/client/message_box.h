@@ -1,5 +1,5 @@
-// A modal message box drawn by the shell itself: a titled panel centred in the window with a
-// text and one or two buttons, answering mouse clicks, touches, Return (first button) and the
+// A modal message box drawn by the shell itself over the window: a titled panel centred in the
+// window with a text and one or two buttons, answering mouse clicks, touches, Return (first button) and the
 // cancel action (last button). Used for `_alert` and the exit confirmation.
 #pragma once
 #include <functional>
@@ -8,17 +8,14 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/render/nodes.h"
+#include "game/shell/client/overlay_item.h"
 #include "platform/render/window.h"
-#include "platform/scene/node.h"
 
 namespace vo::input {
 struct InputEvent;
 }
 
 namespace vo::shell {
-
-class OverlayPicture;
 
 struct BoxRect {
   glm::ivec2 pos{0}, size{0};
@@ -33,7 +30,7 @@ struct BoxLayout {
 // The panel of `size` (scaled) centred in the window, its buttons side by side along its bottom.
 BoxLayout layout_box(glm::ivec2 window, glm::ivec2 size, int buttons, float scale);
 
-class MessageBox : public Node {
+class MessageBox : public OverlayItem {
  public:
   // `buttons`: labels, the confirming one first.
   MessageBox(render::Window* window, std::string title, std::string text, glm::ivec2 size,
@@ -48,21 +45,21 @@ class MessageBox : public Node {
   // Takes the events meant for the box while it shows (marks them handled).
   void handle(input::InputEvent& e);
   const BoxLayout& layout() const { return layout_; }
+  void draw(render::Canvas2D& canvas) override;
 
  protected:
   void process(double dt) override;
 
  private:
-  void redraw();
+  // Lays the box out for the window's size.
+  void relayout();
   render::Window* window_;
   std::string title_, text_;
   glm::ivec2 size_;
   std::vector<std::string> buttons_;
-  OverlayPicture* pic_ = nullptr;
   BoxLayout layout_;
-  glm::ivec2 drawn_for_{0};
+  glm::ivec2 laid_out_for_{0};
   bool showing_ = false;
-  bool dirty_ = true;
 };
 
 }  // namespace vo::shell

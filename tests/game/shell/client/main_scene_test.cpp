@@ -128,6 +128,18 @@ TEST_F(MainSceneGl, TargetsFollowTheOptions) {
   frames(0.6);
   EXPECT_TRUE(m->fps_label()->visible);
   EXPECT_EQ(m->fps_text(), "FPS 10");  // ten frames of 0.1 s each second
+  // Drawn over the black world: white text from 30 pixels left of the centre, 4 from the top.
+  render::Image shown = Gl::get().renderer->read_window();
+  shown.save_png(render::testing::out_path("fps_label.png"));
+  int white = 0, elsewhere = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < win.x; ++x) {
+      const bool lit = shown.pixel(x, y).r > 200;
+      const bool in_label = x >= win.x / 2 - 30 && x < win.x / 2 + 60 && y >= 4;
+      (in_label ? white : elsewhere) += lit;
+    }
+  EXPECT_GT(white, 20);
+  EXPECT_EQ(elsewhere, 0);
 
   // The window shrinks: both targets follow, never below 64 x 36.
   Gl::get().window->set_size({100, 50});
@@ -244,6 +256,7 @@ TEST_F(MainSceneGl, AlertShowsAModalBoxUntilConfirmed) {
   frames(0.1);
   render::Image pic = Gl::get().renderer->read_window();
   ASSERT_FALSE(pic.empty());
+  pic.save_png(render::testing::out_path("message_box.png"));
   const BoxLayout& l = box->layout();
   EXPECT_EQ(l.panel.size, glm::ivec2(420, 150));
   EXPECT_EQ(l.panel.pos + l.panel.size / 2, pic.width > 0 ? glm::ivec2(pic.width, pic.height) / 2 : glm::ivec2(0));

@@ -1,0 +1,57 @@
+// Culling geometry of the renderer's front end, free of OpenGL: the planes of a view volume,
+// boxes carried by transforms, convex hexahedra and where two of them meet, and the region of
+// the sun's map where shadows are seen.
+#pragma once
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/render/resources.h"
+
+namespace vo::render {
+
+// The six planes of a view-projection (normals pointing inward, normalised).
+struct Frustum {
+  glm::vec4 planes[6];
+  explicit Frustum(const glm::mat4& vp);
+  bool sphere(glm::vec3 c, float r) const;
+  enum Side { Outside, Partly, Inside };
+  Side box(const Aabb& b) const;
+};
+
+// Where shadows are seen, in the light's space (x, y across the light, z toward the sun): the
+// boxes of the visible parts of the receivers. A caster matters when its light-space box covers
+// one of them across the light and reaches toward the sun at least as far as that box's far end
+// (the caster then lies on the way from a visible receiver to the sun).
+struct ShadowReach {
+  std::vector<Aabb> receivers;
+  glm::vec2 lo{0}, hi{0};  // the map's square
+  Frustum::Side box(const Aabb& b) const;
+};
+
+// The bounds of a box carried by an affine transform (the same as transforming its corners).
+Aabb box_through(const glm::mat4& m, const Aabb& b);
+
+// A box grown for geometry whose custom vertex code moves vertices a little (swaying blades).
+Aabb with_vertex_margin(Aabb b);
+
+// A convex hexahedron by its corners, indexed by bits as an Aabb's (x: 1, y: 2, z: 4), with its
+// face planes pointing inward.
+struct Hexa {
+  glm::vec3 c[8];
+  glm::vec4 planes[6];
+  explicit Hexa(const glm::vec3 (&corners)[8]);
+  // Padded so that flat boxes (a quad) still have a volume.
+  static Hexa of(const Aabb& b);
+  bool inside(glm::vec3 p, float eps) const;
+};
+
+// Appends the corner points of the intersection of two convex hexahedra (none when they do not
+// meet): the corners of each inside the other and where the edges of each cross the faces of
+// the other.
+void intersection_points(const Hexa& a, const Hexa& b, std::vector<glm::vec3>& out);
+
+}  // namespace vo::render

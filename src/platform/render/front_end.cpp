@@ -1,0 +1,325 @@
+#include "platform/render/front_end.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/renderer.h"
+
+namespace vo::render {
+
+namespace {
+
+void collect(Node* n, SceneData& sd, bool is_root) {
+  if (!is_root) {
+    if (auto* rt = dynamic_cast<RenderTarget*>(n); rt && rt->own_world) return;
+  }
+  if (auto* n3 = dynamic_cast<Node3D*>(n)) {
+    if (!n3->visible()) return;
+    if (auto* vi = dynamic_cast<VisualInstance3D*>(n)) {
+      sd.visuals.push_back(vi);
+    } else if (auto* dl = dynamic_cast<DirectionalLight3D*>(n)) {
+      sd.suns.push_back(dl);
+    } else if (auto* pl = dynamic_cast<PointLight3D*>(n)) {
+      sd.points.push_back(pl);
+    } else if (auto* cam = dynamic_cast<Camera3D*>(n)) {
+      if (cam->current && !sd.current_camera) sd.current_camera = cam;
+    }
+  } else if (auto* we = dynamic_cast<WorldEnvironment*>(n)) {
+    if (!sd.env && we->environment) sd.env = we->environment.get();
+  }
+  for (auto& c : n->children()) collect(c.get(), sd, false);
+}
+
+void set_bounds(DrawItem& it, const Aabb& box) {
+  if (box.valid) {
+    it.box = box;
+  } else {
+    it.box.lo = glm::vec3(it.model[3]) - 1.0f;
+    it.box.hi = glm::vec3(it.model[3]) + 1.0f;
+    it.box.valid = true;
+  }
+  it.center = it.box.center();
+  it.radius = glm::length(it.box.extent());
+}
+
+int priority(const DrawItem& it) { return it.material ? it.material->render_priority : 0; }
+
+}  // namespace
+
+View view_of(const Camera3D& cam, glm::ivec2 size) {
+  View v;
+  v.size = size;
+  v.view = cam.view_matrix();
+  v.proj = cam.projection_matrix(float(size.x) / float(size.y));
+  v.near = cam.near;
+  v.far = cam.far;
+  const glm::mat4 cw = cam.global_transform();
+  v.cam_pos = glm::vec3(cw[3]);
+  v.cam_fwd = -glm::normalize(glm::vec3(cw[2]));
+  v.cam_right = glm::normalize(glm::vec3(cw[0]));
+  v.cam_up = glm::normalize(glm::vec3(cw[1]));
+  return v;
+}
+
+void collect_scene(Node* root, SceneData& sd) { collect(root, sd, true); }
+
+void build_items(const SceneData& sd, Camera3D* cam, const View& v, std::vector<DrawItem>& items) {
+  for (VisualInstance3D* n : sd.visuals) {
+    if (cam && (n->layers & cam->cull_mask) == 0) continue;
+    n->prepare_draw(cam, v.size);
+    if (auto* mi = dynamic_cast<MeshInstance3D*>(n)) {
+      if (mi->mesh) {
+        const glm::mat4 m = glm::scale(mi->global_transform(), glm::vec3(mi->draw_scale));
+        for (size_t i = 0; i < mi->mesh->surface_count(); ++i) {
+          if (mi->mesh->surface(i).data.empty()) continue;
+          DrawItem it;
+          it.mesh = mi->mesh.get();
+          it.surface = i;
+          it.material = mi->material_for(i).get();
+          it.model = m;
+          it.cast_shadow = mi->cast_shadow;
+          set_bounds(it, mi->mesh->aabb().transformed(m));
+          items.push_back(it);
+        }
+      }
+    } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(n)) {
+      if (mm->mesh && mm->drawn_count() > 0) {
+        const glm::mat4 m = glm::scale(mm->global_transform(), glm::vec3(mm->draw_scale));
+        const Aabb box = mm->aabb().transformed(m);
+        for (size_t i = 0; i < mm->mesh->surface_count(); ++i) {
+          if (mm->mesh->surface(i).data.empty()) continue;
+          DrawItem it;
+          it.mesh = mm->mesh.get();
+          it.surface = i;
+          it.material =
+              mm->material_override ? mm->material_override.get() : mm->mesh->surface(i).material.get();
+          it.model = m;
+          it.multi = mm;
+          it.instances = mm->drawn_count();
+          it.cast_shadow = mm->cast_shadow;
+          set_bounds(it, box);
+          items.push_back(it);
+        }
+      }
+    }
+  }
+  for (auto& it : items) it.depth = glm::dot(it.center - v.cam_pos, v.cam_fwd);
+}
+
+void sort_opaque(std::vector<DrawItem>& items) {
+  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (priority(a) != priority(b)) return priority(a) < priority(b);
+    return a.depth < b.depth;
+  });
+}
+
+void sort_blended(std::vector<DrawItem>& items) {
+  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (priority(a) != priority(b)) return priority(a) < priority(b);
+    return a.depth > b.depth;
+  });
+}
+
+void sort_screen(std::vector<DrawItem>& items) {
+  std::stable_sort(items.begin(), items.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return priority(a) < priority(b); });
+}
+
+template <class SideOf>
+bool FrontEnd::cull_instances(DrawItem& it, int slot, const glm::mat4& space, SideOf side, FrameStats& stats) {
+  MultiMeshInstance3D& mm = *it.multi;
+  const Aabb& mb = it.mesh->aabb();
+  if (!mb.valid) return true;
+  const uint64_t key = mm.revision() * 1000003u ^ it.mesh->revision() * 7919u ^ uint64_t(it.instances);
+  std::vector<Aabb>& boxes = mm.gpu_instance_boxes;
+  if (mm.gpu_instance_boxes_key != key || int(boxes.size()) != it.instances) {
+    boxes.resize(size_t(it.instances));
+    for (int i = 0; i < it.instances; ++i) boxes[size_t(i)] = box_through(mm.instance_transform(i), mb);
+    mm.gpu_instance_boxes_key = key;
+  }
+  std::vector<int>& keep = scratch_indices_;
+  keep.clear();
+  for (int i = 0; i < it.instances; ++i)
+    if (side(box_through(space, boxes[size_t(i)])) != Frustum::Outside) keep.push_back(i);
+  int64_t& culled = slot == 0 ? stats.instances_culled : stats.shadow_instances_culled;
+  culled += it.instances - int64_t(keep.size());
+  if (keep.empty()) return false;
+  if (int(keep.size()) == it.instances) return true;
+  MultiMeshInstance3D::InstanceSubset& sub = mm.gpu_subsets[slot];
+  if (sub.revision != mm.revision() || sub.indices != keep) {
+    sub.indices = keep;
+    sub.revision = mm.revision();
+    sub.uploaded = false;
+  }
+  it.subset = &sub;
+  it.instances = int(keep.size());
+  return true;
+}
+
+template <class Test>
+bool FrontEnd::cull_runs(DrawItem& d, const glm::mat4& to_test, Test&& test) {
+  const std::vector<MeshRun>& runs = d.mesh->runs(d.surface);
+  if (runs.empty()) return true;
+  const size_t start = ranges_.size();
+  for (const MeshRun& r : runs) {
+    if (test(box_through(to_test, r.box)) == Frustum::Outside) continue;
+    if (ranges_.size() > start && ranges_.back().first + ranges_.back().count == r.first)
+      ranges_.back().count += r.count;
+    else
+      ranges_.push_back({r.first, r.count, Aabb()});
+  }
+  const size_t kept = ranges_.size() - start;
+  if (kept == 0) return false;
+  if (kept == 1 && ranges_[start].first == 0 && ranges_[start].count == runs.back().first + runs.back().count) {
+    ranges_.resize(start);
+    return true;
+  }
+  d.range_first = uint32_t(start);
+  d.range_count = uint32_t(kept);
+  return true;
+}
+
+void FrontEnd::split_visible(const std::vector<DrawItem>& items, const View& v, VisibleSets& out,
+                             FrameStats& stats) {
+  out.opaque.clear();
+  out.screen.clear();
+  out.blended.clear();
+  const Frustum view_frustum(v.proj * v.view);
+  for (auto& it : items) {
+    const Material* m = it.material;
+    // Billboards are sized on screen and custom vertex code may move vertices: those keep the
+    // looser sphere, and their instances a margin.
+    const bool billboard = m && m->billboard;
+    const bool moved = billboard || (m && m->shader && m->shader->has_vertex());
+    const Frustum::Side side = !moved ? view_frustum.box(it.box)
+                               : view_frustum.sphere(it.center, it.radius) ? Frustum::Partly
+                                                                           : Frustum::Outside;
+    if (side == Frustum::Outside) continue;
+    DrawItem d = it;
+    if (d.multi && !billboard && side == Frustum::Partly && d.instances >= kCullInstancesFrom) {
+      const bool any = cull_instances(
+          d, 0, d.model, [&](const Aabb& b) { return view_frustum.box(moved ? with_vertex_margin(b) : b); },
+          stats);
+      if (!any) continue;
+    }
+    if (m && m->reads_screen)
+      out.screen.push_back(d);
+    else if (m && m->transparent())
+      out.blended.push_back(d);
+    else
+      out.opaque.push_back(d);
+  }
+}
+
+bool FrontEnd::fit_shadow(glm::vec3 light_dir, float max_distance, const View& v, const std::vector<DrawItem>& items,
+                          std::initializer_list<const std::vector<DrawItem>*> seen, int map_size, ShadowFit& out,
+                          FrameStats& stats) {
+  out.casters.clear();
+  ranges_.clear();
+  const glm::vec3 ldir = glm::normalize(light_dir);
+  const glm::vec3 up = std::abs(ldir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  // The light's view turns about the world origin only, so snapping the map to whole texels
+  // keeps shadow edges still while the camera moves.
+  const glm::mat4 lview = glm::lookAt(glm::vec3(0), ldir, up);
+  // The view volume between the near plane and the shadow distance.
+  const glm::mat4 inv = glm::inverse(v.proj * v.view);
+  const float far_d = std::min(v.far, v.near + max_distance);
+  const glm::vec4 fz = v.proj * glm::vec4(0, 0, -far_d, 1);
+  const float fzn = fz.z / fz.w;
+  glm::vec3 corners[8];
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec4 c = inv * glm::vec4((i & 1) ? 1.f : -1.f, (i & 2) ? 1.f : -1.f, (i & 4) ? fzn : -1.0f, 1.f);
+    corners[i] = glm::vec3(c) / c.w;
+    const glm::vec3 p = glm::vec3(lview * glm::vec4(corners[i], 1));
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  // Receivers: the parts of what the camera sees that lie in that stretch, in light space, by
+  // the pieces of meshes and the instances of batches.
+  const Hexa stretch(corners);
+  ShadowReach& reach = reach_;
+  reach.receivers.clear();
+  glm::vec3 rlo(1e30f), rhi(-1e30f);
+  std::vector<glm::vec3>& pts = scratch_points_;
+  auto receive = [&](const Aabb& world_box) {
+    pts.clear();
+    intersection_points(stretch, Hexa::of(world_box), pts);
+    Aabb lb;
+    for (const glm::vec3& p : pts) lb.add(glm::vec3(lview * glm::vec4(p, 1)));
+    if (!lb.valid) return;
+    lb.lo = glm::max(lb.lo, lo);
+    lb.hi = glm::min(lb.hi, hi);
+    if (lb.lo.x > lb.hi.x || lb.lo.y > lb.hi.y || lb.lo.z > lb.hi.z) return;
+    rlo = glm::min(rlo, lb.lo);
+    rhi = glm::max(rhi, lb.hi);
+    // Filtering reads the map a little around each point.
+    lb.lo -= glm::vec3(0.5f, 0.5f, 0.5f);
+    lb.hi += glm::vec3(0.5f, 0.5f, 0.5f);
+    reach.receivers.push_back(lb);
+  };
+  for (const std::vector<DrawItem>* list : seen)
+    for (const DrawItem& it : *list) {
+      const Material* m = it.material;
+      if (m && (m->unshaded || !m->receive_shadow)) continue;
+      if (it.multi && it.instances <= kReceiverInstancesUpTo && it.mesh->aabb().valid) {
+        for (int k = 0; k < it.instances; ++k) {
+          const int i = it.subset ? it.subset->indices[size_t(k)] : k;
+          receive(it.mesh->aabb().transformed(it.model * it.multi->instance_transform(i)));
+        }
+      } else if (!it.multi && it.mesh->pieces().size() > 1) {
+        for (const Aabb& piece : it.mesh->pieces()) receive(piece.transformed(it.model));
+      } else {
+        receive(it.box);
+      }
+    }
+  if (rlo.x > rhi.x || rlo.y > rhi.y || rlo.z > rhi.z) return false;
+  // A square in coarse steps, snapped to whole texels, so that shadow edges do not crawl.
+  float ext = std::max(rhi.x - rlo.x, rhi.y - rlo.y) * 0.5f + 1.0f;
+  ext = std::ceil(ext / 4.0f) * 4.0f;
+  const float texel = 2.0f * ext / float(map_size);
+  const glm::vec2 mid = glm::floor((glm::vec2(rlo) + glm::vec2(rhi)) * 0.5f / texel) * texel;
+  reach.lo = mid - ext;
+  reach.hi = mid + ext;
+
+  std::vector<DrawItem>& casters = out.casters;
+  float zmax = rhi.z;
+  for (const DrawItem& it : items) {
+    const Material* m = it.material;
+    if (!it.cast_shadow || (m && (!m->cast_shadow || m->transparent() || m->unshaded || m->billboard))) continue;
+    // Custom vertex code may move vertices a little: such casters get a margin.
+    const bool moved = m && m->shader && m->shader->has_vertex();
+    auto widen = [&](const Aabb& b) { return moved ? with_vertex_margin(b) : b; };
+    const Aabb lb = widen(it.box.transformed(lview));
+    const Frustum::Side side = reach.box(lb);
+    if (side == Frustum::Outside) continue;
+    DrawItem d = it;
+    if (d.multi && side == Frustum::Partly && d.instances >= kCullInstancesFrom &&
+        !cull_instances(d, 1, lview * d.model, [&](const Aabb& b) { return reach.box(widen(b)); }, stats))
+      continue;
+    // The map's depth range still takes the whole mesh, so that cutting it changes no depth.
+    zmax = std::max(zmax, lb.hi.z);
+    if (!d.multi && side == Frustum::Partly &&
+        !cull_runs(d, lview * d.model, [&](const Aabb& b) { return reach.box(widen(b)); }))
+      continue;
+    d.depth = -lb.hi.z;  // nearest the sun first: later casters fail the depth test early
+    casters.push_back(d);
+  }
+  if (casters.empty()) return false;
+  std::stable_sort(casters.begin(), casters.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
+  // Depth precision: casters far above the receivers are not worth a coarser map.
+  zmax = std::min(zmax, rhi.z + 500.0f);
+  out.light_view = lview;
+  out.lo = reach.lo;
+  out.hi = reach.hi;
+  out.z_near = -(zmax + 1.0f);
+  out.z_far = -(rlo.z - 1.0f);
+  const glm::mat4 lproj = glm::ortho(reach.lo.x, reach.hi.x, reach.lo.y, reach.hi.y, out.z_near, out.z_far);
+  out.light_vp = lproj * lview;
+  return true;
+}
+
+}  // namespace vo::render

@@ -1,0 +1,171 @@
+// Inside the renderer: its OpenGL objects and the passes that draw with them. Each pass has its
+// own file (pass_*.cpp); programs, uploads and the one draw of an item are shared by all of
+// them. What to draw and in which order comes from the front end (front_end.h).
+#pragma once
+#include <epoxy/gl.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/render/front_end.h"
+#include "platform/render/renderer.h"
+
+namespace vo::render {
+
+inline glm::vec3 lin(glm::vec3 c) { return srgb_to_linear(c); }
+inline glm::vec4 lin(glm::vec4 c) { return {srgb_to_linear(glm::vec3(c)), c.a}; }
+
+GLuint make_tex(glm::ivec2 size, GLint ifmt, GLenum fmt, GLenum type, GLint filter);
+GLuint make_fbo(GLuint color, GLuint depth);
+void delete_handle(const GpuHandle& h);
+
+// Per-target GL objects.
+struct TargetGpu {
+  glm::ivec2 size{0, 0};
+  int samples = 0;
+  GLuint fbo_ms = 0, rb_color_ms = 0, rb_depth_ms = 0;
+  GLuint fbo_hdr = 0, tex_hdr = 0, tex_depth = 0;
+  GLuint fbo_out = 0, tex_out = 0;
+  GLuint fbo_copy = 0, tex_copy = 0, tex_copy_depth = 0;
+  GLuint fbo_glow[2] = {0, 0}, tex_glow[2] = {0, 0};
+  glm::ivec2 glow_size{0, 0};
+  bool has_picture = false;
+  ~TargetGpu();
+  GLuint scene_fbo() const { return samples > 0 ? fbo_ms : fbo_hdr; }
+};
+
+struct Program {
+  GLuint id = 0;
+  // The pass whose per-pass uniforms (camera, lights, fog) the program holds now.
+  uint64_t pass_stamp = 0;
+  std::unordered_map<std::string, GLint> locs;
+  std::unordered_map<const char*, GLint> literal_locs;  // keyed by the literal's address
+  GLint loc(const std::string& name) {
+    auto it = locs.find(name);
+    if (it != locs.end()) return it->second;
+    GLint l = glGetUniformLocation(id, name.c_str());
+    locs.emplace(name, l);
+    return l;
+  }
+  GLint loc(const char* literal) {
+    auto it = literal_locs.find(literal);
+    if (it != literal_locs.end()) return it->second;
+    GLint l = glGetUniformLocation(id, literal);
+    literal_locs.emplace(literal, l);
+    return l;
+  }
+  void set(const char* n, float v) { glUniform1f(loc(n), v); }
+  void set(const char* n, int v) { glUniform1i(loc(n), v); }
+  void set(const char* n, glm::vec2 v) { glUniform2fv(loc(n), 1, glm::value_ptr(v)); }
+  void set(const char* n, glm::vec3 v) { glUniform3fv(loc(n), 1, glm::value_ptr(v)); }
+  void set(const char* n, glm::vec4 v) { glUniform4fv(loc(n), 1, glm::value_ptr(v)); }
+  void set(const char* n, const glm::mat4& v) { glUniformMatrix4fv(loc(n), 1, GL_FALSE, glm::value_ptr(v)); }
+};
+
+struct PointInfo {
+  glm::vec3 pos;
+  glm::vec3 color;  // linear, energy and fade applied
+  float range;
+  float attenuation;
+};
+
+// The lights, fog and shadow map of one camera pass, as the surface programs take them.
+struct LightSetup {
+  glm::vec3 ambient{0};
+  int dir_count = 0;
+  glm::vec3 dir_dir[4];
+  glm::vec3 dir_color[4];
+  int shadow_light = -1;
+  glm::mat4 shadow_matrix{1.0f};
+  float shadow_bias = 0.03f;
+  int fog_mode = 0;
+  glm::vec3 fog_color{0};
+  glm::vec3 fog_params{0};
+  std::vector<PointInfo> points;
+  GLuint screen_tex = 0, screen_depth = 0;
+};
+
+struct Renderer::Impl {
+  std::map<std::string, std::unique_ptr<Program>> programs;
+  std::map<std::string, std::string> engine_sources;
+  std::unordered_map<uint64_t, Program*> surface_cache;
+  GLuint empty_vao = 0;
+  GLuint shadow_fbo = 0, shadow_tex = 0;
+  int shadow_tex_size = 0;
+  GLuint white_tex = 0;
+  GLuint dummy_shadow_tex = 0;
+  int max_samples = 0;
+  int max_texture_size = 4096;
+  double time = 0;
+  FrameStats* stats = nullptr;
+  Renderer* owner = nullptr;
+  int failed_programs = 0;
+  FrontEnd front;
+  // Reused from frame to frame.
+  std::vector<DrawItem> items;
+  VisibleSets sets;
+  ShadowFit shadow_fit;
+  std::vector<float> scratch_floats;
+  // Starts a pass: programs take their per-pass uniforms again at their first draw in it.
+  uint64_t pass_stamp = 0;
+  GLuint bound_program = 0;
+
+  // ---- programs (gl_programs.cpp) ----
+  const std::string& engine_source(const std::string& name);
+  // Builds (once) the program for a key from its complete vertex and fragment sources.
+  Program* program(const std::string& key, const std::function<std::pair<std::string, std::string>()>& make);
+  Program* surface_program(const Material& m, bool instanced, bool instance_color, bool shadow);
+  Program* fullscreen_program(const std::string& name, const Shader* user = nullptr);
+  void draw_fullscreen();
+
+  // ---- resources and targets (gl_resources.cpp) ----
+  void upload_texture(Texture& t);
+  static GLuint gl_name(const Texture& t) { return t.external() ? t.external() : t.gpu.id; }
+  void upload_surface(Mesh::Surface& s);
+  void upload_instances(MultiMeshInstance3D& mm);
+  void upload_subset(const MultiMeshInstance3D& mm, MultiMeshInstance3D::InstanceSubset& sub);
+  // Writes the transforms and linear colours of the batch's instances (all, or those listed).
+  void fill_instances(const MultiMeshInstance3D& mm, GLuint buffer, const std::vector<int>* only);
+  void bind_instances(GLuint buffer);
+  void ensure_target(RenderTarget& t, TargetGpu*& g);
+  void ensure_copy(TargetGpu& g);
+  void ensure_glow(TargetGpu& g);
+  void ensure_shadow(int size);
+
+  // ---- one draw (gl_draw.cpp) ----
+  void begin_pass() {
+    ++pass_stamp;
+    bound_program = 0;
+  }
+  void set_material_state(const Material& m, bool shadow_pass);
+  int bind_params(Program& p, const ShaderParams& params, int unit);
+  void draw_item(const DrawItem& it, const View& v, const LightSetup& ls, bool shadow_pass,
+                 const glm::mat4& light_vp);
+
+  // ---- passes ----
+  // The sun's depth map of the fitted casters (pass_shadow.cpp).
+  void shadow_pass(const ShadowFit& fit, const View& v, const LightSetup& ls, int size);
+  // Opaque items front to back, then the sky behind them (pass_world.cpp).
+  void world_pass(std::vector<DrawItem>& opaque, const View& v, const LightSetup& ls, const Environment& env,
+                  const SceneData& sd, const Camera3D& cam, bool sky);
+  // Items that read the picture drawn so far (outlines) over a copy of it (pass_outline.cpp).
+  void outline_pass(std::vector<DrawItem>& screen, TargetGpu& g, const View& v, LightSetup& ls);
+  // Blended items back to front: labels, water, particles (pass_label.cpp).
+  void label_pass(std::vector<DrawItem>& blended, const View& v, const LightSetup& ls);
+  // Resolve, glow and the finish into the 8-bit picture (pass_post.cpp).
+  void post_pass(RenderTarget& t, TargetGpu& g, const Environment& env, bool ssao_on, const glm::mat4& cam_proj);
+  // The window's full-window pictures (pass_overlay.cpp); the 2D layer follows them.
+  void picture_pass(const std::vector<ScreenPicture*>& pics, glm::ivec2 window_size, double real_time);
+
+  // One target: the front end's sets, then the passes (renderer.cpp).
+  void render(RenderTarget& t, SceneTree* tree, int shadow_size);
+};
+
+}  // namespace vo::render

@@ -1,0 +1,319 @@
+// The renderer's GPU copies of textures, meshes and instance batches, and the frame buffers of
+// render targets and of the shadow map.
+#include <algorithm>
+#include <cstring>
+
+#include "core/log.h"
+#include "platform/render/gl_impl.h"
+
+namespace vo::render {
+
+void delete_handle(const GpuHandle& h) {
+  GLuint id = h.id;
+  switch (h.kind) {
+    case GpuHandle::Buffer:
+      glDeleteBuffers(1, &id);
+      break;
+    case GpuHandle::VertexArray:
+      glDeleteVertexArrays(1, &id);
+      break;
+    case GpuHandle::Texture:
+      glDeleteTextures(1, &id);
+      break;
+    case GpuHandle::Framebuffer:
+      glDeleteFramebuffers(1, &id);
+      break;
+    case GpuHandle::Renderbuffer:
+      glDeleteRenderbuffers(1, &id);
+      break;
+    default:
+      break;
+  }
+}
+
+GLuint make_tex(glm::ivec2 size, GLint ifmt, GLenum fmt, GLenum type, GLint filter) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexImage2D(GL_TEXTURE_2D, 0, ifmt, size.x, size.y, 0, fmt, type, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t;
+}
+
+GLuint make_fbo(GLuint color, GLuint depth) {
+  GLuint f = 0;
+  glGenFramebuffers(1, &f);
+  glBindFramebuffer(GL_FRAMEBUFFER, f);
+  if (color) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+  if (depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+  return f;
+}
+
+TargetGpu::~TargetGpu() {
+  auto rel = [](GLuint id, GpuHandle::Kind k) { release_gpu(GpuHandle{id, k}); };
+  rel(fbo_ms, GpuHandle::Framebuffer);
+  rel(rb_color_ms, GpuHandle::Renderbuffer);
+  rel(rb_depth_ms, GpuHandle::Renderbuffer);
+  rel(fbo_hdr, GpuHandle::Framebuffer);
+  rel(tex_hdr, GpuHandle::Texture);
+  rel(tex_depth, GpuHandle::Texture);
+  rel(fbo_out, GpuHandle::Framebuffer);
+  rel(tex_out, GpuHandle::Texture);
+  rel(fbo_copy, GpuHandle::Framebuffer);
+  rel(tex_copy, GpuHandle::Texture);
+  rel(tex_copy_depth, GpuHandle::Texture);
+  for (int i = 0; i < 2; ++i) {
+    rel(fbo_glow[i], GpuHandle::Framebuffer);
+    rel(tex_glow[i], GpuHandle::Texture);
+  }
+}
+
+void Renderer::Impl::upload_texture(Texture& t) {
+  if (t.external()) {
+    glBindTexture(GL_TEXTURE_2D, t.external());
+    const bool nearest = t.filter == Filter::Nearest || t.filter == Filter::NearestMipmap;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+    return;
+  }
+  const uint64_t fkey = uint64_t(t.filter) | (t.repeat ? 16u : 0u);
+  if (t.gpu.id && t.gpu_revision == t.revision() && t.gpu_filter_key == fkey) return;
+  if (!t.gpu.id) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    t.gpu = GpuHandle{id, GpuHandle::Texture};
+  }
+  glBindTexture(GL_TEXTURE_2D, t.gpu.id);
+  const bool mip = t.filter == Filter::LinearMipmap || t.filter == Filter::NearestMipmap;
+  if (t.gpu_revision != t.revision()) {
+    const Image& img = t.image();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (img.empty()) {
+      const uint8_t px[4] = {255, 255, 255, 255};
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, 0, t.srgb() ? GL_SRGB8_ALPHA8 : GL_RGBA8, img.width, img.height, 0,
+                   GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    }
+    t.gpu_revision = t.revision();
+    if (mip) glGenerateMipmap(GL_TEXTURE_2D);
+  } else if (mip) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+  }
+  GLint minf = GL_LINEAR, magf = GL_LINEAR;
+  switch (t.filter) {
+    case Filter::Nearest:
+      minf = magf = GL_NEAREST;
+      break;
+    case Filter::Linear:
+      break;
+    case Filter::LinearMipmap:
+      minf = GL_LINEAR_MIPMAP_LINEAR;
+      break;
+    case Filter::NearestMipmap:
+      minf = GL_NEAREST_MIPMAP_NEAREST;
+      magf = GL_NEAREST;
+      break;
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minf);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magf);
+  GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  t.gpu_filter_key = fkey;
+}
+
+void Renderer::Impl::upload_surface(Mesh::Surface& s) {
+  if (s.vao.id && s.gpu_revision != 0) return;
+  const MeshData& d = s.data;
+  const size_t n = d.positions.size();
+  // An index past the vertices would make the GPU read outside the buffer: refuse the surface.
+  for (uint32_t i : d.indices)
+    if (i >= n) {
+      if (!s.gpu_revision) log::printf("malha com índice %u fora de %zu vértices: superfície ignorada", i, n);
+      s.gpu_count = 0;
+      s.gpu_revision = 1;
+      if (!s.vao.id) {
+        GLuint id = 0;
+        glGenVertexArrays(1, &id);
+        s.vao = GpuHandle{id, GpuHandle::VertexArray};
+      }
+      return;
+    }
+  std::vector<float> v;
+  v.reserve(n * 16);
+  for (size_t i = 0; i < n; ++i) {
+    glm::vec3 p = d.positions[i];
+    glm::vec3 nn = i < d.normals.size() ? d.normals[i] : glm::vec3(0, 1, 0);
+    glm::vec4 c = i < d.colors.size() ? d.colors[i] : glm::vec4(1);
+    glm::vec2 uv = i < d.uvs.size() ? d.uvs[i] : glm::vec2(0);
+    glm::vec4 cu = i < d.custom.size() ? d.custom[i] : glm::vec4(0);
+    const float vals[16] = {p.x, p.y, p.z,  nn.x, nn.y, nn.z, c.r,  c.g,
+                            c.b, c.a, uv.x, uv.y, cu.x, cu.y, cu.z, cu.w};
+    v.insert(v.end(), vals, vals + 16);
+  }
+  if (!s.vao.id) {
+    GLuint id = 0;
+    glGenVertexArrays(1, &id);
+    s.vao = GpuHandle{id, GpuHandle::VertexArray};
+  }
+  if (!s.vbo.id) {
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    s.vbo = GpuHandle{id, GpuHandle::Buffer};
+  }
+  glBindVertexArray(s.vao.id);
+  glBindBuffer(GL_ARRAY_BUFFER, s.vbo.id);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+  const GLsizei stride = 16 * sizeof(float);
+  const int comps[5] = {3, 3, 4, 2, 4};
+  size_t off = 0;
+  for (int a = 0; a < 5; ++a) {
+    glEnableVertexAttribArray(GLuint(a));
+    glVertexAttribPointer(GLuint(a), comps[a], GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(off * sizeof(float)));
+    off += size_t(comps[a]);
+  }
+  if (!d.indices.empty()) {
+    if (!s.ibo.id) {
+      GLuint id = 0;
+      glGenBuffers(1, &id);
+      s.ibo = GpuHandle{id, GpuHandle::Buffer};
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo.id);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(uint32_t)), d.indices.data(),
+                 GL_STATIC_DRAW);
+    s.gpu_count = uint32_t(d.indices.size());
+  } else {
+    s.gpu_count = uint32_t(n);
+  }
+  s.gpu_revision = 1;
+}
+
+void Renderer::Impl::upload_instances(MultiMeshInstance3D& mm) {
+  if (mm.gpu_buffer.id && mm.gpu_revision == mm.revision()) return;
+  if (!mm.gpu_buffer.id) {
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    mm.gpu_buffer = GpuHandle{id, GpuHandle::Buffer};
+  }
+  fill_instances(mm, mm.gpu_buffer.id, nullptr);
+  mm.gpu_revision = mm.revision();
+}
+
+void Renderer::Impl::upload_subset(const MultiMeshInstance3D& mm, MultiMeshInstance3D::InstanceSubset& sub) {
+  if (sub.buffer.id && sub.uploaded) return;
+  if (!sub.buffer.id) {
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    sub.buffer = GpuHandle{id, GpuHandle::Buffer};
+  }
+  fill_instances(mm, sub.buffer.id, &sub.indices);
+  sub.uploaded = true;
+}
+
+void Renderer::Impl::fill_instances(const MultiMeshInstance3D& mm, GLuint buffer, const std::vector<int>* only) {
+  const int n = only ? int(only->size()) : mm.instance_count();
+  std::vector<float>& v = scratch_floats;
+  v.resize(size_t(n) * 20);
+  for (int k = 0; k < n; ++k) {
+    const int i = only ? (*only)[size_t(k)] : k;
+    std::memcpy(&v[size_t(k) * 20], glm::value_ptr(mm.instance_transform(i)), 16 * sizeof(float));
+    glm::vec4 c = lin(mm.instance_color(i));
+    std::memcpy(&v[size_t(k) * 20 + 16], glm::value_ptr(c), 4 * sizeof(float));
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_DYNAMIC_DRAW);
+}
+void Renderer::Impl::bind_instances(GLuint buffer) {
+  if (!buffer) {
+    for (GLuint a = 5; a <= 9; ++a) glDisableVertexAttribArray(a);
+    return;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const GLsizei stride = 20 * sizeof(float);
+  for (GLuint a = 0; a < 5; ++a) {
+    glEnableVertexAttribArray(5 + a);
+    glVertexAttribPointer(5 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(size_t(a) * 4 * sizeof(float)));
+    glVertexAttribDivisor(5 + a, 1);
+  }
+}
+
+void Renderer::Impl::ensure_target(RenderTarget& t, TargetGpu*& g) {
+  if (!t.gpu) t.gpu = std::make_shared<TargetGpu>();
+  g = static_cast<TargetGpu*>(t.gpu.get());
+  int want = t.msaa <= 0 ? 0 : std::min(t.msaa >= 8 ? 8 : t.msaa >= 4 ? 4 : 2, max_samples);
+  if (want < 2) want = 0;
+  const glm::ivec2 size = glm::clamp(t.size(), glm::ivec2(1), glm::ivec2(max_texture_size));
+  if (g->fbo_out && g->size == size && g->samples == want) return;
+  // Rebuild everything for the new size or sample count.
+  t.gpu = std::make_shared<TargetGpu>();
+  g = static_cast<TargetGpu*>(t.gpu.get());
+  g->size = size;
+  g->samples = want;
+  g->tex_hdr = make_tex(size, GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR);
+  g->tex_depth = make_tex(size, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_NEAREST);
+  g->fbo_hdr = make_fbo(g->tex_hdr, g->tex_depth);
+  if (want) {
+    glGenFramebuffers(1, &g->fbo_ms);
+    glBindFramebuffer(GL_FRAMEBUFFER, g->fbo_ms);
+    glGenRenderbuffers(1, &g->rb_color_ms);
+    glBindRenderbuffer(GL_RENDERBUFFER, g->rb_color_ms);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, want, GL_RGBA16F, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g->rb_color_ms);
+    glGenRenderbuffers(1, &g->rb_depth_ms);
+    glBindRenderbuffer(GL_RENDERBUFFER, g->rb_depth_ms);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, want, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g->rb_depth_ms);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      log::printf("MSAA %dx indisponível para o alvo %s; sem multiamostragem", want, t.name().c_str());
+      glDeleteFramebuffers(1, &g->fbo_ms);
+      glDeleteRenderbuffers(1, &g->rb_color_ms);
+      glDeleteRenderbuffers(1, &g->rb_depth_ms);
+      g->fbo_ms = g->rb_color_ms = g->rb_depth_ms = 0;
+      g->samples = 0;
+    }
+  }
+  g->tex_out = make_tex(size, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
+  g->fbo_out = make_fbo(g->tex_out, 0);
+}
+
+void Renderer::Impl::ensure_copy(TargetGpu& g) {
+  if (g.fbo_copy) return;
+  g.tex_copy = make_tex(g.size, GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR);
+  g.tex_copy_depth =
+      make_tex(g.size, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_NEAREST);
+  g.fbo_copy = make_fbo(g.tex_copy, g.tex_copy_depth);
+}
+
+void Renderer::Impl::ensure_glow(TargetGpu& g) {
+  glm::ivec2 s = glm::max(g.size / 4, glm::ivec2(1));
+  if (g.fbo_glow[0] && g.glow_size == s) return;
+  for (int i = 0; i < 2; ++i) {
+    if (g.fbo_glow[i]) glDeleteFramebuffers(1, &g.fbo_glow[i]);
+    if (g.tex_glow[i]) glDeleteTextures(1, &g.tex_glow[i]);
+    g.tex_glow[i] = make_tex(s, GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR);
+    g.fbo_glow[i] = make_fbo(g.tex_glow[i], 0);
+  }
+  g.glow_size = s;
+}
+
+void Renderer::Impl::ensure_shadow(int size) {
+  if (shadow_tex && shadow_tex_size == size) return;
+  if (shadow_tex) glDeleteTextures(1, &shadow_tex);
+  if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
+  shadow_tex =
+      make_tex({size, size}, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  shadow_fbo = make_fbo(0, shadow_tex);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  shadow_tex_size = size;
+}
+
+}  // namespace vo::render

@@ -1,0 +1,86 @@
+// The post-processing pass: multisampling resolved, glow blurred at a quarter of the size, and the
+// finish (tone mapping, adjustments, ambient occlusion from depth, FXAA) into the target's 8-bit
+// picture.
+#include "platform/render/gl_impl.h"
+
+namespace vo::render {
+
+void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment& env, bool ssao_on,
+                               const glm::mat4& cam_proj) {
+  const glm::ivec2 size = g.size;
+  // Resolve multisampling.
+  if (g.samples > 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.fbo_ms);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.fbo_hdr);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (ssao_on) glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+
+  // Glow.
+  float glow = 0.0f;
+  if (env.glow_enabled && env.glow_intensity > 0.0f) {
+    ensure_glow(g);
+    Program* p = fullscreen_program("glow");
+    if (p->id) {
+      glUseProgram(p->id);
+      glViewport(0, 0, g.glow_size.x, g.glow_size.y);
+      glActiveTexture(GL_TEXTURE0);
+      p->set("SRC", 0);
+      glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_glow[0]);
+      glBindTexture(GL_TEXTURE_2D, g.tex_hdr);
+      p->set("MODE", 0);
+      p->set("THRESHOLD", env.glow_threshold);
+      p->set("BLOOM", env.glow_bloom);
+      draw_fullscreen();
+      p->set("MODE", 1);
+      const glm::vec2 texel = 1.0f / glm::vec2(g.glow_size);
+      for (int pass = 0; pass < 2; ++pass) {
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_glow[1]);
+        glBindTexture(GL_TEXTURE_2D, g.tex_glow[0]);
+        p->set("STEP", glm::vec2(texel.x * 1.5f, 0));
+        draw_fullscreen();
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_glow[0]);
+        glBindTexture(GL_TEXTURE_2D, g.tex_glow[1]);
+        p->set("STEP", glm::vec2(0, texel.y * 1.5f));
+        draw_fullscreen();
+      }
+      glow = env.glow_intensity;
+    }
+  }
+
+  // Finish into the 8-bit picture.
+  Program* p = fullscreen_program("finish");
+  glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_out);
+  glViewport(0, 0, size.x, size.y);
+  if (p->id) {
+    glUseProgram(p->id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.tex_hdr);
+    p->set("HDR", 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, glow > 0 ? g.tex_glow[0] : white_tex);
+    p->set("GLOW", 1);
+    p->set("GLOW_INTENSITY", glow);
+    p->set("TONEMAP", int(env.tonemap));
+    p->set("EXPOSURE", env.exposure);
+    p->set("WHITE", env.white);
+    p->set("ADJUST",
+           env.adjust_enabled ? glm::vec3(env.brightness, env.contrast, env.saturation) : glm::vec3(1));
+    p->set("FXAA", t.fxaa ? 1 : 0);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, g.tex_depth);
+    p->set("DEPTH", 2);
+    p->set("SSAO", ssao_on ? glm::vec2(env.ssao_radius, env.ssao_intensity) : glm::vec2(0));
+    p->set("PROJ", cam_proj);
+    p->set("INV_PROJ", glm::inverse(cam_proj));
+    p->set("TEXEL", 1.0f / glm::vec2(size));
+    draw_fullscreen();
+  }
+  g.has_picture = true;
+  if (TextureRef tex = t.texture()) tex->set_external(g.tex_out, g.size);
+}
+
+}  // namespace vo::render

@@ -1,0 +1,196 @@
+// The renderer's front end without a window: culling against a view volume, the fit of the sun's
+// shadow map, and the order of the draw sets.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/render/front_end.h"
+#include "platform/render/renderer.h"
+
+namespace vo::render {
+namespace {
+
+Aabb box(glm::vec3 lo, glm::vec3 hi) {
+  Aabb b;
+  b.add(lo);
+  b.add(hi);
+  return b;
+}
+
+// An orthographic camera 20 units above the origin looking straight down, 10 units of view height.
+struct TopView {
+  SceneTree tree;
+  Camera3D* cam = nullptr;
+  View v;
+  explicit TopView(float far = 100.0f) {
+    cam = tree.root()->add<Camera3D>();
+    cam->size = 10.0f;
+    cam->far = far;
+    cam->set_position({0, 20, 0});
+    cam->look_at({0, 0, 0}, {0, 0, -1});
+    v = view_of(*cam, {100, 100});
+  }
+  std::vector<DrawItem> items() {
+    SceneData sd;
+    collect_scene(tree.root(), sd);
+    std::vector<DrawItem> out;
+    build_items(sd, cam, v, out);
+    return out;
+  }
+};
+
+TEST(FrontEndCulling, BoxesAndSpheresAgainstTheViewVolume) {
+  TopView t;
+  const Frustum f(t.v.proj * t.v.view);
+  struct Case {
+    Aabb b;
+    Frustum::Side side;
+  } cases[] = {
+      {box({-1, 0, -1}, {1, 1, 1}), Frustum::Inside},
+      {box({4, 0, -1}, {6, 1, 1}), Frustum::Partly},     // across the right edge (x = 5)
+      {box({6, 0, -1}, {8, 1, 1}), Frustum::Outside},    // right of it
+      {box({-1, 0, -9}, {1, 1, -6}), Frustum::Outside},  // beyond the top edge
+      {box({-1, 30, -1}, {1, 31, 1}), Frustum::Outside}, // behind the camera
+      {box({-1, -90, -1}, {1, -79, 1}), Frustum::Partly}, // across the far plane (y = -80)
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(f.box(c.b), c.side) << c.b.lo.x << "," << c.b.lo.y << "," << c.b.lo.z;
+    EXPECT_EQ(f.sphere(c.b.center(), glm::length(c.b.extent())), c.side != Frustum::Outside);
+  }
+}
+
+TEST(FrontEndCulling, SetsByMaterialAndBatchesByInstance) {
+  TopView t;
+  auto mesh = Mesh::from_data(mesh_box({1, 1, 1}));
+  auto opaque = make_lit({1, 1, 1, 1});
+  auto glass = make_unshaded({1, 1, 1, 0.5f}, Blend::Alpha);
+  auto outline = make_unshaded({1, 1, 1, 1});
+  outline->reads_screen = true;
+  Node* root = t.tree.root();
+  root->add<MeshInstance3D>(mesh, opaque)->set_position({0, 0, 0});
+  root->add<MeshInstance3D>(mesh, opaque)->set_position({40, 0, 0});  // out of view
+  root->add<MeshInstance3D>(mesh, glass)->set_position({1, 0, 1});
+  root->add<MeshInstance3D>(mesh, outline)->set_position({0, 0, 0});
+  // A batch of six in a row along x, three of them in view (x = -4, 0, 4).
+  auto* row = root->add<MultiMeshInstance3D>();
+  row->mesh = mesh;
+  row->material_override = opaque;
+  row->set_instance_count(6);
+  const float xs[6] = {-4, 0, 4, 12, 20, 28};
+  for (int i = 0; i < 6; ++i) row->set_instance_transform(i, glm::translate(glm::mat4(1), {xs[i], 0, 2}));
+
+  FrontEnd fe;
+  VisibleSets sets;
+  FrameStats stats;
+  fe.split_visible(t.items(), t.v, sets, stats);
+  ASSERT_EQ(sets.opaque.size(), 2u);  // the cube in view and the batch
+  EXPECT_EQ(sets.blended.size(), 1u);
+  EXPECT_EQ(sets.screen.size(), 1u);
+  const DrawItem& batch = sets.opaque[1];
+  ASSERT_EQ(batch.multi, row);
+  EXPECT_EQ(batch.instances, 3);
+  ASSERT_NE(batch.subset, nullptr);
+  EXPECT_EQ(batch.subset->indices, (std::vector<int>{0, 1, 2}));
+  EXPECT_FALSE(batch.subset->uploaded);
+  EXPECT_EQ(stats.instances_culled, 3);
+
+  // Nothing moved: the same subset, still to be uploaded only once.
+  batch.subset->uploaded = true;
+  fe.split_visible(t.items(), t.v, sets, stats);
+  EXPECT_TRUE(sets.opaque[1].subset->uploaded);
+}
+
+TEST(FrontEndShadow, MapFitsTheSeenReceiversAndKeepsTheirCasters) {
+  TopView t;
+  auto lit = make_lit({1, 1, 1, 1});
+  Node* root = t.tree.root();
+  // A floor far wider than the view: only what the camera sees of it receives.
+  root->add<MeshInstance3D>(Mesh::from_data(mesh_box({200, 1, 200})), lit)->set_position({0, -0.5f, 0});
+  auto cube = Mesh::from_data(mesh_box({1, 1, 1}));
+  auto* over = root->add<MeshInstance3D>(cube, lit);  // over the seen floor
+  over->set_position({1, 3, 1});
+  auto* high = root->add<MeshInstance3D>(cube, lit);  // higher, so nearer the sun
+  high->set_position({-1, 8, -1});
+  root->add<MeshInstance3D>(cube, lit)->set_position({60, 3, 0});  // over floor nobody sees
+  // Beside the view and below the floor: inside the map's square but farther from the sun than
+  // anything seen.
+  root->add<MeshInstance3D>(cube, lit)->set_position({6, -20, 0});
+  auto* unlit = root->add<MeshInstance3D>(cube, lit);
+  unlit->set_position({2, 3, -2});
+  unlit->cast_shadow = false;
+
+  FrontEnd fe;
+  VisibleSets sets;
+  FrameStats stats;
+  const auto items = t.items();
+  fe.split_visible(items, t.v, sets, stats);
+  ShadowFit fit;
+  const int map = 1024;
+  ASSERT_TRUE(fe.fit_shadow({0, -1, 0}, 80.0f, t.v, items, {&sets.opaque, &sets.blended, &sets.screen}, map, fit,
+                            stats));
+  // The casters that can shadow the seen floor, nearest the sun first; the floor casts too.
+  ASSERT_EQ(fit.casters.size(), 3u);
+  EXPECT_EQ(fit.casters[0].mesh, cube.get());
+  EXPECT_FLOAT_EQ(fit.casters[0].center.y, 8.0f);
+  EXPECT_FLOAT_EQ(fit.casters[1].center.y, 3.0f);
+  EXPECT_NE(fit.casters[2].mesh, cube.get());
+  // The square covers the seen 10 x 10 and little more, on whole texels.
+  const glm::vec2 ext = fit.hi - fit.lo;
+  EXPECT_FLOAT_EQ(ext.x, ext.y);
+  EXPECT_GE(ext.x, 10.0f);
+  EXPECT_LE(ext.x, 16.0f);
+  const float texel = ext.x / float(map);
+  const glm::vec2 mid = (fit.lo + fit.hi) * 0.5f / texel;
+  EXPECT_NEAR(mid.x, std::round(mid.x), 1e-3f);
+  EXPECT_NEAR(mid.y, std::round(mid.y), 1e-3f);
+  // Every corner of the seen floor and the top of the highest caster land inside the map.
+  for (glm::vec3 p : {glm::vec3(-5, 0, -5), glm::vec3(5, 0, -5), glm::vec3(-5, 0, 5), glm::vec3(5, 0, 5),
+                      glm::vec3(-1, 8.5f, -1)}) {
+    const glm::vec4 c = fit.light_vp * glm::vec4(p, 1);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_GE(c[k], -1.0f) << p.x << "," << p.y << "," << p.z;
+      EXPECT_LE(c[k], 1.0f) << p.x << "," << p.y << "," << p.z;
+    }
+  }
+
+  // Nothing to shadow: no receiver in view, or no caster.
+  VisibleSets none;
+  EXPECT_FALSE(fe.fit_shadow({0, -1, 0}, 80.0f, t.v, items, {&none.opaque}, map, fit, stats));
+  for (const DrawItem& it : items) it.material->cast_shadow = false;
+  EXPECT_FALSE(fe.fit_shadow({0, -1, 0}, 80.0f, t.v, items, {&sets.opaque}, map, fit, stats));
+}
+
+TEST(FrontEndOrder, SetsSortByPriorityThenDepth) {
+  auto prio = [](int p) {
+    auto m = make_lit({1, 1, 1, 1});
+    m->render_priority = p;
+    return m;
+  };
+  const MaterialRef p0 = prio(0), p1 = prio(1), pm = prio(-1);
+  struct In {
+    Material* m;
+    float depth;
+  };
+  // Ids are the positions in the scene; equal keys keep that order.
+  const In in[] = {{p0.get(), 5}, {p1.get(), 1}, {p0.get(), 2}, {pm.get(), 9}, {p0.get(), 5}, {p1.get(), 3}};
+  auto run = [&](void (*sort)(std::vector<DrawItem>&)) {
+    std::vector<DrawItem> v;
+    for (size_t i = 0; i < std::size(in); ++i) {
+      DrawItem d;
+      d.material = in[i].m;
+      d.depth = in[i].depth;
+      d.surface = i;
+      v.push_back(d);
+    }
+    sort(v);
+    std::vector<size_t> ids;
+    for (const DrawItem& d : v) ids.push_back(d.surface);
+    return ids;
+  };
+  EXPECT_EQ(run(sort_opaque), (std::vector<size_t>{3, 2, 0, 4, 1, 5}));   // front to back
+  EXPECT_EQ(run(sort_blended), (std::vector<size_t>{3, 0, 4, 2, 5, 1}));  // back to front
+  EXPECT_EQ(run(sort_screen), (std::vector<size_t>{3, 0, 2, 4, 1, 5}));   // priority alone
+}
+
+}  // namespace
+}  // namespace vo::render
