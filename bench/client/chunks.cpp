@@ -83,8 +83,8 @@ void BM_DefaultViewFrame(benchmark::State& state) {
   // Variants to see where the time goes: 1 without ambient occlusion, 2 without glow either,
   // 3 without the sun's shadows either.
   const int variant = int(state.range(0));
-  if (variant >= 1) hub->env->ssao_enabled = false;
-  if (variant >= 2) hub->env->glow_enabled = false;
+  if (variant >= 1) hub->sky().env->ssao_enabled = false;
+  if (variant >= 2) hub->sky().env->glow_enabled = false;
   if (variant == 3) vp->shadows = false;
   for (int i = 0; i < 30; ++i) {  // warm-up: shaders, uploads
     tree.step(1.0 / 60.0);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "game/services/services.h"
 
 namespace vo::shell {
 
@@ -45,7 +46,8 @@ const std::vector<Preset>& presets();          // "Baixo", "Médio", "Alto", "Ul
 // Option ids that the phone defaults reset on an old file: the eight graphics options.
 const std::vector<std::string>& graphics_option_ids();
 
-class Settings {
+// The store is the options service that the world is handed.
+class Settings : public services::Options {
  public:
   static constexpr int kVersion = 2;
 
@@ -60,12 +62,11 @@ class Settings {
   // The record of that id, or an empty record.
   const OptionDef& option(std::string_view id) const;
   // The value at the chosen index, clamped to the list; loads first when nothing is loaded.
-  Value get_v(std::string_view id);
+  Value get_v(std::string_view id) override;
   // The label at the chosen index, clamped the same way (no loading).
   std::string label(std::string_view id) const;
-  bool few_lights() { return !get_v("lights").as_bool(true); }
 
-  bool is_mobile() const { return dev_.mobile; }
+  bool is_mobile() const override { return dev_.mobile; }
   double screen_inches() const;
   bool is_tablet() const;
   double tablet_scale() const;

@@ -17,6 +17,7 @@
 #include <glm/vec3.hpp>
 
 #include "core/rng.h"
+#include "game/services/services.h"
 
 namespace vo::shell {
 
@@ -53,7 +54,8 @@ double linear_to_db(double v);
 // Distance fall-off of a positional effect; nullopt when it is too far to be heard.
 std::optional<double> effect_attenuation(double distance);
 
-class Sfx {
+// The service is the sounds service that the world is handed.
+class Sfx : public services::Sounds {
  public:
   static constexpr int kPool = 14;
   static constexpr int kVoicePlayer = kPool;
@@ -76,16 +78,16 @@ class Sfx {
   void start();
   // `position`: where the effect sounds; gain in dB; pitch spread around 1.0.
   void play(std::string_view name, std::optional<glm::vec3> position = std::nullopt,
-            double gain_db = 0.0, double spread = 0.08);
-  void voice(std::string_view name);
-  void music(std::string_view name);
+            double gain_db = 0.0, double spread = 0.08) override;
+  void voice(std::string_view name) override;
+  void music(std::string_view name) override;
   // Per-frame step (also while paused): music level and cross-fade.
   void frame(double dt);
 
   void set_listener(std::optional<glm::vec3> p) { listener_ = p; }
   std::optional<glm::vec3> listener() const { return listener_; }
   void set_menu_hold(bool on) { menu_hold_ = on; }
-  bool menu_hold() const { return menu_hold_; }
+  bool menu_hold() const override { return menu_hold_; }
 
   size_t effect_count() const { return sfx_.size(); }
   bool has_effect(std::string_view name) const { return sfx_.count(std::string(name)) > 0; }

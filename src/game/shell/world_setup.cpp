@@ -5,9 +5,9 @@
 
 namespace vo::shell {
 
-WorldSetup world_setup_from(const CommandLine& cli, std::string class_id, ValueDict appearance,
-                            std::vector<std::string>* lines) {
-  WorldSetup w;
+world::StartValues start_values_from(const CommandLine& cli, std::string class_id, ValueDict appearance,
+                                     std::vector<std::string>* lines) {
+  world::StartValues w;
   w.player_class = std::move(class_id);
   w.player_appearance = std::move(appearance);
   w.demo = cli.has("demo");
@@ -21,8 +21,8 @@ WorldSetup world_setup_from(const CommandLine& cli, std::string class_id, ValueD
   w.showcase_side = cli.has("side");
   if (cli.has("level")) w.level = cli.whole("level");
   if (cli.has("at")) {
-    w.test_at = split_xz(cli.text("at"));
-    if (!w.test_at && lines)
+    if (auto xz = split_xz(cli.text("at"))) w.test_at = glm::dvec2(xz->first, xz->second);
+    else if (lines)
       lines->push_back(vo::format("opção --at=%s ignorada: use x,z", cli.text("at").c_str()));
   }
   w.novox = cli.has("novox");

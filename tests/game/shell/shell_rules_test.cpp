@@ -13,10 +13,15 @@ using namespace vo::shell;
 
 TEST(WorldSetup, OptionsReachTheHubOnlyWhenGiven) {
   CommandLine none;
-  WorldSetup d = world_setup_from(none, "arcanista", {});
+  world::StartValues d = start_values_from(none, "arcanista", {});
   EXPECT_EQ(d.player_class, "arcanista");
-  EXPECT_FALSE(d.cam_yaw || d.hour || d.day_length || d.cam_size || d.start_mode || d.level || d.test_at ||
-               d.sevent);
+  // Absent options keep the hub's defaults.
+  EXPECT_EQ(d.cam_yaw, 45.0);
+  EXPECT_EQ(d.hour, 17.0);
+  EXPECT_EQ(d.day_length, 2880.0);
+  EXPECT_EQ(d.cam_size, 15.0);
+  EXPECT_EQ(d.start_mode, "");
+  EXPECT_FALSE(d.level || d.test_at || d.sevent);
   EXPECT_FALSE(d.demo || d.novox || d.showcase_side);
   EXPECT_EQ(d.test_deep, 0);
 
@@ -25,7 +30,7 @@ TEST(WorldSetup, OptionsReachTheHubOnlyWhenGiven) {
                                    "--at=12.5,-40", "--novox", "--sevent=invasao:deserto"};
   CommandLine cl = CommandLine::parse(args);
   std::vector<std::string> lines;
-  WorldSetup w = world_setup_from(cl, "guardiao", {}, &lines);
+  world::StartValues w = start_values_from(cl, "guardiao", {}, &lines);
   EXPECT_TRUE(w.demo && w.novox && w.showcase_side);
   EXPECT_EQ(w.cam_yaw, 90.0);
   EXPECT_EQ(w.hour, 6.5);
@@ -35,12 +40,12 @@ TEST(WorldSetup, OptionsReachTheHubOnlyWhenGiven) {
   EXPECT_EQ(w.test_deep, 2);
   EXPECT_EQ(w.test_floor, 1);
   EXPECT_EQ(w.level, 30);
-  EXPECT_EQ(w.test_at, std::make_optional(std::make_pair(12.5, -40.0)));
+  EXPECT_EQ(w.test_at, std::make_optional(glm::dvec2(12.5, -40.0)));
   EXPECT_EQ(w.sevent, "invasao:deserto");
   EXPECT_TRUE(lines.empty());
 
   cl.set("at", "12");
-  w = world_setup_from(cl, "guardiao", {}, &lines);
+  w = start_values_from(cl, "guardiao", {}, &lines);
   EXPECT_FALSE(w.test_at);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("--at"), std::string::npos);

@@ -23,7 +23,6 @@
 #include "game/shell/settings.h"
 #include "game/shell/sfx.h"
 #include "game/shell/shell_input.h"
-#include "game/terrain/client/chunk_stream.h"
 #include "game/world/client/world_hub.h"
 #include "platform/input/input.h"
 #include "platform/render/text.h"
@@ -63,33 +62,20 @@ std::string os_version() {
   return std::string(u.sysname) + " " + u.release;
 }
 
-// The world hub with the start values of the command line.
-WorldHandle hub_world(Node* parent, const WorldSetup& s) {
-  world::StartValues v;
-  v.player_class = s.player_class;
-  v.player_appearance = s.player_appearance;
-  v.demo = s.demo;
-  if (s.cam_yaw) v.cam_yaw = *s.cam_yaw;
-  if (s.hour) v.hour = *s.hour;
-  if (s.day_length) v.day_length = *s.day_length;
-  if (s.cam_size) v.cam_size = *s.cam_size;
-  if (s.start_mode) v.start_mode = *s.start_mode;
-  v.test_deep = s.test_deep;
-  v.test_floor = s.test_floor;
-  v.showcase_side = s.showcase_side;
-  v.level = s.level;
-  if (s.test_at) v.test_at = glm::dvec2(s.test_at->first, s.test_at->second);
+// The world hub with the start values of the command line, the options store and the sounds.
+WorldHandle hub_world(Node* parent, const world::StartValues& s) {
   if (s.novox) models::set_dir_override("__sem_vox__/");
-  auto* hub = parent->add<world::WorldHub>(std::move(v));
+  auto* hub = parent->add<world::WorldHub>(s, services::Services{&settings(), sfx_service()});
   WorldHandle h;
   h.root = hub;
-  h.camera = hub->camera;
-  h.sun = hub->sun;
-  h.outline_quad = hub->outline_quad;
-  h.has_hero = [hub] { return hub->player != nullptr; };
+  h.camera = hub->rig().camera;
+  h.sun = hub->sky().sun;
+  h.outline_quad = hub->rig().outline_quad;
+  h.has_hero = [hub] { return hub->hero().has_hero(); };
   h.loaded_chunks = [hub] { return hub->loaded_chunks(); };
-  h.cam_size = [hub] { return hub->cam_size; };
-  h.set_cam_size = [hub](double v) { hub->cam_size = v; };
+  h.cam_size = [hub] { return hub->rig().cam_size; };
+  h.set_cam_size = [hub](double v) { hub->rig().cam_size = v; };
+  h.set_load_radius = [hub](int r) { hub->streaming().set_load_radius(r); };
   return h;
 }
 
@@ -218,9 +204,9 @@ void MainScene::apply_settings() {
   view_->filter = p.pix_style ? render::Filter::Nearest : render::Filter::Linear;
   fps_cap_ = p.fps_cap;
   show_fps_ = p.show_fps;
-  terrain::ChunkStreamer::set_load_r(p.load_radius);
   black_check_t_ = p.watchdog;
   if (!world_.root) return;
+  if (world_.set_load_radius) world_.set_load_radius(p.load_radius);
   if (world_.sun) {
     world_.sun->shadow_enabled = p.shadow_size > 0;
     if (p.shadow_size > 0 && renderer_) renderer_->set_shadow_map_size(p.shadow_size);
@@ -278,9 +264,9 @@ void MainScene::start(const std::string& class_id, ValueDict appearance) {
   }
   hud_mode_ = shell::hud_mode(settings().is_mobile(), cli_);
   std::vector<std::string> lines;
-  WorldSetup setup = world_setup_from(cli_, class_id, std::move(appearance), &lines);
+  const world::StartValues start = start_values_from(cli_, class_id, std::move(appearance), &lines);
   for (const std::string& l : lines) log::line(l);
-  world_ = world_builder_(viewport_, setup);
+  world_ = world_builder_(viewport_, start);
   if (world_.camera) world_.camera->cull_mask &= ~LABEL_LAYER;
   apply_settings();
   if (settings().recovered()) alert_hud(kRecoveredText, 5.0);

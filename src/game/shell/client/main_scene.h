@@ -40,8 +40,10 @@ struct WorldHandle {
   // The camera's orthographic size that the hub eases toward.
   std::function<double()> cam_size;
   std::function<void(double)> set_cam_size;
+  // The terrain's load radius in chunks (the "dist" option).
+  std::function<void(int)> set_load_radius;
 };
-using WorldBuilder = std::function<WorldHandle(Node* parent, const WorldSetup& setup)>;
+using WorldBuilder = std::function<WorldHandle(Node* parent, const world::StartValues& start)>;
 
 class MainScene : public Node {
  public:

@@ -1,21 +1,17 @@
 #include "game/terrain/client/chunk_stream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
 namespace vo::terrain {
 namespace {
-std::atomic<int> g_load_r{3};
-
 int floor_div(double v) { return int(std::floor(v / CHUNK)); }
 }  // namespace
 
 ChunkCoord chunk_of(const glm::vec3& pos) { return {floor_div(pos.x), floor_div(pos.z)}; }
 
-int ChunkStreamer::load_r() { return g_load_r.load(std::memory_order_relaxed); }
-void ChunkStreamer::set_load_r(int r) { g_load_r.store(std::clamp(r, 1, 8), std::memory_order_relaxed); }
+void ChunkStreamer::set_load_r(int r) { load_r_ = std::clamp(r, 1, 8); }
 
 std::vector<ChunkCoord> ChunkStreamer::wanted(ChunkCoord cc) const {
   const int r = load_r();

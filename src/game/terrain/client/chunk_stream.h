@@ -39,9 +39,9 @@ class ChunkStreamer {
 
   explicit ChunkStreamer(Hooks hooks) : hooks_(std::move(hooks)) {}
 
-  // Load radius in chunks, shared by every terrain (the "dist" option: 2 or 3).
-  static int load_r();
-  static void set_load_r(int r);
+  // Load radius in chunks (the "dist" option: 2 or 3), kept within 1..8; 3 until set.
+  int load_r() const { return load_r_; }
+  void set_load_r(int r);
 
   // Streams around pos: builds up to `budget` missing chunks now, or submits the nearest one to
   // the worker when `threaded`; frees chunks beyond load_r + 1 on either axis.
@@ -69,6 +69,7 @@ class ChunkStreamer {
   bool beyond_keep(ChunkCoord c, ChunkCoord center) const;
 
   Hooks hooks_;
+  int load_r_ = 3;
   std::set<ChunkCoord> loaded_;
   bool job_busy_ = false;
   ChunkCoord job_chunk_ = NO_CHUNK;

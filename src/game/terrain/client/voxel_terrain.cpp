@@ -14,9 +14,6 @@
 namespace vo::terrain {
 namespace {
 
-std::mutex g_opt_mu;
-ChunkOptions g_opt;
-
 render::TextureRef make_atlas_texture() {
   render::Image img;
   img.width = atlas::WIDTH;
@@ -49,7 +46,7 @@ VoxelTerrain::VoxelTerrain(std::string name)
       models_(std::make_shared<ModelCache>(voxel_model_loader())),
       stream_(ChunkStreamer::Hooks{
           [this](ChunkCoord c) {
-            ChunkBuild b = build_chunk(*world_, c, chunk_options(), *models_);
+            ChunkBuild b = build_chunk(*world_, c, options_, *models_);
             Node3D* n = make_chunk_node(std::move(b));
             chunks_[c] = n;
           },
@@ -57,7 +54,7 @@ VoxelTerrain::VoxelTerrain(std::string name)
             if (!is_inside_tree()) return;
             std::shared_ptr<const World> world = world_;
             std::shared_ptr<ModelCache> models = models_;
-            const ChunkOptions opt = chunk_options();
+            const ChunkOptions opt = options_;
             job_task_ = tree()->workers().submit_then(
                 tree()->main_queue(), life_token(),
                 [world, models, c, opt] { return build_chunk(*world, c, opt, *models); },
@@ -72,23 +69,6 @@ VoxelTerrain::VoxelTerrain(std::string name)
       }) {}
 
 VoxelTerrain::~VoxelTerrain() { wait_for_tasks(); }
-
-ChunkOptions VoxelTerrain::chunk_options() {
-  std::lock_guard lock(g_opt_mu);
-  return g_opt;
-}
-
-void VoxelTerrain::set_chunk_options(const ChunkOptions& o) {
-  std::lock_guard lock(g_opt_mu);
-  g_opt = o;
-}
-
-void VoxelTerrain::apply_grass(SceneTree& tree, float value) {
-  for (Node* n : tree.group("grass")) {
-    if (auto* mm = dynamic_cast<render::MultiMeshInstance3D*>(n))
-      mm->set_visible_count(int(double(mm->instance_count()) * double(value)));
-  }
-}
 
 void VoxelTerrain::set_wind(float w) {
   wind_ = w;

@@ -6,7 +6,6 @@
 #pragma once
 #include <map>
 #include <memory>
-#include <mutex>
 #include <span>
 
 #include "game/terrain/client/chunk_build.h"
@@ -46,10 +45,9 @@ class VoxelTerrain : public Node3D {
   void build_from(std::span<const ExtraBlock> blocks);
 
   // Option values that chunk builds read; each build takes a copy when it starts.
-  static ChunkOptions chunk_options();
-  static void set_chunk_options(const ChunkOptions& o);
-  // The graphics step: sets every grass node's visible count to int(count x value).
-  static void apply_grass(SceneTree& tree, float value);
+  void set_chunk_options(const ChunkOptions& o) { options_ = o; }
+  // Load radius in chunks (the "dist" option: 2 or 3).
+  void set_load_radius(int chunks) { stream_.set_load_r(chunks); }
 
   // The grass shader's `wind` (the weather sets it): kept for the blade made with the first
   // grass chunk, and set on it at once when it exists.
@@ -73,6 +71,7 @@ class VoxelTerrain : public Node3D {
   std::shared_ptr<World> world_;
   std::shared_ptr<ModelCache> models_;
   ChunkStreamer stream_;
+  ChunkOptions options_;
   std::map<ChunkCoord, Node3D*> chunks_;
   TaskHandle<void> job_task_;
   TaskHandle<void> map_task_;

@@ -1,30 +1,28 @@
-// The world hub's side of the Net service: what the client reports ten times a second and
-// saves, and what the server's calls change in the running world. The hub owns one link and
-// hands it to Net when it goes online.
+// The world's side of the Net service: what the client reports ten times a second and saves, and
+// what the server's calls change in the running world. The hub owns one link, made over the
+// parts it reads and writes, and hands it to Net when it goes online.
 #pragma once
-#include <cstdint>
+#include <functional>
 #include <string>
 
 #include <glm/vec3.hpp>
 
 #include "core/value.h"
 #include "game/net/client.h"
+#include "game/world/client/sky_clock.h"
+#include "game/world/hero_slot.h"
+#include "game/world/place_state.h"
+#include "game/world/presence.h"
 
 namespace vo::world {
 
-class WorldHub;
-
-// The text naming the instance the hero is in, reported with its state (empty in the open world).
-struct InstanceState {
-  bool in_dungeon = false, in_house = false, in_arena = false, in_raid = false;
-  std::string deep_id;  // the active deep dungeon's id, empty when none
-  int deep_floor = 0;
-};
-std::string instance_tag(const InstanceState& s);
-
 class HubNetLink : public net::NetWorldHooks {
  public:
-  explicit HubNetLink(WorldHub& hub) : hub_(hub) {}
+  // Puts the hero at a position; `announce` tells the server first that it is a teleport.
+  using Move = std::function<void(glm::vec3 pos, bool announce)>;
+
+  HubNetLink(HeroSlot& hero, const PlaceState& place, SkyClock& sky, OnlinePresence& presence, Move move)
+      : hero_(hero), place_(place), sky_(sky), presence_(presence), move_(std::move(move)) {}
 
   // Save world.
   bool has_player() const override;
@@ -49,7 +47,11 @@ class HubNetLink : public net::NetWorldHooks {
   void remote_state(int64_t id, glm::vec3 pos, double yaw, int anim, const std::string& mount) override;
 
  private:
-  WorldHub& hub_;
+  HeroSlot& hero_;
+  const PlaceState& place_;
+  SkyClock& sky_;
+  OnlinePresence& presence_;
+  Move move_;
 };
 
 }  // namespace vo::world

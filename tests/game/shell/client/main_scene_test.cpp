@@ -69,7 +69,7 @@ class MainSceneGl : public TempDirTest {
     CommandLine cli;
     cli.set("class", "guardiao");
     auto scene = std::make_unique<MainScene>(cli, Gl::get().window.get(), Gl::get().renderer.get());
-    scene->set_world_builder([&w](Node* parent, const WorldSetup&) { return w.build(parent); });
+    scene->set_world_builder([&w](Node* parent, const world::StartValues&) { return w.build(parent); });
     tree_ = std::make_unique<SceneTree>();
     return static_cast<MainScene*>(tree_->set_scene(std::move(scene)));
   }

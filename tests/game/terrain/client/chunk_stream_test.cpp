@@ -17,8 +17,6 @@ struct Fake {
       [this](ChunkCoord c) { submitted.push_back(c); },
       [this](ChunkCoord c) { freed.push_back(c); },
   }};
-  Fake() { ChunkStreamer::set_load_r(3); }
-  ~Fake() { ChunkStreamer::set_load_r(3); }
 };
 
 int d2(ChunkCoord a, ChunkCoord b) { return (a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z); }
@@ -122,7 +120,7 @@ TEST(ChunkStream, UnloadBeyondRadiusWithHysteresis) {
   for (ChunkCoord c : f.freed) EXPECT_EQ(c.x, -3);
   // Lowering the radius frees every chunk beyond the new radius + 1 at the next call.
   f.freed.clear();
-  ChunkStreamer::set_load_r(2);
+  f.s.set_load_r(2);
   f.s.update(centre_of({2, 0}), 0, false);
   for (ChunkCoord c : f.s.loaded()) {
     EXPECT_LE(std::abs(c.x - 2), 3);

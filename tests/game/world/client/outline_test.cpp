@@ -85,18 +85,18 @@ TEST(Outline, TheWorldPictureWithAndWithoutOutlines) {
   StartValues sv;
   sv.hour = 12.0;
   auto* hub = vp->add<WorldHub>(sv);
-  ASSERT_TRUE(hub->outline_quad);
+  ASSERT_TRUE(hub->rig().outline_quad);
   auto frames = [&](int n) {
     for (int i = 0; i < n; ++i) {
       tree.step(1.0 / 60.0);
       gl.renderer->draw_frame(tree);
     }
   };
-  hub->outline_quad->show();
+  hub->rig().outline_quad->show();
   frames(3);
   EXPECT_EQ(gl.renderer->failed_shaders(), 0);
   const render::Image with = vp->read_picture();
-  hub->outline_quad->hide();
+  hub->rig().outline_quad->hide();
   frames(1);
   const render::Image without = vp->read_picture();
   if (const char* dir = std::getenv("VOLMIR_SHOT_DIR")) {

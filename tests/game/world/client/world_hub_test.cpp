@@ -52,10 +52,10 @@ TEST(WorldHub, BuildsTheStartAreaAndNightIsDarker) {
   ASSERT_TRUE(s.hub->built());
   // The nine chunks around the start are built before the first frame.
   EXPECT_EQ(s.hub->loaded_chunks(), 9);
-  EXPECT_EQ(s.hub->vox->chunk_count(), 9u);
-  EXPECT_EQ(s.hub->terrain_mats.size(), 1u);
-  EXPECT_FALSE(s.hub->is_night());
-  EXPECT_NEAR(s.hub->camera->size, 15.0f, 1e-6);
+  EXPECT_EQ(s.hub->streaming().vox->chunk_count(), 9u);
+  EXPECT_EQ(s.hub->streaming().terrain_mats.size(), 1u);
+  EXPECT_FALSE(s.hub->sky().is_night());
+  EXPECT_NEAR(s.hub->rig().camera->size, 15.0f, 1e-6);
   if (s.window->is_null()) GTEST_SKIP() << "no GL context";
   s.frames(3);
   const float noon = s.luminance();
@@ -63,10 +63,10 @@ TEST(WorldHub, BuildsTheStartAreaAndNightIsDarker) {
   if (dir) s.vp->read_picture().save_png(std::string(dir) + "/hub_noon.png");
   EXPECT_GT(noon, 0.15f);
   // Streaming goes on in the background, one chunk at a time.
-  s.hub->set_hour(23.0);
+  s.hub->sky().set_hour(23.0);
   s.frames(3);
   const float night = s.luminance();
-  EXPECT_TRUE(s.hub->is_night());
+  EXPECT_TRUE(s.hub->sky().is_night());
   EXPECT_LT(night, noon * 0.7f);
   if (dir) s.vp->read_picture().save_png(std::string(dir) + "/hub_night.png");
 }
@@ -115,11 +115,11 @@ TEST(WorldHub, StartValuesAndTestAtMoveTheStart) {
   glm::vec3 p = s.hub->start_point();
   EXPECT_FLOAT_EQ(p.x, 100.5f);
   EXPECT_FLOAT_EQ(p.z, -40.25f);
-  EXPECT_FLOAT_EQ(p.y, float(s.hub->vox->world().height_at(100, -41)) + 1.5f);
-  EXPECT_TRUE(s.hub->vox->is_loaded_at(p));
-  EXPECT_DOUBLE_EQ(s.hub->cam_yaw_target, 90.0);
+  EXPECT_FLOAT_EQ(p.y, float(s.hub->streaming().vox->world().height_at(100, -41)) + 1.5f);
+  EXPECT_TRUE(s.hub->streaming().vox->is_loaded_at(p));
+  EXPECT_DOUBLE_EQ(s.hub->rig().cam_yaw_target, 90.0);
   s.frames(2);
-  EXPECT_NEAR(s.hub->camera->size, 20.0f, 5.0f);
+  EXPECT_NEAR(s.hub->rig().camera->size, 20.0f, 5.0f);
 }
 
 TEST(WorldHub, UnusableStartValuesKeepTheDefaults) {
@@ -129,41 +129,41 @@ TEST(WorldHub, UnusableStartValuesKeepTheDefaults) {
   sv.cam_yaw = INFINITY;
   sv.test_at = glm::dvec2(std::nan(""), 3.0);
   WorldHub a(sv);
-  EXPECT_DOUBLE_EQ(a.hour(), 17.0);
-  EXPECT_DOUBLE_EQ(a.cam_size, 15.0);
-  EXPECT_DOUBLE_EQ(a.cam_yaw, 45.0);
-  EXPECT_FALSE(a.test_at.has_value());
+  EXPECT_DOUBLE_EQ(a.sky().hour(), 17.0);
+  EXPECT_DOUBLE_EQ(a.rig().cam_size, 15.0);
+  EXPECT_DOUBLE_EQ(a.rig().cam_yaw, 45.0);
+  EXPECT_FALSE(start_column(a.start()).has_value());
   sv.hour = 30.5;
   sv.test_at = glm::dvec2(1e40, -2.0);
   WorldHub b(sv);
-  EXPECT_DOUBLE_EQ(b.hour(), 6.5);
-  ASSERT_TRUE(b.test_at.has_value());
-  EXPECT_DOUBLE_EQ(b.test_at->x, 1.0e6);
+  EXPECT_DOUBLE_EQ(b.sky().hour(), 6.5);
+  ASSERT_TRUE(start_column(b.start()).has_value());
+  EXPECT_DOUBLE_EQ(start_column(b.start())->x, 1.0e6);
 }
 
 TEST(WorldHub, CameraGlidesToItsTargetsOnWholeTexels) {
   Stage s(StartValues{});
   WorldHub& h = *s.hub;
-  h.cam_yaw_target += 90.0;  // two presses of "cam_right"
-  h.cam_size = 24.0;
+  h.rig().turn(2);  // two presses of "cam_right"
+  h.rig().cam_size = 24.0;
   h.step(1.0 / 60.0);
-  EXPECT_NEAR(h.cam_yaw, 45.0 + 90.0 * 10.0 / 60.0, 1e-6);
-  EXPECT_NEAR(h.camera->size, 15.0f + 9.0f * 10.0f / 60.0f, 1e-4);
+  EXPECT_NEAR(h.rig().cam_yaw, 45.0 + 90.0 * 10.0 / 60.0, 1e-6);
+  EXPECT_NEAR(h.rig().camera->size, 15.0f + 9.0f * 10.0f / 60.0f, 1e-4);
   // Below 10 frames per second the camera jumps straight to its targets.
   h.step(0.2);
-  EXPECT_NEAR(h.cam_yaw, 135.0, 1e-9);
-  EXPECT_NEAR(h.camera->size, 24.0f, 1e-5);
+  EXPECT_NEAR(h.rig().cam_yaw, 135.0, 1e-9);
+  EXPECT_NEAR(h.rig().camera->size, 24.0f, 1e-5);
   // The rig stands on whole texels of the 180-pixel-tall picture.
-  const float texel = h.camera->size / 180.0f;
-  glm::mat3 B(h.camera->global_transform());
+  const float texel = h.rig().camera->size / 180.0f;
+  glm::mat3 B(h.rig().camera->global_transform());
   B = glm::mat3(glm::normalize(B[0]), glm::normalize(B[1]), glm::normalize(B[2]));
-  glm::vec3 l = glm::transpose(B) * h.cam_rig->position();
+  glm::vec3 l = glm::transpose(B) * h.rig().cam_rig->position();
   EXPECT_NEAR(std::remainder(l.x, texel), 0.0f, 1e-3f);
   EXPECT_NEAR(std::remainder(l.y, texel), 0.0f, 1e-3f);
   // The clock runs at 24 hours per day length.
-  const double before = h.hour();
+  const double before = h.sky().hour();
   h.step(120.0);
-  EXPECT_NEAR(h.hour(), std::fmod(before + 1.0, 24.0), 1e-9);
+  EXPECT_NEAR(h.sky().hour(), std::fmod(before + 1.0, 24.0), 1e-9);
 }
 
 }  // namespace

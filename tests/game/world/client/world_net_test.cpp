@@ -41,7 +41,7 @@ TEST(WorldNet, InstanceTagsClockAndMonsterStates) {
   } hours[] = {{5.5, 5.5}, {24.0, 0.0}, {-1.0, 23.0}, {49.0, 1.0}, {NAN, 1.0}, {INFINITY, 1.0}};
   for (const auto& h : hours) {
     hub.net_hooks().set_hour(h.in);
-    EXPECT_DOUBLE_EQ(hub.hour(), h.out) << h.in;
+    EXPECT_DOUBLE_EQ(hub.sky().hour(), h.out) << h.in;
   }
   // Monster states: the last one per id is kept; a death marks it dead until a new state.
   auto mob = [](Value id, Value hp, Value alive) {
@@ -54,15 +54,15 @@ TEST(WorldNet, InstanceTagsClockAndMonsterStates) {
   h.mobs_update(Value::list({mob(Value(7), Value(12), Value(true))}));
   h.mob_dead(4, Value::dict());
   h.mob_dead(99, Value::dict());  // unknown: nothing stored
-  ASSERT_EQ(hub.net_mobs.size(), 2u);
-  EXPECT_FALSE(hub.net_mobs.at(4).alive);
-  EXPECT_EQ(hub.net_mobs.at(7).hp, 12);
-  EXPECT_EQ(hub.net_mobs.at(7).max_hp, 90);
-  EXPECT_TRUE(hub.net_mobs.at(7).alive);
+  ASSERT_EQ(hub.presence().net_mobs.size(), 2u);
+  EXPECT_FALSE(hub.presence().net_mobs.at(4).alive);
+  EXPECT_EQ(hub.presence().net_mobs.at(7).hp, 12);
+  EXPECT_EQ(hub.presence().net_mobs.at(7).max_hp, 90);
+  EXPECT_TRUE(hub.presence().net_mobs.at(7).alive);
 
   hub.place_hero({1, 2, 3});
   hub.place_hero({NAN, 0, 0});
-  EXPECT_EQ(hub.hero_position(), glm::vec3(1, 2, 3));
+  EXPECT_EQ(hub.hero().position(), glm::vec3(1, 2, 3));
 }
 
 // A client whose world is the hub: the hub's stand-in is what the server sees, the server's
@@ -120,7 +120,7 @@ TEST(WorldNet, TheHubPlaysOnlineThroughTheNetClient) {
   ASSERT_TRUE(net.online());
 
   // The other player stands beside the stand-in; each sees the other's reported position.
-  const glm::vec3 here = hub->hero_position();
+  const glm::vec3 here = hub->hero().position();
   const glm::vec3 beside = here + glm::vec3(3, 0, 0);
   int64_t hub_peer = -1;
   glm::vec3 seen{NAN};
@@ -132,28 +132,28 @@ TEST(WorldNet, TheHubPlaysOnlineThroughTheNetClient) {
         seen = e.at(1).as_vec3();
       }
     // The relay may first show the other player where it entered; wait for its reported state.
-    return seen == hub->hero_position() && hub->remotes.size() == 1 &&
-           hub->remotes.begin()->second.has_state && hub->remotes.begin()->second.pos == beside;
+    return seen == hub->hero().position() && hub->presence().remotes.size() == 1 &&
+           hub->presence().remotes.begin()->second.has_state && hub->presence().remotes.begin()->second.pos == beside;
   };
   ASSERT_TRUE(run(other_sees, 5.0));
   EXPECT_EQ(seen, here);
-  const RemotePlayer& r = hub->remotes.begin()->second;
+  const RemotePlayer& r = hub->presence().remotes.begin()->second;
   EXPECT_EQ(r.info.find("name")->as_text(), "Otavio");
   EXPECT_EQ(r.pos, beside);
   EXPECT_EQ(r.anim, 1);
-  EXPECT_NE(hub->hour(), 3.0);  // the server's hour
+  EXPECT_NE(hub->sky().hour(), 3.0);  // the server's hour
 
   // Past the entry's free-move window, a jump far away is refused and the stand-in put back.
   run([] { return false; }, 5.3);
   const glm::vec3 far = here + glm::vec3(30, 0, 0);  // within view of the other player
   hub->place_hero(far);
-  ASSERT_TRUE(run([&] { return hub->hero_position() != far; }, 3.0));
-  EXPECT_EQ(hub->hero_position(), here);
+  ASSERT_TRUE(run([&] { return hub->hero().position() != far; }, 3.0));
+  EXPECT_EQ(hub->hero().position(), here);
   // A teleport is announced first, so the server takes the new place.
   hub->teleport_player(far);
   other.clear();
   ASSERT_TRUE(run([&] { other_sees(); return seen == far; }, 3.0)) << hub_peer;
-  EXPECT_EQ(hub->hero_position(), far);
+  EXPECT_EQ(hub->hero().position(), far);
 
   // Freed, the hub is no longer Net's world: what the server sends next reaches nothing.
   tree.root()->remove_child(hub);

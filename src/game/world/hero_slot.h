@@ -1,0 +1,36 @@
+// The hero's place in the world: the hero node once it registers (held weakly), else a stand-in
+// position, and the hero's fields that the character save carries (the stand-in's while there is
+// no hero node).
+#pragma once
+#include <glm/vec3.hpp>
+
+#include "core/value.h"
+#include "game/world/start_values.h"
+#include "platform/scene/node.h"
+
+namespace vo::world {
+
+class HeroSlot {
+ public:
+  explicit HeroSlot(const StartValues& start);
+
+  // The hero; empty while none is registered or once it is freed.
+  Ref<Node3D> player;
+  // The fields carried in saves while no hero node holds them ("level" from the start level).
+  ValueDict hero_fields;
+  // Set once the hub has put the hero (or the stand-in) at its start point.
+  bool in_world = false;
+
+  bool has_hero() const { return player.valid(); }
+  // The hero's position; without a hero, the stand-in's.
+  glm::vec3 position() const;
+  // Puts the hero (or the stand-in) at `pos`; a position that is not finite is refused (false).
+  bool put(glm::vec3 pos);
+  // Switches the hero's physics step (nothing without a hero).
+  void set_physics(bool on);
+
+ private:
+  glm::vec3 stand_in_{0.0f};
+};
+
+}  // namespace vo::world

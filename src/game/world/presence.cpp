@@ -1,0 +1,51 @@
+#include "game/world/presence.h"
+
+#include <cmath>
+
+#include "game/net/payloads.h"
+
+namespace vo::world {
+
+void OnlinePresence::net_mobs_update(const Value& batch) {
+  for (const net::MobState& e : net::batch_entries<net::MobState>(batch)) {
+    NetMobState m;
+    m.hp = e.hp;
+    m.max_hp = e.max_hp;
+    m.alive = e.alive;
+    m.night = e.night;
+    net_mobs[e.id] = m;
+  }
+}
+
+void OnlinePresence::net_mob_dead(int64_t id) {
+  auto it = net_mobs.find(id);
+  if (it != net_mobs.end()) it->second.alive = false;
+}
+
+void OnlinePresence::add_remote(int64_t id, const Value& info) {
+  RemotePlayer r;
+  r.info = info.as_dict();
+  remotes[id] = std::move(r);
+}
+
+void OnlinePresence::remove_remote(int64_t id) { remotes.erase(id); }
+
+void OnlinePresence::remote_state(int64_t id, glm::vec3 pos, double yaw, int anim, const std::string& mount) {
+  auto it = remotes.find(id);
+  if (it == remotes.end()) return;
+  RemotePlayer& r = it->second;
+  if (std::isfinite(pos.x) && std::isfinite(pos.y) && std::isfinite(pos.z)) {
+    r.pos = pos;
+    r.has_state = true;
+  }
+  if (std::isfinite(yaw)) r.yaw = yaw;
+  r.anim = anim;
+  r.mount = mount;
+}
+
+void OnlinePresence::clear() {
+  remotes.clear();
+  net_mobs.clear();
+}
+
+}  // namespace vo::world
