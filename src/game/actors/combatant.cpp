@@ -16,7 +16,7 @@ std::vector<Combatant*> enemies_in(const SceneTree& tree, glm::vec3 center, doub
   for (Node* n : tree.group(kEnemyGroup)) {
     Combatant* c = as_combatant(n);
     if (!c || !c->alive()) continue;
-    glm::vec3 p = c->position();
+    glm::vec3 p = c->world_position();
     double flat = std::hypot(double(p.x) - center.x, double(p.z) - center.z);
     if (flat <= r + c->hit_radius() && std::abs(double(p.y) - center.y) < 2.5) out.push_back(c);
   }
@@ -30,7 +30,7 @@ Combatant* nearest_enemy(const SceneTree& tree, glm::vec3 from, double max_d,
   for (Node* n : tree.group(kEnemyGroup)) {
     Combatant* c = as_combatant(n);
     if (!c || !c->alive() || std::find(skip.begin(), skip.end(), c) != skip.end()) continue;
-    double d = glm::distance(glm::dvec3(c->position()), glm::dvec3(from));
+    double d = glm::distance(glm::dvec3(c->world_position()), glm::dvec3(from));
     if (d < best_d) {
       best_d = d;
       best = c;

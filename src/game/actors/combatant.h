@@ -36,7 +36,8 @@ class Combatant {
   // The node that stands for the combatant; every distance is measured from its position.
   virtual Node3D& node() = 0;
   const Node3D& node() const { return const_cast<Combatant*>(this)->node(); }
-  glm::vec3 position() const { return node().global_position(); }
+  // Where the combatant stands in the world (its node's global position).
+  glm::vec3 world_position() const { return node().global_position(); }
 
   // True until the actor's death begins.
   virtual bool alive() const = 0;
