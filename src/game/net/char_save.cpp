@@ -63,9 +63,10 @@ void apply_save(SaveWorld& w, const Value& d) {
   w.refresh_portrait();
 }
 
-std::string encode_blob(const Value& v) {
+std::string encode_blob(const Value& v) { return encode_blob(encode(v)); }
+
+std::string encode_blob(std::span<const uint8_t> bytes) {
   if (sodium_init() < 0) return {};
-  auto bytes = encode(v);
   std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
   sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(),
                     sodium_base64_VARIANT_ORIGINAL);

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,8 @@ void apply_save(SaveWorld& w, const Value& d);
 
 // Stored form: the value codec as Base64; empty text for nothing.
 std::string encode_blob(const Value& v);
+// Base64 of value-codec bytes already made.
+std::string encode_blob(std::span<const uint8_t> bytes);
 // An empty or undecodable text gives nothing.
 std::optional<Value> decode_blob(std::string_view text);
 

@@ -313,6 +313,7 @@ void NetClient::on_call(const transport::Call& c) {
     case call::s_time: world_->set_hour(a[0].as_real()); return;
     case call::s_notice: world_->message(a[0].as_text()); return;
     case call::s_notice_log:
+      log::printf("NET aviso: %s", clean_text(a[0].as_text()).c_str());
       world_->log_msg(a[0].as_text(), glm::vec3(1.0f, 0.85f, 0.3f));
       world_->message(a[0].as_text(), 3.5);
       return;

@@ -18,7 +18,8 @@ const transport::CallTable& calls() {
     constexpr auto R = Channel::Reliable;
     constexpr auto U = Channel::Unreliable;
     transport::CallTable t({
-        {call::c_hello, "c_hello", C, R, {Arg::Text, Arg::Bool, Arg::Int}},
+        // The version is any value, so that every wrong one gets the outdated answer.
+        {call::c_hello, "c_hello", C, R, {Arg::Text, Arg::Bool, Arg::Any}},
         {call::s_challenge, "s_challenge", S, R, {Arg::Text, Arg::Text}},
         {call::c_login, "c_login", C, R, {Arg::Text, Arg::Text, Arg::Text}},
         {call::s_login_result, "s_login_result", S, R, {Arg::Bool, Arg::Text, Arg::Dict}},
@@ -55,9 +56,12 @@ const transport::CallTable& calls() {
         {call::s_trade_invite, "s_trade_invite", S, R, {Arg::Int, Arg::Text}},
         {call::s_trade, "s_trade", S, R, {Arg::Dict, Arg::Text}},
     });
-    // A save is the largest thing a client sends; the save handler refuses one above
-    // SAVE_MAX_BYTES with a notice, so the decoder lets a little more through.
+    // A save is the largest thing a client sends; the save handler refuses one whose stored
+    // form is above SAVE_MAX_BYTES with a notice, so the decoder lets more through (the parts
+    // the server strips, such as the bag, count on the wire). The stored form travels back
+    // as Base64 text inside the character record, so a text may be as long as that.
     t.limits().max_total = 4 * SAVE_MAX_BYTES;
+    t.limits().max_text = uint32_t(SAVE_TEXT_MAX);
     return t;
   }();
   return table;

@@ -48,8 +48,10 @@ enum : uint16_t {
 // The one table both sides use.
 const transport::CallTable& calls();
 
-// Largest encoded save a client may send, and the shortest interval between two saves.
+// Largest save the server stores (its value-codec bytes after the server's cut), the length of
+// its stored Base64 text, and the shortest interval between two saves.
 constexpr size_t SAVE_MAX_BYTES = 256 * 1024;
+constexpr size_t SAVE_TEXT_MAX = 4 * ((SAVE_MAX_BYTES + 2) / 3);
 constexpr double SAVE_MIN_INTERVAL = 2.0;
 
 // Account name: trimmed and lower-cased; nothing when it breaks the rule (3 to 20 of a-z 0-9 _).
@@ -86,6 +88,7 @@ inline constexpr const char* NAME_TAKEN = "Esse nome já existe. Escolha outro."
 inline constexpr const char* BAD_CLASS = "Classe inválida.";
 inline constexpr const char* SLOT_EMPTY = "Esse espaço está vazio.";
 inline constexpr const char* NAME_MISMATCH = "O nome digitado não confere.";
+inline constexpr const char* SAVE_TOO_BIG = "O salvamento passou do tamanho permitido e não foi guardado.";
 inline constexpr const char* CHAT_SLOW = "Calma: espere um pouco entre as mensagens.";
 inline constexpr const char* SERVER_UNVERIFIED = "O servidor não confirmou a senha. Tente de novo.";
 inline constexpr const char* WELCOME =

@@ -132,7 +132,7 @@ constexpr OptionInfo kOptions[] = {
     {"framelog", "dev"},
     // Options of the program itself rather than of the client scene.
     {"server", "program"},    {"port", "program"},       {"testserver", "program"},
-    {"version", "program"},
+    {"version", "program"},   {"help", "program"},
 };
 
 }  // namespace
@@ -229,6 +229,32 @@ std::string_view start_mode_name(StartMode m) {
     case StartMode::Login: return "login";
   }
   return "login";
+}
+
+std::string client_usage() {
+  std::string out =
+      "Uso: volmir [--opção=valor ...]\n"
+      "  --server [opções]  o servidor dedicado (volmir --server --help mostra as opções dele)\n"
+      "  --version          a versão do jogo\n"
+      "  --help             mostra estas opções\n"
+      "Opções do jogo, por grupo:\n";
+  std::string group;
+  size_t col = 0;
+  for (const OptionInfo& o : known_options()) {
+    if (o.group == "program") continue;
+    if (o.group != group) {
+      group = o.group;
+      out += (col ? "\n" : "") + vo::format("  %-9s", group.c_str());
+      col = 11;
+    } else if (col + o.name.size() + 3 > 96) {
+      out += "\n           ";
+      col = 11;
+    }
+    out += " --" + std::string(o.name);
+    col += o.name.size() + 3;
+  }
+  out += "\n";
+  return out;
 }
 
 }  // namespace vo::shell

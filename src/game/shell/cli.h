@@ -62,6 +62,8 @@ struct OptionInfo {
   std::string_view group;  // "frontend", "display", "world", "nettest", "dev"
 };
 std::span<const OptionInfo> known_options();
+// What --help prints: every known option by group, and the server's own options.
+std::string client_usage();
 
 // Where the client goes after start-up; the first row of this order whose option is given wins.
 enum class StartMode { Creator, World, NetTest, SlotsTest, Select, ShotWorld, Login };

@@ -260,7 +260,7 @@ TEST_F(Flow, OtherPlayersComeAndGoAsAvatars) {
     p->net.enter_world(&p->world, p->chr.data);
     ps.push_back(std::move(p));
   }
-  ps[1]->world.pos = {30, 10, 5};
+  ps[1]->world.pos = {40, 10, 5};
   auto both = [&](const std::function<bool()>& done, double s = 3.0) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(s);
     while (std::chrono::steady_clock::now() < until) {
@@ -272,18 +272,17 @@ TEST_F(Flow, OtherPlayersComeAndGoAsAvatars) {
   // The relay may first show Rosa where she entered; wait for her reported position.
   ASSERT_TRUE(both([&] {
     return ps[0]->world.remote_pos.size() == 1 && ps[1]->world.remote_pos.size() == 1 &&
-           ps[0]->world.remote_pos.begin()->second == glm::vec3(30, 10, 5);
+           ps[0]->world.remote_pos.begin()->second == glm::vec3(40, 10, 5);
   }));
   EXPECT_EQ(ps[0]->world.remotes.begin()->second, "Rosa");
-  EXPECT_EQ(ps[0]->world.remote_pos.begin()->second, glm::vec3(30, 10, 5));
+  EXPECT_EQ(ps[0]->world.remote_pos.begin()->second, glm::vec3(40, 10, 5));
   EXPECT_EQ(ps[0]->net.remotes().size(), 1u);
-  // Rosa walks out of view (over 70 units away): Quim's avatar of her goes.
-  ps[1]->net.note_teleport();  // the moves below are teleports, whatever the time taken
-  ps[1]->world.pos = {110, 10, 5};
+  // Rosa walks out of view (over 70 units away): Quim's avatar of her goes. Each move is within
+  // what the server's movement budget allows once it has refilled.
+  ps[1]->world.pos = {76, 10, 5};
   ASSERT_TRUE(both([&] { return ps[0]->world.remotes.empty(); }, 8.0));
   EXPECT_TRUE(ps[0]->net.remotes().empty());
   // Leaving the server removes every avatar held.
-  ps[1]->net.note_teleport();
   ps[1]->world.pos = {40, 10, 5};
   ASSERT_TRUE(both([&] { return ps[1]->world.remotes.size() == 1; }, 8.0));
   ps[1]->net.disconnect_from_server();

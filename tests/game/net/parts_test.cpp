@@ -116,7 +116,7 @@ TEST(Parts, AccountsCreatedDirectlyLogInThroughTheGame) {
   th.join();
 }
 
-TEST(Parts, ASaveWaitingForItsIntervalSurvivesARepeatedEntry) {
+TEST(Parts, ASaveWaitingForItsIntervalSurvivesARepeatedEntryAndGoesInAtTheEnd) {
   TempDir tmp;
   ServerOptions opt = local_options(tmp);
   opt.save_min_interval = 60.0;  // the second save keeps waiting for the whole test
@@ -132,15 +132,26 @@ TEST(Parts, ASaveWaitingForItsIntervalSurvivesARepeatedEntry) {
   ASSERT_TRUE(c.wait(call::s_time));
   c.send(call::c_save, {Value::dict({{"level", Value(2)}})});  // stored at once
   c.send(call::c_save, {Value::dict({{"level", Value(3)}})});  // waits for the interval
+  // A repeated entry is ignored (no new clock or hour); the waiting save keeps waiting.
   c.send(call::c_enter, {});
-  ASSERT_TRUE(c.wait(call::s_time));
-  stop = true;  // still connected: only the entry can have stored the waiting save
+  c.send(call::c_chat, {Value("Mundo"), Value("oi")});
+  ASSERT_TRUE(c.wait(call::s_chat));
+  EXPECT_TRUE(c.take_all(call::s_time).empty());
+  stop = true;
   th.join();
   const Value* ch = server.accounts().current_character("vera");
   ASSERT_NE(ch, nullptr);
-  EXPECT_EQ(ch->get_int("level"), 3);
+  EXPECT_EQ(ch->get_int("level"), 2);
   ASSERT_EQ(server.players().size(), 1u);
-  EXPECT_EQ(server.players().begin()->second.level, 3);
+  EXPECT_TRUE(server.players().begin()->second.save_waiting);
+  // When the connection ends, the waiting save goes in.
+  c.host().disconnect(1);
+  for (int i = 0; i < 1000 && !server.players().empty(); ++i) {
+    c.pump(0.005);
+    server.poll(5);
+  }
+  ASSERT_TRUE(server.players().empty());
+  EXPECT_EQ(server.accounts().current_character("vera")->get_int("level"), 3);
 }
 
 TEST(Parts, HashingAndLoginArithmeticWaitOnWorkersWhileOthersAreServed) {

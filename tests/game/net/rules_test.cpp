@@ -115,18 +115,18 @@ TEST(Rules, SavesAreCutToTheLimits) {
   cases.back().prev = &high;
   cases.back().level = 140;
   for (auto& c : cases) {
-    Value out = validate_save(c.data, *c.prev);
+    Value out = validate_save(c.data, *c.prev, "guardiao");
     EXPECT_EQ(out.get_int("level"), c.level) << c.what;
     EXPECT_EQ(out.get_int("xp"), c.xp) << c.what;
     EXPECT_EQ(out.get_int("ether_level"), c.ether) << c.what;
   }
   Value rich = Value::dict({{"gold", Value(999999)}, {"ether", Value(5)}, {"potions", Value(9)},
                             {"inventory", Value::list()}, {"equipment", Value::dict()},
-                            {"talents", Value::dict({{"a", Value(1)}})},
+                            {"quests", Value::dict({{"a", Value(1)}})},
                             {"pos", Value(glm::vec3(NAN, 0, 0))}});
-  Value out = validate_save(rich, none);
+  Value out = validate_save(rich, none, "guardiao");
   for (auto k : {"gold", "ether", "potions", "inventory", "equipment", "pos"}) EXPECT_FALSE(out.has(k)) << k;
-  EXPECT_EQ(out.get("talents").get_int("a"), 1);
+  EXPECT_EQ(out.get("quests").get_int("a"), 1);
   EXPECT_EQ(rich.get_int("gold"), 999999);  // the caller's record is not touched
 
   // Stored form round trip; garbage decodes to nothing.
@@ -136,6 +136,57 @@ TEST(Rules, SavesAreCutToTheLimits) {
   EXPECT_FALSE(decode_blob("").has_value());
   EXPECT_FALSE(decode_blob("!!!!").has_value());
   EXPECT_FALSE(decode_blob("AAAA").has_value());
+}
+
+// The fields the client keeps are checked against the game's tables; what fails is dropped
+// and named. A guardian of level 10 (9 talent points), or 20 where the case says so.
+TEST(Rules, SavedClientFieldsAreCheckedAgainstTheTables) {
+  auto L = [](std::initializer_list<Value> v) { return Value::list(v); };
+  auto D = [](std::initializer_list<std::pair<std::string_view, Value>> v) { return Value::dict(v); };
+  struct Case {
+    const char* key;
+    Value sent;
+    Value kept;  // null: the field is dropped
+    int level = 10;
+  };
+  const Case cases[] = {
+      {"materials", D({{"cobre", Value(4)}, {"ouro_falso", Value(2)}, {"ferro", Value(100000)},
+                       {"flor", Value(-1)}, {"cristal", Value(2.0)}, {"raiz", Value("3")}}),
+       D({{"cobre", Value(4)}, {"cristal", Value(2)}})},
+      {"materials", Value(7), Value()},
+      {"prof", D({{"mineracao", Value(50)}, {"forja", Value(101)}, {"nada", Value(3)}, {"caca", Value(0)}}),
+       D({{"mineracao", Value(50)}, {"caca", Value(0)}})},
+      {"prod_chosen", L({Value("forja"), Value("mineracao"), Value("forja")}), L({Value("forja")})},
+      {"prod_chosen", L({Value("forja"), Value("alquimia"), Value("culinaria")}), Value()},
+      {"talents", D({{"core_0", Value(3)}, {"core_1", Value(5)}}), D({{"core_0", Value(3)}, {"core_1", Value(5)}})},
+      {"talents", D({{"core_0", Value(4)}, {"nada_1", Value(1)}, {"core_3", Value(1)}}), D({})},
+      {"talents", D({{"core_1", Value(2)}}), Value()},  // hangs from a node without points
+      {"talents", D({{"core_0", Value(3)}, {"core_1", Value(5)}, {"core_2", Value(5)}}), Value()},  // 13 > 9
+      {"talents", D({{"core_0", Value(3)}, {"core_1", Value(5)}, {"core_2", Value(5)}}),
+       D({{"core_0", Value(3)}, {"core_1", Value(5)}, {"core_2", Value(5)}}), 20},
+      {"spec", Value("bastiao"), Value()},
+      {"spec", Value("bastiao"), Value("bastiao"), 20},
+      {"spec", Value("xama"), Value(), 20},
+      {"spec", Value(""), Value("")},
+      {"has_cart", Value("sim"), Value()},
+      {"has_cart", Value(true), Value(true)},
+      {"mounts_owned", L({Value("cavalo"), Value("unicornio_falso"), Value("cavalo"), Value(3)}),
+       L({Value("cavalo")})},
+  };
+  for (const Case& c : cases) {
+    const Value prev = D({{"level", Value(c.level)}});
+    Value sent = D({{"level", Value(c.level)}});
+    sent[c.key] = c.sent;
+    std::vector<std::string> dropped;
+    const Value out = validate_save(sent, prev, "guardiao", &dropped);
+    EXPECT_EQ(out.get(c.key), c.kept) << c.key << " " << c.sent.to_text();
+    EXPECT_EQ(dropped.empty(), out.get(c.key) == c.sent) << c.key << " " << c.sent.to_text();
+  }
+  // The active mount must be an owned one.
+  Value sent = D({{"level", Value(12)}, {"mounts_owned", L({Value("cavalo")})}, {"mount_active", Value("corcel")}});
+  EXPECT_FALSE(validate_save(sent, sent, "guardiao").has("mount_active"));
+  sent["mount_active"] = Value("cavalo");
+  EXPECT_EQ(validate_save(sent, sent, "guardiao").get_text("mount_active"), "cavalo");
 }
 
 namespace {
@@ -239,6 +290,9 @@ TEST(Rules, ServerOptionsFromTheCommandLine) {
       {{"--port=70000"}, false, 0, ""},
       {{"--port=12ab"}, false, 0, ""},
       {{"--login-fail-window=-1"}, false, 0, ""},
+      {{"--prot=7000"}, false, 0, ""},
+      {{"--port=8000", "--verbose"}, false, 0, ""},
+      {{"--port="}, false, 0, ""},
   };
   for (auto& c : cases) {
     ServerOptions opt;

@@ -5,12 +5,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <thread>
 
 #include "core/files.h"
 #include "core/log.h"
 #include "game/net/char_save.h"
+#include "game/net/payloads.h"
+#include "game/net/server/save_check.h"
+#include "game/net/server/server.h"
 #include "harness.h"
 
 using namespace vo;
@@ -99,6 +103,40 @@ TEST_F(Server, APortInUseEndsTheServerWithStatusOne) {
   EXPECT_TRUE(server->alive());
 }
 
+// --help prints the options and ends with status 0; an unknown or malformed option is named
+// and ends the program with status 2, before anything starts.
+TEST(ServerCommandLine, HelpAndBadOptionsEndTheProgram) {
+  struct Case {
+    std::string cmd;
+    int status;
+    const char* text;
+  };
+  std::vector<Case> cases = {
+      {VOLMIR_SERVER_BIN " --help", 0, "--port=N"},
+      {VOLMIR_SERVER_BIN " --prot=7000", 2, "opção desconhecida: --prot=7000"},
+      {VOLMIR_SERVER_BIN " --port=70000", 2, "porta inválida: 70000"},
+      {VOLMIR_SERVER_BIN " --port=sete --testserver", 2, "porta inválida: sete"},
+  };
+#ifdef VOLMIR_CLIENT_BIN
+  cases.push_back({VOLMIR_CLIENT_BIN " --help", 0, "--server"});
+  cases.push_back({VOLMIR_CLIENT_BIN " --server --help", 0, "--testserver"});
+  cases.push_back({VOLMIR_CLIENT_BIN " --server --prot=7000", 2, "opção desconhecida: --prot=7000"});
+#endif
+  TempDir tmp;
+  for (const Case& c : cases) {
+    const std::string cmd = "VOLMIR_DATA_DIR='" + tmp.path.string() + "' " + c.cmd + " 2>&1";
+    FILE* f = popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string out;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+    const int status = pclose(f);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.cmd << "\n" << out;
+    EXPECT_NE(out.find(c.text), std::string::npos) << c.cmd << "\n" << out;
+    EXPECT_EQ(out.find("SERVIDOR Volmir aberto"), std::string::npos) << c.cmd;
+  }
+}
+
 TEST_F(Server, ChallengesDoNotShowWhetherAnAccountExists) {
   auto a = client();
   ASSERT_TRUE(a->login("bruno", "segredo123", true).ok);
@@ -118,12 +156,16 @@ TEST_F(Server, ChallengesDoNotShowWhetherAnAccountExists) {
     EXPECT_EQ((*v)[1].as_text().size(), srp::ELEMENT_HEX);
   }
 
-  // Another protocol version is refused before anything else.
-  auto old = client();
-  old->send(call::c_hello, {Value("bruno"), Value(false), Value(PROTOCOL - 1)});
-  auto res = old->wait(call::s_login_result);
-  ASSERT_TRUE(res);
-  EXPECT_EQ((*res)[1].as_text(), msg::OUTDATED);
+  // Another protocol version, of any kind, is refused before anything else.
+  for (const Value& version : {Value(PROTOCOL - 1), Value(double(PROTOCOL)), Value(PROTOCOL + 0.5),
+                               Value(std::to_string(PROTOCOL)), Value(true), Value()}) {
+    auto old = client();
+    old->send(call::c_hello, {Value("bruno"), Value(false), version});
+    auto res = old->wait(call::s_login_result);
+    ASSERT_TRUE(res) << version.to_text();
+    EXPECT_EQ((*res)[1].as_text(), msg::OUTDATED) << version.to_text();
+  }
+  std::optional<ValueList> res;
 
   // A challenge answers once.
   auto once = client();
@@ -276,49 +318,120 @@ TEST_F(Server, CharacterSlotsFollowTheNamingRules) {
   EXPECT_EQ(file.get("edu").get("chars").at(1).get_text("name"), "Ândré");
 }
 
-TEST_F(Server, MovesAreCheckedAndSavesAreCapped) {
+namespace {
+
+// Sends a state with the fields the movement check reads.
+void send_state(RawClient& c, glm::vec3 p, const std::string& inst = "") {
+  c.send(call::c_state, {Value(p), Value(0.5), Value(1), Value("lobo"), Value(inst)});
+}
+
+// The positions `mover` is relayed at to `watcher` while it reports `until` ten times a
+// second, as a client does: up to and including the first one equal to `until` (nothing when
+// it never comes).
+std::optional<std::vector<glm::vec3>> relayed_until(RawClient& watcher, RawClient& mover, glm::vec3 until) {
+  std::vector<glm::vec3> seen;
+  for (int i = 0; i < 100; ++i) {
+    send_state(mover, until);
+    watcher.pump(0.1);
+    for (const ValueList& st : watcher.take_all(call::s_states))
+      for (const PlayerState& e : batch_entries<PlayerState>(st[0])) {
+        seen.push_back(e.pos);
+        if (e.pos == until) return seen;
+      }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+TEST_F(Server, MovesSpendABudgetOverTheServersClock) {
+  auto a = client(), w = client();
+  ASSERT_TRUE(a->enter("gil", "Gil"));
+  ASSERT_TRUE(w->enter("iva", "Iva"));
+  const glm::vec3 start{1000, 10, 1000};
+  // The entry is a teleport the server made due: the first state anywhere is accepted (the
+  // saved position).
+  send_state(*w, {1000, 10, 1030});
+  ASSERT_TRUE(relayed_until(*w, *a, start));
+  // Impossible coordinates and facings are ignored.
+  send_state(*a, {7000, 10, 1000});
+  a->send(call::c_state, {Value(start), Value(std::nan("")), Value(0), Value(""), Value("")});
+
+  // A burst of 100 states of 3.7 units each: the server takes what its budget allows (one
+  // and a half seconds of running plus a little), ignores what comes beyond the state rate,
+  // and answers the burst itself with a correction.
+  a->clear();
+  for (int i = 1; i <= 100; ++i) send_state(*a, start + glm::vec3(3.7f * i, 0, 0));
+  auto corr = a->wait(call::s_correct);
+  ASSERT_TRUE(corr);
+  glm::vec3 at = (*corr)[0].as_vec3();
+  EXPECT_GE(at.x, start.x);
+  EXPECT_LE(at.x, start.x + MOVE_BUDGET_MAX);
+  // Back where the server holds it, the player moves on from there; the other player never
+  // saw it beyond the budget.
+  const glm::vec3 next = at + glm::vec3(0, 0, 2);
+  auto seen = relayed_until(*w, *a, next);
+  ASSERT_TRUE(seen);
+  for (glm::vec3 p : *seen) EXPECT_LE(p.x, start.x + MOVE_BUDGET_MAX);
+
+  // Cases that must not move the player: each far state is answered with the position held.
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    glm::vec3 to;
+    std::string inst;
+  };
+  const Case cases[] = {
+      {"200 units at once", [] {}, next + glm::vec3(200, 0, 0), ""},
+      {"a teleport the client asked for", [&] { a->send(call::c_teleport, {}); }, next + glm::vec3(500, 0, 0), ""},
+      {"a second entry", [&] { a->send(call::c_enter, {}); }, next + glm::vec3(0, 0, 900), ""},
+      {"an instance tag the server did not open", [] {}, next + glm::vec3(-300, 0, 0), "masmorra"},
+  };
+  for (const Case& c : cases) {
+    a->clear();
+    c.before();
+    corr.reset();
+    for (int i = 0; i < 30 && !corr; ++i) {  // a state may be lost on the way, as any
+      send_state(*a, c.to, c.inst);
+      corr = a->wait(call::s_correct, 0.3);
+    }
+    ASSERT_TRUE(corr) << c.what;
+    EXPECT_EQ((*corr)[0].as_vec3(), next) << c.what;
+  }
+  // The second entry changed nothing: no new clock or hour was sent for it (a chat line sent
+  // after it comes back first), and the player is still relayed in the open world.
+  a->send(call::c_chat, {Value("Mundo"), Value("oi")});
+  ASSERT_TRUE(a->wait(call::s_chat));
+  EXPECT_TRUE(a->take_all(call::s_time).empty());
+  EXPECT_TRUE(a->take_all(call::s_clock).empty());
+  const glm::vec3 last = next + glm::vec3(1, 0, 1);
+  seen = relayed_until(*w, *a, last);
+  ASSERT_TRUE(seen);
+  for (glm::vec3 p : *seen) EXPECT_LE(glm::length(p - next), 2.0f);
+  EXPECT_TRUE(server->wait_output("SERVIDOR movimento recusado: Gil ("));
+}
+
+TEST_F(Server, SavesAreCutAndOversizedOnesRefused) {
   auto a = client();
   ASSERT_TRUE(a->enter("gil", "Gil"));
-  auto state = [&](glm::vec3 p, std::string inst = "") {
-    a->send(call::c_state, {Value(p), Value(0.5), Value(9), Value("lobo"), Value(inst)});
-  };
-  // Within the first seconds a state anywhere is accepted (the saved position).
-  state({1000, 10, 1000});
-  a->pump(0.1);
-  // Impossible coordinates are ignored.
-  state({7000, 10, 1000});
-  a->send(call::c_state, {Value(glm::vec3(1000, 10, 1000)), Value(std::nan("")), Value(0), Value(""), Value("")});
   // Saves: the first claims level 50 and gold; it is stored with level 3 and no gold.
   Value save = Value::dict({{"level", Value(50)}, {"xp", Value(-5)}, {"gold", Value(999999)},
                             {"ether_level", Value(99)}, {"inventory", Value::list({Value(1)})},
-                            {"materials", Value::dict({{"cobre", Value(4)}})}});
+                            {"materials", Value::dict({{"cobre", Value(4)}, {"nada", Value(1)}})}});
   a->send(call::c_save, {save});
-  // A save right after waits for the minimum interval; only the newest waiting one is kept.
+  // A save right after waits for the minimum interval; only the newest is kept.
   save["level"] = Value(100);
   a->send(call::c_save, {save});
-  // An oversized save is refused with a notice.
+  // An oversized save is refused with a notice the client shows and logs; it replaces neither
+  // the stored save nor the waiting one.
   Value big = Value::dict({{"level", Value(1)}});
   big["blob"] = Value(vo::ValueList(12000, Value(std::string(20, 'x'))));  // about 300 KB
   a->send(call::c_save, {big});
   // A large reliable packet can take a few seconds on a loaded machine.
-  auto notice = a->wait(call::s_notice, 15.0);
+  auto notice = a->wait(call::s_notice_log, 15.0);
   ASSERT_TRUE(notice);
-
-  std::this_thread::sleep_for(std::chrono::milliseconds(5100));  // the entry window closes
-  a->clear();
-  state({1200, 10, 1000});  // 200 units in well under a second
-  auto corr = a->wait(call::s_correct);
-  ASSERT_TRUE(corr);
-  EXPECT_EQ((*corr)[0].as_vec3(), glm::vec3(1000, 10, 1000));
-  state({1002, 10, 1000});  // measured from the old position again: fine
-  EXPECT_FALSE(a->got(call::s_correct, 0.3));
-  state({1500, 10, 1000}, "masmorra");  // entering an instance: always accepted
-  EXPECT_FALSE(a->got(call::s_correct, 0.3));
-  a->send(call::c_teleport, {});  // a teleport waives the check for a while
-  a->pump(0.1);
-  state({3000, 10, 1000}, "masmorra");
-  EXPECT_FALSE(a->got(call::s_correct, 0.3));
-  EXPECT_TRUE(server->wait_output("SERVIDOR movimento recusado: Gil (200.0 m em"));
+  EXPECT_EQ((*notice)[0].as_text(), msg::SAVE_TOO_BIG);
+  EXPECT_TRUE(server->wait_output("SERVIDOR salvamento de Gil: descartado materials.nada"));
 
   // The stored save, read back through a fresh login.
   a.reset();
@@ -337,8 +450,83 @@ TEST_F(Server, MovesAreCheckedAndSavesAreCapped) {
   EXPECT_EQ(stored->get_int("ether_level"), 40);  // 0 + 20, then 20 + 20
   EXPECT_FALSE(stored->has("gold"));
   EXPECT_FALSE(stored->has("inventory"));
-  EXPECT_FALSE(stored->has("blob00000"));
-  EXPECT_EQ(stored->get("materials").get_int("cobre"), 4);
+  EXPECT_FALSE(stored->has("blob"));
+  EXPECT_EQ(stored->get("materials"), Value::dict({{"cobre", Value(4)}}));
+}
+
+namespace {
+
+// A save whose stored form is exactly `bytes` long for a character whose stored save is
+// `prev` (level 1, so nothing is cut).
+Value save_of_size(size_t bytes, const Value& prev) {
+  Value d = Value::dict({{"level", Value(1)}, {"xp", Value(0)}, {"ether_level", Value(0)},
+                         {"pad", Value("")}, {"fill", Value("")}});
+  size_t pad = bytes;
+  for (int i = 0; i < 8; ++i) {
+    d["pad"] = Value(std::string(pad, 'p'));
+    const size_t now = encode(validate_save(d, prev, "guardiao")).size();
+    if (now == bytes) return d;
+    pad = pad + bytes - now;
+    if (now > bytes && pad > bytes) pad = 0;
+  }
+  // A length header that grows a byte at the boundary: one more small text makes up for it.
+  for (size_t extra = 0; extra < 16; ++extra) {
+    d["fill"] = Value(std::string(extra, 'f'));
+    if (encode(validate_save(d, prev, "guardiao")).size() == bytes) return d;
+  }
+  ADD_FAILURE() << "no save of " << bytes << " bytes";
+  return d;
+}
+
+}  // namespace
+
+// Every save the server accepts loads again after a restart, at the sizes around each limit
+// on the way (the old Base64 text limit at 49,152 bytes, the cap); one over the cap is refused
+// with the notice and the save before it loads.
+TEST_F(Server, SavesAtEverySizeLimitLoadAgainAfterARestart) {
+  const Value none = Value::dict();
+  const size_t sizes[] = {49152, 49153, 65536, SAVE_MAX_BYTES - 1, SAVE_MAX_BYTES};
+  std::vector<Value> sent;
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    auto c = client();
+    const std::string acc = vo::format("tam%d", int(i));
+    ASSERT_TRUE(c->enter(acc, vo::format("Tam%c", char('a' + i))));
+    sent.push_back(save_of_size(sizes[i], none));
+    c->send(call::c_save, {sent.back()});  // the first save of the character: stored at once
+    c->send(call::c_chat, {Value("Mundo"), Value("pronto")});
+    ASSERT_TRUE(c->wait(call::s_chat, 15.0)) << sizes[i];
+    EXPECT_TRUE(c->take_all(call::s_notice_log).empty()) << sizes[i];
+  }
+  // Over the cap, after a save that fits: refused with the notice; the one before stays.
+  auto over = client();
+  ASSERT_TRUE(over->enter("tamx", "Tamx"));
+  const Value small = Value::dict({{"level", Value(1)}, {"xp", Value(0)}, {"ether_level", Value(0)},
+                                   {"pad", Value("antes")}});
+  over->send(call::c_save, {small});
+  over->send(call::c_save, {save_of_size(SAVE_MAX_BYTES + 1, small)});
+  auto notice = over->wait(call::s_notice_log, 15.0);
+  ASSERT_TRUE(notice);
+  EXPECT_EQ((*notice)[0].as_text(), msg::SAVE_TOO_BIG);
+
+  ASSERT_EQ(server->stop(), 0);
+  start();
+  auto load = [&](const std::string& acc) -> std::optional<Value> {
+    auto c = client();
+    if (!c->login(acc, "segredo123").ok) return std::nullopt;
+    c->send(call::c_select_char, {Value(0)});
+    auto sel = c->wait(call::s_char_result, 15.0);  // the record holds the whole save
+    if (!sel || !(*sel)[0].as_bool()) return std::nullopt;
+    return decode_blob((*sel)[2].get_text("save"));
+  };
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    auto back = load(vo::format("tam%d", int(i)));
+    ASSERT_TRUE(back) << sizes[i];
+    EXPECT_EQ(encode(*back).size(), sizes[i]);
+    EXPECT_EQ(back->get("pad"), sent[i].get("pad")) << sizes[i];
+  }
+  auto before = load("tamx");
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->get_text("pad"), "antes");
 }
 
 TEST_F(Server, ChatIsRelayedByChannelWithItsRules) {

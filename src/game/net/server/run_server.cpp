@@ -1,6 +1,8 @@
 #include "game/net/server/run_server.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/clock.h"
@@ -24,8 +26,20 @@ bool parse_number(const std::string& text, double lo, double hi, double& out) {
 
 }  // namespace
 
+const char* server_usage() {
+  return "Uso: volmir-server [opções]   (ou: volmir --server [opções])\n"
+         "  --port=N               porta do jogo, UDP (padrão 7272; 0 escolhe uma livre)\n"
+         "  --testserver           dados em \"server_test\" em vez de \"server\"\n"
+         "  --login-fail-window=S  segundos em que uma senha errada conta (padrão 300)\n"
+         "  --help                 mostra estas opções\n";
+}
+
 bool parse_server_args(const std::vector<std::string>& args, ServerOptions& opt, std::string* error) {
   bool test = false;
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
   for (const auto& a : args) {
     auto value = [&](const char* key) -> const char* {
       size_t n = std::char_traits<char>::length(key);
@@ -33,19 +47,16 @@ bool parse_server_args(const std::vector<std::string>& args, ServerOptions& opt,
     };
     double v = 0;
     if (const char* p = value("--port=")) {
-      if (!parse_number(p, 0, 65535, v) || v != double(int(v))) {
-        if (error) *error = "porta inválida: " + std::string(p);
-        return false;
-      }
+      if (!parse_number(p, 0, 65535, v) || v != double(int(v)))
+        return fail("porta inválida: " + std::string(p) + " (um número de 1 a 65535, ou 0)");
       opt.port = uint16_t(v);
     } else if (const char* w = value("--login-fail-window=")) {
-      if (!parse_number(w, 0.001, 86400.0, v)) {
-        if (error) *error = "janela inválida: " + std::string(w);
-        return false;
-      }
+      if (!parse_number(w, 0.001, 86400.0, v)) return fail("janela inválida: " + std::string(w));
       opt.fail_window = v;
     } else if (a == "--testserver") {
       test = true;
+    } else if (a != "--server") {  // "--server" chooses this program inside the client's
+      return fail("opção desconhecida: " + a);
     }
   }
   opt.save_dir = files::data_dir() / (test ? "server_test" : "server");
@@ -73,11 +84,15 @@ int run_server(int argc, char** argv) {
   std::signal(SIGTERM, on_signal);
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+    std::fputs(server_usage(), stdout);
+    return 0;
+  }
   ServerOptions opt;
   std::string err;
   if (!parse_server_args(args, opt, &err)) {
-    log::line("SERVIDOR " + err);
-    return 1;
+    log::line("SERVIDOR " + err + " (--help mostra as opções)");
+    return 2;
   }
   SceneTree tree;
   auto* net = static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));

@@ -125,7 +125,7 @@ void NetServer::tick(double dt) {
   }
   const double t = now();
   for (auto& [peer, p] : players_)
-    if (p.save_waiting && t - p.save_t >= opt_.save_min_interval) store_waiting_save(p);
+    if (p.save_waiting && t - p.save_t >= opt_.save_min_interval) store_waiting_save(peer, p);
   save_cd_ -= dt;
   if (save_cd_ <= 0.0) {
     save_cd_ = opt_.save_interval;
@@ -153,8 +153,11 @@ void NetServer::on_call(uint32_t peer, const transport::Call& c, size_t bytes) {
     case call::c_create_char: if (!p.in_world) c_create_char(peer, p, a); return;
     case call::c_select_char: if (!p.in_world) c_select_char(peer, p, a); return;
     case call::c_delete_char: if (!p.in_world) c_delete_char(peer, p, a); return;
-    case call::c_enter: return c_enter(peer, p);
-    case call::c_teleport: p.tp_until = now() + 4.0; return;
+    // Entering happens once per connection: a repeated entry would reset the movement and
+    // chat timers.
+    case call::c_enter: if (!p.in_world) c_enter(peer, p); return;
+    // A client's own teleport notice opens nothing: only the server makes a teleport due.
+    case call::c_teleport: return;
     case call::c_region: p.region = utf8::cut(clean_text(a[0].as_text()), 20); return;
     default: break;
   }
@@ -250,7 +253,8 @@ void NetServer::off_loop(F work, D done) {
 void NetServer::c_hello(uint32_t peer, const ValueList& a) {
   const std::string raw = a[0].as_text();
   const bool create = a[1].as_bool();
-  if (a[2].as_int() != PROTOCOL) return login_result(peer, false, msg::OUTDATED);
+  // Any version that is not this protocol's whole number (a real, a text) is outdated.
+  if (!a[2].is_int() || a[2].as_int() != PROTOCOL) return login_result(peer, false, msg::OUTDATED);
   auto acc = normalize_account(raw);
   if (!acc) return login_result(peer, false, msg::BAD_ACCOUNT);
   Value* rec = accounts_.find(*acc);
@@ -490,11 +494,13 @@ void NetServer::c_enter(uint32_t peer, ServerPlayer& p) {
   p.region = "campos";
   p.in_world = true;
   p.t = t;
-  p.tp_until = t + 5.0;
+  p.move_budget = MOVE_BUDGET_MAX;
+  p.state_tokens = STATE_BURST;
+  p.corrected = false;
+  // The player appears where its save put it.
+  allow_teleport(p);
   p.chat_t = 0.0;
   p.sus = 0;
-  // A save still waiting for its interval belongs to this character: it goes in now.
-  store_waiting_save(p);
   log::printf("SERVIDOR entrou no mundo: %s", clean_text(p.name).c_str());
   double hour = 17.0;
   for (auto* q : parts_)
@@ -507,6 +513,11 @@ void NetServer::c_enter(uint32_t peer, ServerPlayer& p) {
   for (auto* q : parts_) q->send_econ(peer);
 }
 
+void NetServer::allow_teleport(ServerPlayer& p, std::string inst) {
+  p.tp_until = now() + TELEPORT_WINDOW;
+  p.tp_inst = utf8::cut(clean_text(inst), 40);
+}
+
 void NetServer::c_state(uint32_t peer, ServerPlayer& p, const ValueList& a) {
   const glm::vec3 pos = a[0].as_vec3();
   if (!std::isfinite(pos.x) || !std::isfinite(pos.z) || std::fabs(pos.x) > 6000.0f ||
@@ -514,58 +525,95 @@ void NetServer::c_state(uint32_t peer, ServerPlayer& p, const ValueList& a) {
     return;
   const double yaw = a[1].as_real();
   if (!std::isfinite(yaw)) return;
+  // Both allowances refill from the server's own clock, whatever the client's rate.
   const double t = now();
-  const double elapsed = std::clamp(t - p.t, 0.05, 1.5);
+  const double since = std::max(0.0, t - p.t);
+  p.t = t;
+  p.state_tokens = std::min(STATE_BURST, p.state_tokens + since * STATE_RATE_SLACK / TICK);
+  p.move_budget = std::min(MOVE_BUDGET_MAX, p.move_budget + since * MAX_SPEED);
+  const bool in_rate = p.state_tokens >= 1.0;
+  if (in_rate) p.state_tokens -= 1.0;
   const double dist = std::hypot(double(pos.x) - p.pos.x, double(pos.z) - p.pos.z);
-  const std::string inst = utf8::cut(clean_text(a[4].as_text()), 40);
-  const bool free_move = t < p.tp_until || inst != p.inst;
-  if (!free_move && dist > MAX_SPEED * elapsed + 2.5) {
-    ++p.sus;
-    ++p.mv_sus;
-    if (p.mv_sus % 20 == 1)
-      log::printf("SERVIDOR movimento recusado: %s (%.1f m em %.2f s)", clean_text(p.name).c_str(),
-                  dist, elapsed);
-    send(peer, call::s_correct, {Value(p.pos)});
-    p.t = t;
+  std::string inst = utf8::cut(clean_text(a[4].as_text()), 40);
+  if (in_rate && t < p.tp_until && inst == p.tp_inst) {
+    // The teleport the server made due: taken once, from wherever the player stood.
+    p.tp_until = 0.0;
+    p.move_budget = MOVE_BUDGET_MAX;
+  } else if (dist > p.move_budget) {
+    // Too far for the budget: the player is put back. A state beyond the rate is not counted,
+    // and a run of them gets one correction until a state is accepted again.
+    if (in_rate) {
+      ++p.sus;
+      ++p.mv_sus;
+      if (p.mv_sus % 20 == 1)
+        log::printf("SERVIDOR movimento recusado: %s (%.1f m em %.2f s)", clean_text(p.name).c_str(),
+                    dist, since);
+    }
+    if (in_rate || !p.corrected) send(peer, call::s_correct, {Value(p.pos)});
+    p.corrected = true;
     return;
+  } else if (!in_rate) {
+    return;  // beyond the state rate: ignored
+  } else {
+    // An instance tag the server did not let the player enter is not taken.
+    inst = p.inst;
+    p.move_budget -= dist;
   }
+  p.corrected = false;
   p.pos = pos;
   p.yaw = yaw;
   p.anim = int(std::clamp<int64_t>(a[2].as_int(), 0, 7));
   p.mount = utf8::cut(clean_text(a[3].as_text()), 20);
-  p.inst = inst;
-  p.t = t;
+  p.inst = std::move(inst);
 }
 
 void NetServer::c_save(uint32_t peer, ServerPlayer& p, const Value& data, size_t bytes) {
-  if (bytes > SAVE_MAX_BYTES) {
-    send(peer, call::s_notice, {Value("O salvamento passou do tamanho permitido e não foi guardado.")});
-    return;
-  }
+  // A save over the cap is refused at once: the stored save and a waiting one stay.
+  CutSave cut;
+  if (!cut_save(peer, p, data, cut)) return;
   // Saves closer together than the minimum interval wait; only the newest is kept.
   if (now() - p.save_t < opt_.save_min_interval) {
     p.save_waiting = data;
     return;
   }
   p.save_waiting.reset();
-  store_save(p, data);
+  put_save(p, cut);
 }
 
-void NetServer::store_waiting_save(ServerPlayer& p) {
+void NetServer::store_waiting_save(uint32_t peer, ServerPlayer& p) {
   if (!p.save_waiting) return;
   Value d = std::move(*p.save_waiting);
   p.save_waiting.reset();
-  store_save(p, d);
+  // Cut again against the save stored meanwhile.
+  CutSave cut;
+  if (cut_save(peer, p, d, cut)) put_save(p, cut);
 }
 
-void NetServer::store_save(ServerPlayer& p, const Value& data) {
+bool NetServer::cut_save(uint32_t peer, ServerPlayer& p, const Value& data, CutSave& out) {
+  Value* c = accounts_.current_character(p.acc);
+  if (!c) return false;
+  auto stored = decode_blob(c->get_text("save"));
+  const Value prev = stored && stored->is_dict() ? *stored : Value::dict();
+  out.save = validate_save(data, prev, p.cls, &out.dropped);
+  // The cap is on the stored form, so every stored save also fits the wire on its way back.
+  out.bytes = encode(out.save);
+  if (out.bytes.size() <= SAVE_MAX_BYTES) return true;
+  log::printf("SERVIDOR salvamento de %s recusado: %zu bytes (máximo %zu)",
+              clean_text(p.name).c_str(), out.bytes.size(), SAVE_MAX_BYTES);
+  send(peer, call::s_notice_log, {Value(msg::SAVE_TOO_BIG)});
+  return false;
+}
+
+void NetServer::put_save(ServerPlayer& p, const CutSave& cut) {
   Value* c = accounts_.current_character(p.acc);
   if (!c) return;
-  auto stored = decode_blob(c->get_text("save"));
-  Value prev = stored && stored->is_dict() ? *stored : Value::dict();
-  Value v = validate_save(data, prev);
-  const int64_t level = v.get_int("level", 1);
-  (*c)["save"] = Value(encode_blob(v));
+  if (!cut.dropped.empty()) {
+    std::string list;
+    for (const auto& d : cut.dropped) list += (list.empty() ? "" : ", ") + d;
+    log::printf("SERVIDOR salvamento de %s: descartado %s", clean_text(p.name).c_str(), list.c_str());
+  }
+  const int64_t level = cut.save.get_int("level", 1);
+  (*c)["save"] = Value(encode_blob(cut.bytes));
   (*c)["level"] = Value(level);
   p.level = level;
   p.save_t = now();
@@ -643,7 +691,7 @@ void NetServer::on_disconnect(uint32_t peer) {
   auto it = players_.find(peer);
   if (it == players_.end()) return;
   ServerPlayer& p = it->second;
-  store_waiting_save(p);
+  store_waiting_save(peer, p);
   log::printf("SERVIDOR saiu: %s", clean_text(p.in_world ? p.name : p.acc).c_str());
   for (auto* q : parts_) q->peer_left(peer);
   for (uint32_t k : known_[peer])

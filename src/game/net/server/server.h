@@ -46,6 +46,18 @@ struct ServerOptions {
   double save_min_interval = SAVE_MIN_INTERVAL;  // shortest time between two stored saves of one player
 };
 
+// The movement check: a distance budget over the server's clock. It refills at MAX_SPEED per
+// second up to MOVE_WINDOW seconds of running plus MOVE_SLACK; each accepted state spends its
+// horizontal distance. States come at most STATE_BURST at once and refill at
+// STATE_RATE_SLACK times the client's rate (one per TICK); the rest are ignored.
+constexpr double MOVE_WINDOW = 1.5;
+constexpr double MOVE_SLACK = 2.5;
+constexpr double MOVE_BUDGET_MAX = MAX_SPEED * MOVE_WINDOW + MOVE_SLACK;
+constexpr double STATE_BURST = 5.0;
+constexpr double STATE_RATE_SLACK = 1.5;
+// How long a teleport the server made due waits for the state that arrives there.
+constexpr double TELEPORT_WINDOW = 5.0;
+
 // One logged-in connection.
 struct ServerPlayer {
   std::string acc;
@@ -59,6 +71,11 @@ struct ServerPlayer {
   int anim = 0;
   std::string mount, inst, region = "campos";
   double t = 0.0, tp_until = 0.0, chat_t = 0.0;
+  // The teleport due until tp_until: the first state with this instance tag may be anywhere.
+  std::string tp_inst;
+  // Movement budget (world units) and state allowance, both refilled from `t`.
+  double move_budget = 0.0, state_tokens = 0.0;
+  bool corrected = false;  // a correction was sent since the last accepted state
   int sus = 0, mv_sus = 0;
   Value econ, pending, stock;
   int64_t trade_invite = 0;
@@ -124,6 +141,11 @@ class NetServer : public Node {
   double now() const { return now_(); }
 
   // ---- for the server parts ----
+  // A teleport the server itself knows is due (the entry into the world, an accepted respawn,
+  // a waystone, a portal, an instance entry): the player's first state within TELEPORT_WINDOW
+  // seconds that carries `inst` as its instance tag is accepted wherever it is, and `inst`
+  // becomes the player's instance tag. Clients cannot open this door themselves.
+  void allow_teleport(ServerPlayer& p, std::string inst = {});
   bool send(uint32_t peer, uint16_t id, const ValueList& args);
   ServerPlayer* player(uint32_t peer);
   const std::unordered_map<uint32_t, ServerPlayer>& players() const { return players_; }
@@ -152,9 +174,17 @@ class NetServer : public Node {
   void c_enter(uint32_t peer, ServerPlayer& p);
   void c_state(uint32_t peer, ServerPlayer& p, const ValueList& a);
   void c_save(uint32_t peer, ServerPlayer& p, const Value& data, size_t bytes);
-  void store_save(ServerPlayer& p, const Value& data);
+  // A sent save after the server's cut: the kept record, its stored bytes, the fields dropped.
+  struct CutSave {
+    Value save;
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> dropped;
+  };
+  // Cuts a sent save against the stored one; false (with the notice) when it is over the cap.
+  bool cut_save(uint32_t peer, ServerPlayer& p, const Value& data, CutSave& out);
+  void put_save(ServerPlayer& p, const CutSave& cut);
   // Stores the save waiting for its interval, if there is one.
-  void store_waiting_save(ServerPlayer& p);
+  void store_waiting_save(uint32_t peer, ServerPlayer& p);
   void c_chat(uint32_t peer, ServerPlayer& p, const ValueList& a);
   void broadcast();
 

@@ -143,17 +143,17 @@ TEST(WorldNet, TheHubPlaysOnlineThroughTheNetClient) {
   EXPECT_EQ(r.anim, 1);
   EXPECT_NE(hub->sky().hour(), 3.0);  // the server's hour
 
-  // Past the entry's free-move window, a jump far away is refused and the stand-in put back.
-  run([] { return false; }, 5.3);
-  const glm::vec3 far = here + glm::vec3(30, 0, 0);  // within view of the other player
-  hub->place_hero(far);
-  ASSERT_TRUE(run([&] { return hub->hero().position() != far; }, 3.0));
-  EXPECT_EQ(hub->hero().position(), here);
-  // A teleport is announced first, so the server takes the new place.
-  hub->teleport_player(far);
+  // A jump beyond the movement budget is refused and the stand-in put back, also when the
+  // client announces it as a teleport: only the server makes a teleport due.
+  const glm::vec3 far = here + glm::vec3(60, 0, 0);  // within view of the other player
+  for (bool announced : {false, true}) {
+    if (announced) hub->teleport_player(far);
+    else hub->place_hero(far);
+    ASSERT_TRUE(run([&] { return hub->hero().position() != far; }, 3.0)) << announced;
+    EXPECT_EQ(hub->hero().position(), here) << announced;
+  }
   other.clear();
-  ASSERT_TRUE(run([&] { other_sees(); return seen == far; }, 3.0)) << hub_peer;
-  EXPECT_EQ(hub->hero().position(), far);
+  ASSERT_TRUE(run([&] { other_sees(); return seen == here; }, 3.0)) << hub_peer;
 
   // Freed, the hub is no longer Net's world: what the server sends next reaches nothing.
   tree.root()->remove_child(hub);
