@@ -181,4 +181,16 @@ TEST(HeroStats, ModelRebuildOnlyWhenTheLookChanges) {
   better.rarity = 3;
   h.equipment.put("arma", better);
   EXPECT_NE(gear_signature(h), h._gear_sig);
+
+  // recalc asks for the rebuild only while a model exists and its signature is out of date.
+  vo::actors::test::Recorder ev;
+  recalc(h, ev);
+  EXPECT_EQ(ev.gear, 0);
+  Node3D model;
+  h.model = Ref<Node3D>(&model);
+  recalc(h, ev);
+  EXPECT_EQ(ev.gear, 1);
+  h._gear_sig = gear_signature(h);
+  recalc(h, ev);
+  EXPECT_EQ(ev.gear, 1);
 }
