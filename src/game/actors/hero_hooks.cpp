@@ -1,11 +1,12 @@
 #include "game/actors/hero_hooks.h"
 
+#include "game/actors/hero_rules.h"
+
 #include <algorithm>
 
 #include "core/log.h"
 #include "game/data/forge.h"
 #include "game/data/text_format.h"
-#include "game/shell/cli.h"
 
 namespace vo::actors {
 namespace {
@@ -67,27 +68,24 @@ void set_level(HeroState& h, int level, HeroEvents& ev) {
   recalc_and_heal(h, ev);
 }
 
-std::vector<std::string> run_start_hooks(HeroState& h, const shell::CommandLine& cli, Pcg32& rng,
-                                         HeroEvents& ev) {
+std::vector<std::string> run_start_hooks(HeroState& h, const HeroHooks& hooks, Pcg32& rng, HeroEvents& ev) {
   std::vector<std::string> out;
-  if (cli.has("gold")) h.gold = std::clamp<int64_t>(cli.whole("gold"), 0, MAX_COUNT);
-  if (cli.has("loot"))
-    for (int i = 0; i < cli.whole("loot"); ++i)
+  if (hooks.gold) h.gold = std::clamp<int64_t>(*hooks.gold, 0, MAX_COUNT);
+  if (hooks.loot)
+    for (int i = 0; i < *hooks.loot; ++i)
       if (!add_item(h, data::random_drop(rng, 3, h.class_id, 0.3), ev)) break;
-  if (cli.has("gear")) gear_hook(h, cli.whole("gear"), rng, ev);
-  if (cli.has("spec")) choose_spec(h, cli.text("spec"), ev);
-  if (cli.has("ether")) {
-    h.ether = std::clamp<int64_t>(cli.whole("ether"), 0, MAX_COUNT);
+  if (hooks.gear) gear_hook(h, *hooks.gear, rng, ev);
+  if (hooks.spec) choose_spec(h, *hooks.spec, ev);
+  if (hooks.ether) {
+    h.ether = std::clamp<int64_t>(*hooks.ether, 0, MAX_COUNT);
     add_item(h, data::make_rune(rng, 1), ev);
     add_item(h, data::make_rune(rng, 2), ev);
   }
-  if (cli.has("forgedemo")) forge_demo(h, rng, ev, out);
-  if (cli.has("outfit")) {
-    const int o = cli.whole("outfit");
-    if (o >= 0 && o < 5) {
-      if (std::find(h.outfits.begin(), h.outfits.end(), int64_t(o)) == h.outfits.end()) h.outfits.push_back(o);
-      set_outfit(h, o, ev);
-    }
+  if (hooks.forgedemo) forge_demo(h, rng, ev, out);
+  if (hooks.outfit && *hooks.outfit >= 0 && *hooks.outfit < 5) {
+    const int o = *hooks.outfit;
+    if (std::find(h.outfits.begin(), h.outfits.end(), int64_t(o)) == h.outfits.end()) h.outfits.push_back(o);
+    set_outfit(h, o, ev);
   }
   return out;
 }

@@ -27,6 +27,15 @@ world::StartValues start_values_from(const CommandLine& cli, std::string class_i
   }
   w.novox = cli.has("novox");
   if (cli.has("sevent")) w.sevent = cli.text("sevent");
+  actors::HeroHooks& hk = w.hero_hooks;
+  if (cli.has("gold")) hk.gold = cli.whole("gold");
+  if (cli.has("loot")) hk.loot = cli.whole("loot");
+  if (cli.has("gear")) hk.gear = cli.whole("gear");
+  if (cli.has("spec")) hk.spec = cli.text("spec");
+  if (cli.has("ether")) hk.ether = cli.whole("ether");
+  hk.forgedemo = cli.has("forgedemo");
+  if (cli.has("outfit")) hk.outfit = cli.whole("outfit");
+  hk.open_sets = cli.text("open") == "sets";
   return w;
 }
 

@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 
 #include "core/value.h"
+#include "game/actors/hero_rules.h"
 #include "game/world/start_values.h"
 #include "platform/scene/node.h"
 
@@ -16,12 +17,19 @@ class HeroSlot {
 
   // The hero; empty while none is registered or once it is freed.
   Ref<Node3D> player;
+  // The hero's state and the events its rules report through, owned by the hero node, which sets
+  // them when it registers in `player`; they count only while `player` lives.
+  actors::HeroState* state = nullptr;
+  actors::HeroEvents* events = nullptr;
   // The fields carried in saves while no hero node holds them ("level" from the start level).
   ValueDict hero_fields;
   // Set once the hub has put the hero (or the stand-in) at its start point.
   bool in_world = false;
 
   bool has_hero() const { return player.valid(); }
+  // The hero's state while the hero node lives, else nullptr.
+  actors::HeroState* hero_state() const { return player.valid() ? state : nullptr; }
+  actors::HeroEvents& hero_events() const { return events ? *events : actors::quiet_events(); }
   // The hero's position; without a hero, the stand-in's.
   glm::vec3 position() const;
   // Puts the hero (or the stand-in) at `pos`; a position that is not finite is refused (false).

@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 
 #include "core/value.h"
+#include "game/actors/hero_hooks.h"
 
 namespace vo::world {
 
@@ -27,6 +28,7 @@ struct StartValues {
   std::optional<glm::dvec2> test_at;  // (x, z)
   bool novox = false;                 // the model loader looks in "__sem_vox__/" (finds nothing)
   std::optional<std::string> sevent;  // forced server event "type" or "type:region"
+  actors::HeroHooks hero_hooks;       // the hero's start hooks, run by the hero node at set-up
 };
 
 // A start value that is not a finite number (or, with `positive`, not above 0) keeps the default.

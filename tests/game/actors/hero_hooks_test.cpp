@@ -4,29 +4,26 @@
 #include <gtest/gtest.h>
 
 #include "game/data/forge.h"
-#include "game/shell/cli.h"
 #include "hero_fixture.h"
 
 using namespace vo;
 using namespace vo::actors;
 
-namespace {
-shell::CommandLine cli_of(std::vector<std::string> args) { return shell::CommandLine::parse(args); }
-}  // namespace
 
 TEST(HeroHooks, GearTable) {
   struct Row {
-    const char* args;
     int rarity;
     int64_t weapon_plus;
   };
-  const Row rows[] = {{"--gear=2", 2, 0}, {"--gear=3", 3, 8}, {"--gear=4", 4, 8}};
+  const Row rows[] = {{2, 0}, {3, 8}, {4, 8}};
   for (const Row& r : rows) {
     Pcg32 rng(2);
     HeroState h = fresh_hero("arcanista", rng);
     set_level(h, 60, quiet_events());
-    run_start_hooks(h, cli_of({r.args}), rng, quiet_events());
-    SCOPED_TRACE(r.args);
+    HeroHooks hooks;
+    hooks.gear = r.rarity;
+    run_start_hooks(h, hooks, rng, quiet_events());
+    SCOPED_TRACE(r.rarity);
     for (auto slot : data::slots()) {
       const data::ItemRecord* it = h.equipment.get(slot);
       if (slot == "anel2") {
@@ -52,8 +49,13 @@ TEST(HeroHooks, PurseSpecOutfitAndLevel) {
   EXPECT_DOUBLE_EQ(h.hp, h.max_hp);
   EXPECT_DOUBLE_EQ(h.max_hp, 120.0 + 190.0);
 
-  run_start_hooks(h, cli_of({"--gold=777", "--loot=30", "--spec=bastiao", "--ether=50", "--outfit=4"}), rng,
-                  quiet_events());
+  HeroHooks hooks;
+  hooks.gold = 777;
+  hooks.loot = 30;
+  hooks.spec = "bastiao";
+  hooks.ether = 50;
+  hooks.outfit = 4;
+  run_start_hooks(h, hooks, rng, quiet_events());
   EXPECT_EQ(h.gold, 777);
   EXPECT_EQ(free_bag_slots(h), 0);  // 30 drops fill the 24 slots; the ether runes find no room
   EXPECT_EQ(h.spec, "bastiao");
@@ -62,21 +64,25 @@ TEST(HeroHooks, PurseSpecOutfitAndLevel) {
 
   // The ether hook's two runes land in the bag when there is room.
   HeroState e = fresh_hero("guardiao", rng);
-  run_start_hooks(e, cli_of({"--ether=5"}), rng, quiet_events());
+  HeroHooks ether;
+  ether.ether = 5;
+  run_start_hooks(e, ether, rng, quiet_events());
   ASSERT_TRUE(e.inventory[0] && e.inventory[1]);
   EXPECT_TRUE(e.inventory[0]->is_rune());
   EXPECT_EQ(e.inventory[1]->rarity, 2);
 
   // Without options nothing changes.
   const Value before = save_record(e);
-  run_start_hooks(e, cli_of({}), rng, quiet_events());
+  run_start_hooks(e, HeroHooks{}, rng, quiet_events());
   EXPECT_EQ(save_record(e), before);
 }
 
 TEST(HeroHooks, ForgeDemoAndTestSet) {
   Pcg32 rng(8);
   HeroState h = fresh_hero("guardiao", rng);
-  auto lines = run_start_hooks(h, cli_of({"--forgedemo"}), rng, quiet_events());
+  HeroHooks demo;
+  demo.forgedemo = true;
+  auto lines = run_start_hooks(h, demo, rng, quiet_events());
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("forgedemo: dano=", 0), 0u);
   EXPECT_EQ(h.equipment.get("arma")->plus, 7);

@@ -24,10 +24,14 @@ TEST(WorldSetup, OptionsReachTheHubOnlyWhenGiven) {
   EXPECT_FALSE(d.level || d.test_at || d.sevent);
   EXPECT_FALSE(d.demo || d.novox || d.showcase_side);
   EXPECT_EQ(d.test_deep, 0);
+  const actors::HeroHooks& dh = d.hero_hooks;
+  EXPECT_FALSE(dh.gold || dh.loot || dh.gear || dh.spec || dh.ether || dh.outfit || dh.forgedemo || dh.open_sets);
 
   std::vector<std::string> args = {"--demo", "--yaw=90", "--hour=6.5", "--daylen=600", "--zoom=20",
                                    "--start=deep", "--deep=2", "--floor=1", "--side", "--level=30",
-                                   "--at=12.5,-40", "--novox", "--sevent=invasao:deserto"};
+                                   "--at=12.5,-40", "--novox", "--sevent=invasao:deserto",
+                                   "--gold=500", "--loot=4", "--gear=3", "--spec=bastiao", "--ether=x",
+                                   "--forgedemo", "--outfit=4", "--open=sets"};
   CommandLine cl = CommandLine::parse(args);
   std::vector<std::string> lines;
   world::StartValues w = start_values_from(cl, "guardiao", {}, &lines);
@@ -42,6 +46,14 @@ TEST(WorldSetup, OptionsReachTheHubOnlyWhenGiven) {
   EXPECT_EQ(w.level, 30);
   EXPECT_EQ(w.test_at, std::make_optional(glm::dvec2(12.5, -40.0)));
   EXPECT_EQ(w.sevent, "invasao:deserto");
+  const actors::HeroHooks& hk = w.hero_hooks;
+  EXPECT_EQ(hk.gold, 500);
+  EXPECT_EQ(hk.loot, 4);
+  EXPECT_EQ(hk.gear, 3);
+  EXPECT_EQ(hk.spec, "bastiao");
+  EXPECT_EQ(hk.ether, 0);  // a missing number reads as 0
+  EXPECT_EQ(hk.outfit, 4);
+  EXPECT_TRUE(hk.forgedemo && hk.open_sets);
   EXPECT_TRUE(lines.empty());
 
   cl.set("at", "12");

@@ -4,12 +4,22 @@ namespace vo::world {
 
 bool HubNetLink::has_player() const { return hero_.in_world; }
 
+// The hero's saved fields live in its state (checked and clamped on the way in); the stand-in's
+// in the slot's dictionary.
 Value HubNetLink::player_field(std::string_view key) const {
+  if (const actors::HeroState* s = hero_.hero_state()) return actors::save_field(*s, key);
   const Value* v = hero_.hero_fields.find(key);
   return v ? *v : Value();
 }
 
-void HubNetLink::set_player_field(std::string_view key, const Value& v) { hero_.hero_fields[key] = v; }
+void HubNetLink::set_player_field(std::string_view key, const Value& v) {
+  if (actors::HeroState* s = hero_.hero_state()) actors::load_field(*s, key, v);
+  else hero_.hero_fields[key] = v;
+}
+
+void HubNetLink::recalc_and_heal() {
+  if (actors::HeroState* s = hero_.hero_state()) actors::recalc_and_heal(*s, hero_.hero_events());
+}
 
 glm::vec3 HubNetLink::player_position() const { return hero_.position(); }
 

@@ -30,7 +30,7 @@ class HubNetLink : public net::NetWorldHooks {
   void set_player_field(std::string_view key, const Value& v) override;
   glm::vec3 player_position() const override;
   bool in_instance() const override;
-  void recalc_and_heal() override {}
+  void recalc_and_heal() override;
   void teleport_player(glm::vec3 pos) override;
 
   // State reported with c_state.

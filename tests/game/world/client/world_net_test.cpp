@@ -65,6 +65,32 @@ TEST(WorldNet, InstanceTagsClockAndMonsterStates) {
   EXPECT_EQ(hub.hero().position(), glm::vec3(1, 2, 3));
 }
 
+// The save reads and writes the hero's state once the hero node has registered it, checked and
+// clamped on the way in; before that, the slot's stand-in fields.
+TEST(WorldNet, SaveFieldsFollowTheHeroState) {
+  WorldHub hub;
+  net::NetWorldHooks& h = hub.net_hooks();
+  h.set_player_field("gold", Value(5));
+  EXPECT_EQ(h.player_field("gold"), Value(5));
+
+  Pcg32 rng(1);
+  actors::HeroState st = actors::fresh_hero("clerigo", rng);
+  Node3D node;
+  hub.hero().player = Ref<Node3D>(&node);
+  hub.hero().state = &st;
+  h.set_player_field("level", Value(999));
+  h.set_player_field("gold", Value("muito"));
+  EXPECT_EQ(st.level, 140);
+  EXPECT_EQ(h.player_field("gold"), Value(0));
+  EXPECT_EQ(h.player_field("potions"), Value(3));
+  st.hp = 1.0;
+  h.recalc_and_heal();
+  EXPECT_DOUBLE_EQ(st.max_hp, 100.0 + 139 * 10);
+  EXPECT_DOUBLE_EQ(st.hp, st.max_hp);
+  hub.hero().player.reset();  // the node is gone: the stand-in again
+  EXPECT_EQ(h.player_field("gold"), Value(5));
+}
+
 // A client whose world is the hub: the hub's stand-in is what the server sees, the server's
 // corrections and hour come back into the hub, and other players are kept by peer id.
 TEST(WorldNet, TheHubPlaysOnlineThroughTheNetClient) {
