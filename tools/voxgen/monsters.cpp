@@ -44,11 +44,16 @@ void eyes(Canvas& cv, int x, int y, int z, Color c, int w = 1, int h = 1, float 
 // ---- upright figures ---------------------------------------------------------------------------
 
 struct Biped {
-  int leg_h = 9, leg_w = 3, leg_d = 4, hip = 1;  // hip: cells between the middle and each leg
-  int body_w = 10, body_h = 9, body_d = 6;
-  int head_w = 9, head_h = 8, head_d = 8, head_z = 0;  // head_z shifts the head forward (< 0)
-  int arm_w = 3, arm_h = 9, arm_d = 3;
-  Color legs, body, head, arms;
+  struct Legs {
+    int h, w, d, hip;  // hip: cells between the middle and each leg
+  } leg;
+  struct Box {
+    int w, h, d, z = 0;  // z shifts the head forward (< 0)
+  } body, head;
+  struct Arms {
+    int w, h, d;
+  } arm;
+  Color legs, body_color, head_color, arms;
 };
 // Where the extras of a figure go.
 struct BipedFrame {
@@ -61,30 +66,30 @@ struct BipedFrame {
 
 BipedFrame biped(Canvas& cv, const Biped& b) {
   BipedFrame f{};
-  int dz0 = -b.leg_d / 2, dz1 = dz0 + b.leg_d - 1;
-  limb(cv, "leg_l", {-b.hip - b.leg_w, 0, dz0}, {-b.hip - 1, b.leg_h - 1, dz1}, b.legs);
-  cv.box({-b.hip - b.leg_w, 0, dz0 - 1}, {-b.hip - 1, 1, dz0 - 1}, darken(b.legs, 0.25f));
-  limb(cv, "leg_r", {b.hip, 0, dz0}, {b.hip + b.leg_w - 1, b.leg_h - 1, dz1}, b.legs);
-  cv.box({b.hip, 0, dz0 - 1}, {b.hip + b.leg_w - 1, 1, dz0 - 1}, darken(b.legs, 0.25f));
-  f.body_y0 = b.leg_h;
-  f.body_y1 = b.leg_h + b.body_h - 1;
-  f.body_z0 = -b.body_d / 2;
+  int dz0 = -b.leg.d / 2, dz1 = dz0 + b.leg.d - 1;
+  limb(cv, "leg_l", {-b.leg.hip - b.leg.w, 0, dz0}, {-b.leg.hip - 1, b.leg.h - 1, dz1}, b.legs);
+  cv.box({-b.leg.hip - b.leg.w, 0, dz0 - 1}, {-b.leg.hip - 1, 1, dz0 - 1}, darken(b.legs, 0.25f));
+  limb(cv, "leg_r", {b.leg.hip, 0, dz0}, {b.leg.hip + b.leg.w - 1, b.leg.h - 1, dz1}, b.legs);
+  cv.box({b.leg.hip, 0, dz0 - 1}, {b.leg.hip + b.leg.w - 1, 1, dz0 - 1}, darken(b.legs, 0.25f));
+  f.body_y0 = b.leg.h;
+  f.body_y1 = b.leg.h + b.body.h - 1;
+  f.body_z0 = -b.body.d / 2;
   cv.part("torso");
-  cv.box({-b.body_w / 2, f.body_y0, f.body_z0}, {b.body_w - b.body_w / 2 - 1, f.body_y1, f.body_z0 + b.body_d - 1}, b.body);
+  cv.box({-b.body.w / 2, f.body_y0, f.body_z0}, {b.body.w - b.body.w / 2 - 1, f.body_y1, f.body_z0 + b.body.d - 1}, b.body_color);
   cv.marker({0, f.body_y0 - 1, 0});
   cv.part("head");
   f.head_y0 = f.body_y1 + 1;
-  f.head_y1 = f.head_y0 + b.head_h - 1;
-  f.head_x = b.head_w / 2;
-  f.head_z0 = -b.head_d / 2 + b.head_z;
-  f.head_z1 = f.head_z0 + b.head_d - 1;
-  cv.box({-b.head_w / 2, f.head_y0, f.head_z0}, {b.head_w - b.head_w / 2 - 1, f.head_y1, f.head_z1}, b.head);
+  f.head_y1 = f.head_y0 + b.head.h - 1;
+  f.head_x = b.head.w / 2;
+  f.head_z0 = -b.head.d / 2 + b.head.z;
+  f.head_z1 = f.head_z0 + b.head.d - 1;
+  cv.box({-b.head.w / 2, f.head_y0, f.head_z0}, {b.head.w - b.head.w / 2 - 1, f.head_y1, f.head_z1}, b.head_color);
   cv.marker({0, f.head_y0 - 1, 0});
-  f.arm_x = b.body_w - b.body_w / 2;
-  int az0 = -b.arm_d / 2, az1 = az0 + b.arm_d - 1;
-  f.hand_y = f.body_y1 - b.arm_h + 1;
-  limb(cv, "arm_l", {-b.body_w / 2 - b.arm_w, f.hand_y, az0}, {-b.body_w / 2 - 1, f.body_y1, az1}, b.arms);
-  limb(cv, "arm_r", {f.arm_x, f.hand_y, az0}, {f.arm_x + b.arm_w - 1, f.body_y1, az1}, b.arms);
+  f.arm_x = b.body.w - b.body.w / 2;
+  int az0 = -b.arm.d / 2, az1 = az0 + b.arm.d - 1;
+  f.hand_y = f.body_y1 - b.arm.h + 1;
+  limb(cv, "arm_l", {-b.body.w / 2 - b.arm.w, f.hand_y, az0}, {-b.body.w / 2 - 1, f.body_y1, az1}, b.arms);
+  limb(cv, "arm_r", {f.arm_x, f.hand_y, az0}, {f.arm_x + b.arm.w - 1, f.body_y1, az1}, b.arms);
   return f;
 }
 
@@ -210,19 +215,14 @@ const Color kGoblinSkin = rgb(0.45f, 0.65f, 0.3f);
 const Color kTunic = rgb(0.45f, 0.3f, 0.18f);
 const Color kSteel = rgb(0.65f, 0.66f, 0.7f);
 const Color kHilt = rgb(0.3f, 0.2f, 0.1f);
-const Color kBoneWhite = rgb(0.88f, 0.86f, 0.78f);
 const Color kDark = rgb(0.08f, 0.07f, 0.07f);
 const Color kGold = rgb(0.92f, 0.72f, 0.25f);
 const Color kEyeYellow = rgb(1.0f, 0.85f, 0.2f);
 const Color kEyeRed = rgb(1.0f, 0.2f, 0.1f);
 
 void goblin(Canvas& cv) {
-  Biped b;
-  b.leg_h = 8; b.leg_w = 3; b.leg_d = 3; b.hip = 1;
-  b.body_w = 9; b.body_h = 8; b.body_d = 6;
-  b.head_w = 10; b.head_h = 9; b.head_d = 9; b.head_z = -1;
-  b.arm_w = 3; b.arm_h = 9; b.arm_d = 3;
-  b.legs = darken(kGoblinSkin, 0.2f); b.body = kTunic; b.head = kGoblinSkin; b.arms = kGoblinSkin;
+  Biped b{{8, 3, 3, 1}, {9, 8, 6}, {10, 9, 9, -1}, {3, 9, 3},
+          darken(kGoblinSkin, 0.2f), kTunic, kGoblinSkin, kGoblinSkin};
   BipedFrame f = biped(cv, b);
   cv.part("torso");
   cv.box({-5, f.body_y0, -4}, {4, f.body_y0 + 1, 3}, rgb(0.25f, 0.17f, 0.1f));  // belt
@@ -237,12 +237,8 @@ void goblin(Canvas& cv) {
 
 void rei_goblin(Canvas& cv) {
   const Color skin = rgb(0.38f, 0.58f, 0.26f), robe = rgb(0.5f, 0.15f, 0.15f), gold = rgb(0.9f, 0.7f, 0.25f);
-  Biped b;
-  b.leg_h = 9; b.leg_w = 4; b.leg_d = 4; b.hip = 1;
-  b.body_w = 12; b.body_h = 11; b.body_d = 8;
-  b.head_w = 11; b.head_h = 10; b.head_d = 10; b.head_z = -1;
-  b.arm_w = 4; b.arm_h = 10; b.arm_d = 4;
-  b.legs = darken(skin, 0.25f); b.body = robe; b.head = skin; b.arms = skin;
+  Biped b{{9, 4, 4, 1}, {12, 11, 8}, {11, 10, 10, -1}, {4, 10, 4},
+          darken(skin, 0.25f), robe, skin, skin};
   BipedFrame f = biped(cv, b);
   cv.part("torso");
   cv.box({-6, f.body_y0, -5}, {5, f.body_y0 + 1, 4}, gold);                          // belt
@@ -273,8 +269,8 @@ void javali(Canvas& cv) {
   cv.part("torso");
   cv.box({-1, f.body_y1 - 1, f.body_z0}, {0, f.body_y1 + 2, f.body_z0 + 14}, rgb(0.2f, 0.15f, 0.12f));  // bristly ridge
   cv.part("head");
-  cv.box({-3, f.head_y0 + 1, f.snout_z0 - 1}, {-3, f.head_y0 + 5, f.snout_z0}, kBoneWhite);  // tusks
-  cv.box({2, f.head_y0 + 1, f.snout_z0 - 1}, {2, f.head_y0 + 5, f.snout_z0}, kBoneWhite);
+  cv.box({-3, f.head_y0 + 1, f.snout_z0 - 1}, {-3, f.head_y0 + 5, f.snout_z0}, kBone);  // tusks
+  cv.box({2, f.head_y0 + 1, f.snout_z0 - 1}, {2, f.head_y0 + 5, f.snout_z0}, kBone);
   cv.box({-1, f.head_y0 + 1, f.snout_z0 - 1}, {0, f.head_y0 + 2, f.snout_z0 - 1}, rgb(0.3f, 0.18f, 0.16f));
   eyes(cv, 2, f.head_y0 + 5, f.head_z0 - 1, kDark);
   quad_ears(cv, f, 3, q.fur);
@@ -317,7 +313,7 @@ void urso(Canvas& cv) {
   eyes(cv, 3, f.head_y0 + 6, f.head_z0 - 1, kDark);
   for (const char* p : {"arm_l", "arm_r"}) {
     cv.part(p);
-    cv.recolor([](iv c) { return c.y == 0; }, kBoneWhite);  // claws
+    cv.recolor([](iv c) { return c.y == 0; }, kBone);  // claws
   }
 }
 
@@ -355,7 +351,7 @@ void lobo(Canvas& cv, Color fur, Color belly, Color eye, float eye_glow) {
   cv.part("head");
   cv.box({-1, f.head_y0 + 2, f.snout_z0 - 1}, {0, f.head_y0 + 2, f.snout_z0 - 1}, kDark);  // nose
   eyes(cv, 2, f.head_y0 + 4, f.head_z0 - 1, eye, 1, 1, eye_glow);
-  cv.box({-2, f.head_y0, f.snout_z0}, {1, f.head_y0, f.snout_z0}, kBoneWhite);  // fangs
+  cv.box({-2, f.head_y0, f.snout_z0}, {1, f.head_y0, f.snout_z0}, kBone);  // fangs
   cv.part("torso");
   cv.ellipsoid({0, float(f.body_y1) - 1, float(f.body_z0) + 4}, {5, 5, 4}, lighten(fur, 0.1f));  // ruff
   tail(cv, f, {0, float(f.body_y1) - 5, float(f.body_z1) + 8}, 1.4f, fur);
@@ -388,19 +384,15 @@ void aranha(Canvas& cv) {
   cv.part("head");
   cv.ellipsoid({0, 8, -8}, {3, 3, 2.5f}, darken(body, 0.15f));
   for (int i = 0; i < 4; ++i) glow_box(cv, {-2 + i + (i > 1), 9 + (i % 3 == 0), -11}, {-2 + i + (i > 1), 9 + (i % 3 == 0), -11}, kEyeRed);
-  cv.box({-2, 5, -11}, {-2, 7, -10}, kBoneWhite);  // fangs
-  cv.box({1, 5, -11}, {1, 7, -10}, kBoneWhite);
+  cv.box({-2, 5, -11}, {-2, 7, -10}, kBone);  // fangs
+  cv.box({1, 5, -11}, {1, 7, -10}, kBone);
   cv.marker({0, 6, -6});
 }
 
 void ent(Canvas& cv) {
   const Color bark = rgb(0.4f, 0.28f, 0.16f), leaf = rgb(0.3f, 0.55f, 0.22f);
-  Biped b;
-  b.leg_h = 14; b.leg_w = 5; b.leg_d = 5; b.hip = 1;
-  b.body_w = 14; b.body_h = 16; b.body_d = 9;
-  b.head_w = 10; b.head_h = 9; b.head_d = 9;
-  b.arm_w = 4; b.arm_h = 18; b.arm_d = 4;
-  b.legs = darken(bark, 0.1f); b.body = bark; b.head = bark; b.arms = bark;
+  Biped b{{14, 5, 5, 1}, {14, 16, 9}, {10, 9, 9, 0}, {4, 18, 4},
+          darken(bark, 0.1f), bark, bark, bark};
   BipedFrame f = biped(cv, b);
   for (const char* p : {"leg_l", "leg_r", "torso", "arm_l", "arm_r", "head"}) {
     cv.part(p);
@@ -416,7 +408,7 @@ void ent(Canvas& cv) {
   // Twig fingers.
   for (const char* p : {"arm_l", "arm_r"}) {
     cv.part(p);
-    int x = p[4] == 'l' ? -b.body_w / 2 - 2 : f.arm_x + 1;
+    int x = p[4] == 'l' ? -b.body.w / 2 - 2 : f.arm_x + 1;
     cv.line({float(x), float(f.hand_y), 0}, {float(x) - 1, float(f.hand_y) - 4, -2}, 0.5f, bark);
     cv.line({float(x), float(f.hand_y), 0}, {float(x) + 1, float(f.hand_y) - 4, 1}, 0.5f, bark);
   }
@@ -424,12 +416,8 @@ void ent(Canvas& cv) {
 
 void carnical(Canvas& cv) {
   const Color skin = rgb(0.62f, 0.66f, 0.55f), rags = rgb(0.32f, 0.3f, 0.28f);
-  Biped b;
-  b.leg_h = 9; b.leg_w = 3; b.leg_d = 3; b.hip = 1;
-  b.body_w = 10; b.body_h = 9; b.body_d = 6;
-  b.head_w = 8; b.head_h = 8; b.head_d = 8; b.head_z = -3;  // hunched forward
-  b.arm_w = 3; b.arm_h = 14; b.arm_d = 3;
-  b.legs = rags; b.body = rags; b.head = skin; b.arms = skin;
+  Biped b{{9, 3, 3, 1}, {10, 9, 6}, {8, 8, 8, -3}, {3, 14, 3},  // hunched forward
+          rags, rags, skin, skin};
   BipedFrame f = biped(cv, b);
   cv.part("torso");
   cv.recolor([&](iv c) { return c.y > f.body_y1 - 3; }, skin);
@@ -438,7 +426,7 @@ void carnical(Canvas& cv) {
   cv.part("head");
   eyes(cv, 2, f.head_y0 + 4, f.head_z0 - 1, rgb(0.7f, 1.0f, 0.4f), 1, 1, 1.2f);
   cv.box({-3, f.head_y0 + 1, f.head_z0 - 1}, {2, f.head_y0 + 2, f.head_z0 - 1}, kDark);
-  for (int x : {-2, 0, 1}) cv.set({x, f.head_y0 + 1, f.head_z0 - 1}, kBoneWhite);
+  for (int x : {-2, 0, 1}) cv.set({x, f.head_y0 + 1, f.head_z0 - 1}, kBone);
   for (const char* p : {"arm_l", "arm_r"}) {
     cv.part(p);
     cv.recolor([&](iv c) { return c.y <= f.hand_y + 1; }, darken(skin, 0.3f));  // claws
@@ -446,12 +434,8 @@ void carnical(Canvas& cv) {
 }
 
 void esqueleto(Canvas& cv) {
-  Biped b;
-  b.leg_h = 11; b.leg_w = 2; b.leg_d = 2; b.hip = 1;
-  b.body_w = 8; b.body_h = 10; b.body_d = 4;
-  b.head_w = 8; b.head_h = 8; b.head_d = 8;
-  b.arm_w = 2; b.arm_h = 11; b.arm_d = 2;
-  b.legs = kBoneWhite; b.body = kBoneWhite; b.head = kBoneWhite; b.arms = kBoneWhite;
+  Biped b{{11, 2, 2, 1}, {8, 10, 4}, {8, 8, 8, 0}, {2, 11, 2},
+          kBone, kBone, kBone, kBone};
   BipedFrame f = biped(cv, b);
   cv.part("torso");
   // Ribs: gaps between the bars; the spine behind them.
@@ -459,7 +443,7 @@ void esqueleto(Canvas& cv) {
     if ((y - f.body_y0) % 2 == 1 && y < f.body_y1 - 1)
       for (int x = -3; x <= 2; ++x)
         if (x != -1 && x != 0) cv.parts["torso"].erase(vo::models::cell_key(x, y, -2));
-  cv.box({-1, f.body_y0, 0}, {0, f.body_y1, 1}, darken(kBoneWhite, 0.15f));
+  cv.box({-1, f.body_y0, 0}, {0, f.body_y1, 1}, darken(kBone, 0.15f));
   cv.part("head");
   for (int s : {-1, 1}) {
     int x = s < 0 ? -3 : 1;
@@ -467,7 +451,7 @@ void esqueleto(Canvas& cv) {
     glow_box(cv, {x + (s < 0 ? 1 : 0), f.head_y0 + 3, f.head_z0 - 1}, {x + (s < 0 ? 1 : 0), f.head_y0 + 3, f.head_z0 - 1},
              rgb(0.4f, 0.8f, 1.0f));
   }
-  cv.box({-2, f.head_y0, f.head_z0}, {1, f.head_y0, f.head_z0}, darken(kBoneWhite, 0.4f));
+  cv.box({-2, f.head_y0, f.head_z0}, {1, f.head_y0, f.head_z0}, darken(kBone, 0.4f));
   right_hand(cv, f, 2, 2, kHilt, rgb(0.55f, 0.45f, 0.35f), 9);  // rusty sword
   cv.part("arm_l");
   cv.box({-8, f.hand_y + 1, -4}, {-8, f.hand_y + 7, 3}, rgb(0.45f, 0.32f, 0.2f));  // round shield
@@ -475,12 +459,8 @@ void esqueleto(Canvas& cv) {
 
 void gargula(Canvas& cv) {
   const Color stone = rgb(0.5f, 0.52f, 0.55f);
-  Biped b;
-  b.leg_h = 9; b.leg_w = 4; b.leg_d = 5; b.hip = 1;
-  b.body_w = 12; b.body_h = 10; b.body_d = 8;
-  b.head_w = 9; b.head_h = 8; b.head_d = 9; b.head_z = -2;
-  b.arm_w = 3; b.arm_h = 12; b.arm_d = 4;
-  b.legs = darken(stone, 0.1f); b.body = stone; b.head = stone; b.arms = stone;
+  Biped b{{9, 4, 5, 1}, {12, 10, 8}, {9, 8, 9, -2}, {3, 12, 4},
+          darken(stone, 0.1f), stone, stone, stone};
   BipedFrame f = biped(cv, b);
   for (const char* p : {"leg_l", "leg_r", "torso", "arm_l", "arm_r", "head"}) {
     cv.part(p);
@@ -522,12 +502,8 @@ void sapo(Canvas& cv) {
 
 void troll(Canvas& cv) {
   const Color skin = rgb(0.42f, 0.5f, 0.32f), cloth = rgb(0.4f, 0.3f, 0.2f);
-  Biped b;
-  b.leg_h = 12; b.leg_w = 5; b.leg_d = 5; b.hip = 1;
-  b.body_w = 16; b.body_h = 14; b.body_d = 10;
-  b.head_w = 10; b.head_h = 9; b.head_d = 9; b.head_z = -3;
-  b.arm_w = 5; b.arm_h = 19; b.arm_d = 5;
-  b.legs = skin; b.body = skin; b.head = skin; b.arms = skin;
+  Biped b{{12, 5, 5, 1}, {16, 14, 10}, {10, 9, 9, -3}, {5, 19, 5},
+          skin, skin, skin, skin};
   BipedFrame f = biped(cv, b);
   cv.part("torso");
   cv.box({-8, f.body_y0, -5}, {7, f.body_y0 + 4, 4}, cloth);  // loincloth
@@ -535,8 +511,8 @@ void troll(Canvas& cv) {
   cv.part("head");
   cv.box({-2, f.head_y0 + 2, f.head_z0 - 3}, {1, f.head_y0 + 5, f.head_z0 - 1}, darken(skin, 0.1f));  // big nose
   eyes(cv, 3, f.head_y0 + 6, f.head_z0 - 1, kEyeYellow, 1, 1, 0.8f);
-  cv.box({-4, f.head_y0 - 1, f.head_z0 - 1}, {-4, f.head_y0 + 2, f.head_z0 - 1}, kBoneWhite);  // tusks
-  cv.box({3, f.head_y0 - 1, f.head_z0 - 1}, {3, f.head_y0 + 2, f.head_z0 - 1}, kBoneWhite);
+  cv.box({-4, f.head_y0 - 1, f.head_z0 - 1}, {-4, f.head_y0 + 2, f.head_z0 - 1}, kBone);  // tusks
+  cv.box({3, f.head_y0 - 1, f.head_z0 - 1}, {3, f.head_y0 + 2, f.head_z0 - 1}, kBone);
   cv.box({-5, f.head_y1 + 1, f.head_z0 + 2}, {4, f.head_y1 + 1, f.head_z1}, rgb(0.25f, 0.3f, 0.15f));  // mossy hair
   // A log club.
   cv.part("arm_r");
@@ -546,12 +522,8 @@ void troll(Canvas& cv) {
 
 void yeti(Canvas& cv, Color fur, Color face, int scale_pct) {
   auto s = [&](int v) { return v * scale_pct / 100; };
-  Biped b;
-  b.leg_h = s(12); b.leg_w = s(5); b.leg_d = s(5); b.hip = 1;
-  b.body_w = s(16); b.body_h = s(15); b.body_d = s(10);
-  b.head_w = s(10); b.head_h = s(10); b.head_d = s(9); b.head_z = -1;
-  b.arm_w = s(5); b.arm_h = s(17); b.arm_d = s(5);
-  b.legs = fur; b.body = fur; b.head = fur; b.arms = fur;
+  Biped b{{s(12), s(5), s(5), 1}, {s(16), s(15), s(10)}, {s(10), s(10), s(9), -1}, {s(5), s(17), s(5)},
+          fur, fur, fur, fur};
   BipedFrame f = biped(cv, b);
   for (const char* p : {"leg_l", "leg_r", "torso", "arm_l", "arm_r", "head"}) {
     cv.part(p);
@@ -594,12 +566,8 @@ void elemental_gelo(Canvas& cv) {
 }
 
 void golem(Canvas& cv, Color stone, Color accent, Color glow, bool moss) {
-  Biped b;
-  b.leg_h = 12; b.leg_w = 6; b.leg_d = 7; b.hip = 2;
-  b.body_w = 20; b.body_h = 15; b.body_d = 12;
-  b.head_w = 8; b.head_h = 7; b.head_d = 8; b.head_z = -2;
-  b.arm_w = 6; b.arm_h = 16; b.arm_d = 7;
-  b.legs = darken(stone, 0.1f); b.body = stone; b.head = darken(stone, 0.05f); b.arms = stone;
+  Biped b{{12, 6, 7, 2}, {20, 15, 12}, {8, 7, 8, -2}, {6, 16, 7},
+          darken(stone, 0.1f), stone, darken(stone, 0.05f), stone};
   BipedFrame f = biped(cv, b);
   for (const char* p : {"leg_l", "leg_r", "torso", "arm_l", "arm_r", "head"}) {
     cv.part(p);
@@ -647,12 +615,8 @@ void salamandra(Canvas& cv) {
 
 void diabrete(Canvas& cv) {
   const Color skin = rgb(0.72f, 0.18f, 0.12f);
-  Biped b;
-  b.leg_h = 7; b.leg_w = 2; b.leg_d = 3; b.hip = 1;
-  b.body_w = 8; b.body_h = 7; b.body_d = 5;
-  b.head_w = 8; b.head_h = 7; b.head_d = 7;
-  b.arm_w = 2; b.arm_h = 8; b.arm_d = 2;
-  b.legs = darken(skin, 0.25f); b.body = skin; b.head = skin; b.arms = skin;
+  Biped b{{7, 2, 3, 1}, {8, 7, 5}, {8, 7, 7, 0}, {2, 8, 2},
+          darken(skin, 0.25f), skin, skin, skin};
   BipedFrame f = biped(cv, b);
   horns(cv, f, 4, rgb(0.2f, 0.15f, 0.12f));
   cv.part("head");
@@ -731,7 +695,7 @@ void leao(Canvas& cv, Color fur, Color mane, Color eye, float eye_glow, bool has
   }
   eyes(cv, 2, f.head_y0 + 5, f.head_z0 - 1, eye, 1, 1, eye_glow);
   cv.box({-1, f.head_y0 + 2, f.snout_z0 - 1}, {0, f.head_y0 + 3, f.snout_z0 - 1}, kDark);
-  cv.box({-2, f.head_y0, f.snout_z0}, {1, f.head_y0, f.snout_z0}, kBoneWhite);
+  cv.box({-2, f.head_y0, f.snout_z0}, {1, f.head_y0, f.snout_z0}, kBone);
   tail(cv, f, {0, float(f.body_y1), float(f.body_z1) + 10}, 0.6f, fur);
   if (has_mane) cv.ellipsoid({0, float(f.body_y1), float(f.body_z1) + 10}, {1.5f, 1.5f, 1.5f}, mane);
 }
@@ -747,8 +711,8 @@ void rinoceronte(Canvas& cv) {
   cv.part("torso");
   cv.recolor([&](iv c) { return (c.z - f.body_z0) % 7 == 0 && c.y > f.body_y0 + 3; }, darken(stone, 0.3f));  // plate seams
   cv.part("head");
-  cv.line({0, float(f.head_y0) + 5, float(f.snout_z0)}, {0, float(f.head_y0) + 13, float(f.snout_z0) - 2}, 1.5f, kBoneWhite);  // horn
-  cv.line({0, float(f.head_y1), float(f.head_z0)}, {0, float(f.head_y1) + 4, float(f.head_z0)}, 0.9f, kBoneWhite);
+  cv.line({0, float(f.head_y0) + 5, float(f.snout_z0)}, {0, float(f.head_y0) + 13, float(f.snout_z0) - 2}, 1.5f, kBone);  // horn
+  cv.line({0, float(f.head_y1), float(f.head_z0)}, {0, float(f.head_y1) + 4, float(f.head_z0)}, 0.9f, kBone);
   eyes(cv, 3, f.head_y0 + 5, f.head_z0 - 1, rgb(1.0f, 0.6f, 0.2f), 1, 1, 0.8f);
   quad_ears(cv, f, 2, darken(stone, 0.2f));
 }
@@ -801,12 +765,8 @@ void escorpiao(Canvas& cv) {
 
 void mumia(Canvas& cv) {
   const Color wrap = rgb(0.82f, 0.76f, 0.6f);
-  Biped b;
-  b.leg_h = 11; b.leg_w = 3; b.leg_d = 4; b.hip = 1;
-  b.body_w = 10; b.body_h = 11; b.body_d = 6;
-  b.head_w = 8; b.head_h = 8; b.head_d = 8;
-  b.arm_w = 3; b.arm_h = 11; b.arm_d = 3;
-  b.legs = wrap; b.body = wrap; b.head = wrap; b.arms = wrap;
+  Biped b{{11, 3, 4, 1}, {10, 11, 6}, {8, 8, 8, 0}, {3, 11, 3},
+          wrap, wrap, wrap, wrap};
   BipedFrame f = biped(cv, b);
   for (const char* p : {"leg_l", "leg_r", "torso", "arm_l", "arm_r", "head"}) {
     cv.part(p);
@@ -836,8 +796,8 @@ void mamute(Canvas& cv) {
   cv.line({0, float(f.head_y0) - 4, float(f.head_z0) - 4}, {0, float(f.head_y0) - 9, float(f.head_z0) - 3}, 1.4f, wool);
   for (int s : {-1, 1}) {  // curved tusks
     float x = float(s) * 4.0f;
-    cv.line({x, float(f.head_y0) + 2, float(f.head_z0)}, {x * 1.3f, float(f.head_y0) - 4, float(f.head_z0) - 7}, 1.0f, kBoneWhite);
-    cv.line({x * 1.3f, float(f.head_y0) - 4, float(f.head_z0) - 7}, {x * 1.1f, float(f.head_y0) + 1, float(f.head_z0) - 11}, 0.8f, kBoneWhite);
+    cv.line({x, float(f.head_y0) + 2, float(f.head_z0)}, {x * 1.3f, float(f.head_y0) - 4, float(f.head_z0) - 7}, 1.0f, kBone);
+    cv.line({x * 1.3f, float(f.head_y0) - 4, float(f.head_z0) - 7}, {x * 1.1f, float(f.head_y0) + 1, float(f.head_z0) - 11}, 0.8f, kBone);
     cv.box({s < 0 ? -f.head_x - 2 : f.head_x, f.head_y0 + 5, f.head_z1 - 3}, {s < 0 ? -f.head_x - 1 : f.head_x + 1, f.head_y1 - 2, f.head_z1 - 1},
            darken(wool, 0.2f));  // ears
   }
@@ -874,12 +834,8 @@ void cervo(Canvas& cv) {
 }
 
 void robed(Canvas& cv, Color robe, Color trim, Color skin, Color eye, BipedFrame* out, int tall) {
-  Biped b;
-  b.leg_h = 10 + tall; b.leg_w = 4; b.leg_d = 5; b.hip = 0;
-  b.body_w = 10; b.body_h = 11 + tall; b.body_d = 7;
-  b.head_w = 8; b.head_h = 8; b.head_d = 8;
-  b.arm_w = 3; b.arm_h = 12 + tall; b.arm_d = 4;
-  b.legs = robe; b.body = robe; b.head = skin; b.arms = robe;
+  Biped b{{10 + tall, 4, 5, 0}, {10, 11 + tall, 7}, {8, 8, 8, 0}, {3, 12 + tall, 4},
+          robe, robe, skin, robe};
   BipedFrame f = biped(cv, b);
   cv.part("torso");
   cv.box({-6, f.body_y0, -4}, {5, f.body_y0 + 1, 3}, trim);  // sash
@@ -939,12 +895,8 @@ void serpente(Canvas& cv) {
 
 void harpia(Canvas& cv) {
   const Color feather = rgb(0.5f, 0.38f, 0.28f), skin = rgb(0.85f, 0.68f, 0.55f);
-  Biped b;
-  b.leg_h = 9; b.leg_w = 2; b.leg_d = 3; b.hip = 1;
-  b.body_w = 8; b.body_h = 10; b.body_d = 6;
-  b.head_w = 7; b.head_h = 7; b.head_d = 7;
-  b.arm_w = 2; b.arm_h = 11; b.arm_d = 3;
-  b.legs = rgb(0.8f, 0.65f, 0.2f); b.body = feather; b.head = skin; b.arms = feather;
+  Biped b{{9, 2, 3, 1}, {8, 10, 6}, {7, 7, 7, 0}, {2, 11, 3},
+          rgb(0.8f, 0.65f, 0.2f), feather, skin, feather};
   BipedFrame f = biped(cv, b);
   for (const char* p : {"leg_l", "leg_r"}) {
     cv.part(p);
@@ -981,18 +933,14 @@ void basilisco(Canvas& cv) {
   tail(cv, f, {-4, 2, float(f.body_z1) + 14}, 1.6f, scale_c);
   cv.part("head");
   eyes(cv, 2, f.head_y0 + 4, f.head_z0 - 1, rgb(1.0f, 0.9f, 0.2f), 2, 2, 2.0f);
-  cv.box({-3, f.head_y0, f.snout_z0 - 1}, {2, f.head_y0, f.snout_z0 - 1}, kBoneWhite);
+  cv.box({-3, f.head_y0, f.snout_z0 - 1}, {2, f.head_y0, f.snout_z0 - 1}, kBone);
   for (int s : {-1, 1}) cv.box({s < 0 ? -4 : 3, f.head_y1 + 1, f.head_z1 - 2}, {s < 0 ? -4 : 3, f.head_y1 + 3, f.head_z1}, rgb(0.7f, 0.25f, 0.15f));
 }
 
 void cavaleiro(Canvas& cv) {
   const Color armor = rgb(0.28f, 0.3f, 0.34f), rust = rgb(0.4f, 0.28f, 0.2f), cape = rgb(0.3f, 0.1f, 0.12f);
-  Biped b;
-  b.leg_h = 12; b.leg_w = 4; b.leg_d = 4; b.hip = 1;
-  b.body_w = 12; b.body_h = 12; b.body_d = 7;
-  b.head_w = 8; b.head_h = 9; b.head_d = 8;
-  b.arm_w = 4; b.arm_h = 12; b.arm_d = 4;
-  b.legs = armor; b.body = armor; b.head = armor; b.arms = armor;
+  Biped b{{12, 4, 4, 1}, {12, 12, 7}, {8, 9, 8, 0}, {4, 12, 4},
+          armor, armor, armor, armor};
   BipedFrame f = biped(cv, b);
   for (const char* p : {"leg_l", "leg_r", "torso", "arm_l", "arm_r", "head"}) {
     cv.part(p);
@@ -1018,13 +966,13 @@ void cavaleiro(Canvas& cv) {
 void lich(Canvas& cv) {
   const Color robe = rgb(0.25f, 0.15f, 0.35f), glow = rgb(0.4f, 0.6f, 1.0f);
   BipedFrame f;
-  robed(cv, robe, kGold, kBoneWhite, glow, &f, 2);
+  robed(cv, robe, kGold, kBone, glow, &f, 2);
   cv.part("head");
-  cv.box({-3, f.head_y0, f.head_z0 - 1}, {2, f.head_y0, f.head_z0 - 1}, darken(kBoneWhite, 0.4f));  // teeth line
+  cv.box({-3, f.head_y0, f.head_z0 - 1}, {2, f.head_y0, f.head_z0 - 1}, darken(kBone, 0.4f));  // teeth line
   cv.box({-4, f.head_y1 + 2, f.head_z0 + 1}, {3, f.head_y1 + 2, f.head_z1}, kGold);  // crown
   for (int x : {-4, -1, 2}) cv.box({x, f.head_y1 + 3, f.head_z0 + 1}, {x + 1, f.head_y1 + 4, f.head_z0 + 1}, kGold);
   cv.part("torso");
-  for (int s : {-1, 1}) cv.box({s < 0 ? -7 : 5, f.body_y1 - 1, -3}, {s < 0 ? -5 : 7, f.body_y1 + 2, 2}, kBoneWhite);  // bone shoulders
+  for (int s : {-1, 1}) cv.box({s < 0 ? -7 : 5, f.body_y1 - 1, -3}, {s < 0 ? -5 : 7, f.body_y1 + 2, 2}, kBone);  // bone shoulders
   // Staff with a glowing orb.
   cv.part("arm_r");
   int x = f.arm_x + 1;
@@ -1036,12 +984,8 @@ void lich(Canvas& cv) {
 
 void abominacao(Canvas& cv) {
   const Color flesh = rgb(0.45f, 0.28f, 0.5f), sore = rgb(0.65f, 0.35f, 0.55f);
-  Biped b;
-  b.leg_h = 10; b.leg_w = 6; b.leg_d = 6; b.hip = 2;
-  b.body_w = 20; b.body_h = 18; b.body_d = 14;
-  b.head_w = 8; b.head_h = 7; b.head_d = 8; b.head_z = -4;
-  b.arm_w = 5; b.arm_h = 16; b.arm_d = 5;
-  b.legs = darken(flesh, 0.15f); b.body = flesh; b.head = flesh; b.arms = flesh;
+  Biped b{{10, 6, 6, 2}, {20, 18, 14}, {8, 7, 8, -4}, {5, 16, 5},
+          darken(flesh, 0.15f), flesh, flesh, flesh};
   BipedFrame f = biped(cv, b);
   cv.part("torso");
   cv.ellipsoid({0, float(f.body_y0) + 9, 0}, {11, 10, 8}, flesh, 0.15f);  // bloated belly
@@ -1051,13 +995,13 @@ void abominacao(Canvas& cv) {
     glow_box(cv, {x, y, -9}, {x, y, -9}, rgb(0.9f, 0.9f, 0.3f), 1.2f);
   }
   cv.box({-5, f.body_y0 + 4, -9}, {4, f.body_y0 + 5, -9}, rgb(0.2f, 0.05f, 0.1f));  // maw
-  for (int x = -4; x <= 3; x += 2) cv.set({x, f.body_y0 + 6, -9}, kBoneWhite);
+  for (int x = -4; x <= 3; x += 2) cv.set({x, f.body_y0 + 6, -9}, kBone);
   cv.part("head");
   eyes(cv, 1, f.head_y0 + 3, f.head_z0 - 1, rgb(0.8f, 0.3f, 1.0f), 2, 2, 1.5f);
   // A huge right arm with claws, a small withered left.
   cv.part("arm_r");
   cv.ellipsoid({float(f.arm_x) + 3, float(f.hand_y) + 2, 0}, {5, 6, 5}, flesh);
-  for (int i = 0; i < 3; ++i) cv.line({float(f.arm_x) + 1 + 2 * float(i), float(f.hand_y) - 3, -2}, {float(f.arm_x) + 1 + 2 * float(i), float(f.hand_y) - 7, -4}, 0.5f, kBoneWhite);
+  for (int i = 0; i < 3; ++i) cv.line({float(f.arm_x) + 1 + 2 * float(i), float(f.hand_y) - 3, -2}, {float(f.arm_x) + 1 + 2 * float(i), float(f.hand_y) - 7, -4}, 0.5f, kBone);
   cv.part("arm_l");
   cv.recolor([](iv) { return true; }, darken(flesh, 0.25f));
 }
@@ -1093,8 +1037,8 @@ void devorador(Canvas& cv) {
   // The gaping maw ringed with teeth.
   cv.box({-5, f.head_y0 + 2, f.head_z0}, {4, f.head_y1 - 3, f.head_z0}, maw);
   for (int x = -5; x <= 4; x += 2) {
-    cv.box({x, f.head_y1 - 3, f.head_z0 - 1}, {x, f.head_y1 - 4, f.head_z0 - 1}, kBoneWhite);
-    cv.box({x + 1, f.head_y0 + 2, f.head_z0 - 1}, {x + 1, f.head_y0 + 3, f.head_z0 - 1}, kBoneWhite);
+    cv.box({x, f.head_y1 - 3, f.head_z0 - 1}, {x, f.head_y1 - 4, f.head_z0 - 1}, kBone);
+    cv.box({x + 1, f.head_y0 + 2, f.head_z0 - 1}, {x + 1, f.head_y0 + 3, f.head_z0 - 1}, kBone);
   }
   glow_box(cv, {-2, f.head_y0 + 4, f.head_z0 + 1}, {1, f.head_y0 + 5, f.head_z0 + 1}, glow, 1.5f);  // the rift within
   eyes(cv, 3, f.head_y1 - 1, f.head_z0 - 1, glow, 2, 1, 2.0f);

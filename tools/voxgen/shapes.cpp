@@ -188,7 +188,6 @@ const Color kLeaf = rgb(0.3f, 0.55f, 0.22f);
 const Color kStone = rgb(0.55f, 0.55f, 0.58f);
 const Color kWood = rgb(0.56f, 0.38f, 0.2f);
 const Color kIron = rgb(0.33f, 0.33f, 0.36f);
-const Color kBone = rgb(0.88f, 0.86f, 0.78f);
 
 float hash01(int a, int b, int c) { return float(cell_hash(a, b, c) % 1000) / 1000.0f; }
 

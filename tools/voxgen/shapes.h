@@ -14,6 +14,9 @@ namespace voxgen {
 using vo::models::Color;
 using vo::models::rgb;
 
+// Bone, shared by the grave props and the undead.
+inline const Color kBone = rgb(0.88f, 0.86f, 0.78f);
+
 struct Canvas {
   // Part name -> cells; "" is the unnamed piece.
   std::map<std::string, vo::models::CellMap> parts;

@@ -8,7 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include "game/models/vox_file.h"
-#include "platform/gfx/gl_env.h"
+#include "platform/gfx/picture_scene.h"
 
 namespace vo::actors {
 namespace {
@@ -22,26 +22,8 @@ struct Placed {
 
 TEST(MonsterLook, FileModelsBoxFallbackTelegraphAndBar) {
   REQUIRE_GL();
-  Renderer& renderer = *testing::GlEnv::get().renderer;
-  SceneTree tree;
-  Node* root = tree.root();
-  auto env = std::make_shared<Environment>();
-  env->background = Background::ClearColor;
-  env->clear_color = {0.35f, 0.5f, 0.7f, 1};
-  env->ambient_color = {0.5f, 0.5f, 0.55f};
-  root->add<WorldEnvironment>("Env", env);
-  auto* target = root->add<RenderTarget>("Shot", glm::ivec2(960, 400));
-  target->msaa = 4;
-  auto* sun = root->add<DirectionalLight3D>("Sun");
-  sun->energy = 1.1f;
-  sun->look_at(glm::vec3(0.6f, -1.0f, 1.0f));
-  auto* cam = root->add<Camera3D>("Cam");
-  cam->size = 6.0f;
-  cam->near = 1;
-  cam->far = 200;
-  cam->set_position({0, 12, -30});
-  cam->look_at({0, 0.9f, 0});
-  cam->make_current(target);
+  testing::PictureScene scene({960, 400}, {0.35f, 0.5f, 0.7f, 1}, 6.0f, {0, 12, -30}, {0, 0.9f, 0});
+  Node* root = scene.tree.root();
   root->add<MeshInstance3D>(Mesh::from_data(mesh_box({16, 0.2f, 8})), make_lit({0.35f, 0.55f, 0.25f, 1}), "Ground")
       ->set_position({0, -0.1f, 0});
 
@@ -77,7 +59,7 @@ TEST(MonsterLook, FileModelsBoxFallbackTelegraphAndBar) {
     ms.push_back(mon);
     looks.push_back(look);
   }
-  for (int i = 0; i < 30; ++i) tree.step(1.0 / 60.0);  // turns, raises the striking arms
+  for (int i = 0; i < 30; ++i) scene.tree.step(1.0 / 60.0);  // turns, raises the striking arms
 
   for (size_t i = 0; i < std::size(placed); ++i) {
     EXPECT_EQ(looks[i]->from_file(), !placed[i].no_file) << i;
@@ -93,12 +75,9 @@ TEST(MonsterLook, FileModelsBoxFallbackTelegraphAndBar) {
   EXPECT_NEAR(looks[2]->model->scale().x, 1.5f, 1e-6);   // an elite wolf
   EXPECT_GE(looks[2]->body_mats.front()->emission.r, 0.4f - 1e-6);
 
-  renderer.render_target(*target);
-  Image pic = renderer.read_back(*target);
-  std::string path = std::string(VOLMIR_BUILD_DIR) + "/monsters_scene.png";
-  ASSERT_TRUE(pic.save_png(path)) << path;
+  Image pic = scene.shoot("monsters_scene.png");
   auto count_near = [&](glm::vec3 at, int half, auto pred) {
-    glm::ivec2 c = glm::ivec2(cam->world_to_pixel(at, glm::ivec2(pic.width, pic.height)));
+    glm::ivec2 c = scene.pixel_of(at, pic);
     int n = 0;
     for (int y = c.y - half; y < c.y + half; ++y)
       for (int x = c.x - half; x < c.x + half; ++x)

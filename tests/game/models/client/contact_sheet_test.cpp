@@ -14,7 +14,7 @@
 #include "game/models/client/vox_loader.h"
 #include "game/models/gear_look.h"
 #include "game/models/mounts.h"
-#include "platform/gfx/gl_env.h"
+#include "platform/gfx/picture_scene.h"
 
 namespace vo::models {
 namespace {
@@ -141,32 +141,15 @@ TEST(ContactSheet, EveryFigureMountAndSceneryModelIsDrawn) {
 // right arm raised for a strike, saved as monsters_contact_sheet.png in the build folder.
 TEST(ContactSheet, EveryMonsterModelIsDrawnOnItsJoints) {
   REQUIRE_GL();
-  Renderer& renderer = *testing::GlEnv::get().renderer;
   std::vector<std::string> ids;
   for (const auto& k : data::monster_kinds())
     if (std::find(ids.begin(), ids.end(), k.model) == ids.end()) ids.emplace_back(k.model);
   ids.insert(ids.end(), {"rei_goblin", "golem"});
   constexpr int cols = 10, px = 170;
   const int rows = int(ids.size() + cols - 1) / cols;
-  SceneTree tree;
-  Node* root = tree.root();
-  auto env = std::make_shared<Environment>();
-  env->background = Background::ClearColor;
-  env->clear_color = {0.16f, 0.18f, 0.22f, 1};
-  env->ambient_color = {0.5f, 0.5f, 0.55f};
-  root->add<WorldEnvironment>("Env", env);
-  auto* target = root->add<RenderTarget>("Sheet", glm::ivec2(cols * px, rows * px));
-  target->msaa = 4;
-  auto* sun = root->add<DirectionalLight3D>("Sun");
-  sun->energy = 1.1f;
-  sun->look_at(glm::vec3(0.6f, -1.0f, 1.0f));
-  auto* cam = root->add<Camera3D>("Cam");
-  cam->size = float(rows) * kCell;
-  cam->near = 1;
-  cam->far = 200;
-  cam->set_position({0, 4, -60});
-  cam->look_at({0, 0, 0});
-  cam->make_current(target);
+  render::testing::PictureScene scene({cols * px, rows * px}, {0.16f, 0.18f, 0.22f, 1}, float(rows) * kCell,
+                                      {0, 4, -60}, {0, 0, 0});
+  Node* root = scene.tree.root();
   vox::MaterialList mats;
   std::vector<glm::vec3> anchors;
   for (size_t i = 0; i < ids.size(); ++i) {
@@ -186,13 +169,10 @@ TEST(ContactSheet, EveryMonsterModelIsDrawnOnItsJoints) {
     j["arm_r"]->set_rotation({1.3f, 0, 0});
     anchors.push_back(n->position() + glm::vec3(0, 0.6f, 0));
   }
-  renderer.render_target(*target);
-  Image pic = renderer.read_back(*target);
-  std::string path = std::string(VOLMIR_BUILD_DIR) + "/monsters_contact_sheet.png";
-  ASSERT_TRUE(pic.save_png(path)) << path;
+  Image pic = scene.shoot("monsters_contact_sheet.png");
   glm::vec3 bg = glm::vec3(pic.pixel(2, 2));
   for (size_t i = 0; i < ids.size(); ++i) {
-    glm::ivec2 c = glm::ivec2(cam->world_to_pixel(anchors[i], glm::ivec2(pic.width, pic.height)));
+    glm::ivec2 c = scene.pixel_of(anchors[i], pic);
     int hits = 0;
     for (int y = c.y - px / 2; y < c.y + px / 2; ++y)
       for (int x = c.x - px / 2; x < c.x + px / 2; ++x)

@@ -1,0 +1,51 @@
+// A scene for pictures taken by tests: a clear-colour environment with ambient light, one sun,
+// an off-screen target and an orthographic camera looking at a point.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/gfx/gl_env.h"
+#include "platform/render/nodes.h"
+#include "platform/scene/node.h"
+
+namespace vo::render::testing {
+
+struct PictureScene {
+  SceneTree tree;
+  RenderTarget* target = nullptr;
+  Camera3D* cam = nullptr;
+
+  PictureScene(glm::ivec2 size, glm::vec4 clear, float view_height, glm::vec3 eye, glm::vec3 at) {
+    Node* root = tree.root();
+    auto env = std::make_shared<Environment>();
+    env->background = Background::ClearColor;
+    env->clear_color = clear;
+    env->ambient_color = {0.5f, 0.5f, 0.55f};
+    root->add<WorldEnvironment>("Env", env);
+    target = root->add<RenderTarget>("Shot", size);
+    target->msaa = 4;
+    auto* sun = root->add<DirectionalLight3D>("Sun");
+    sun->energy = 1.1f;
+    sun->look_at(glm::vec3(0.6f, -1.0f, 1.0f));
+    cam = root->add<Camera3D>("Cam");
+    cam->size = view_height;
+    cam->near = 1;
+    cam->far = 200;
+    cam->set_position(eye);
+    cam->look_at(at);
+    cam->make_current(target);
+  }
+  // Renders the target and saves the picture as `file` in the build folder.
+  Image shoot(const std::string& file) {
+    Renderer& renderer = *GlEnv::get().renderer;
+    renderer.render_target(*target);
+    Image pic = renderer.read_back(*target);
+    EXPECT_TRUE(pic.save_png(out_path(file.c_str()).string())) << file;
+    return pic;
+  }
+  glm::ivec2 pixel_of(glm::vec3 world, const Image& pic) const {
+    return glm::ivec2(cam->world_to_pixel(world, glm::ivec2(pic.width, pic.height)));
+  }
+};
+
+}  // namespace vo::render::testing
