@@ -1,5 +1,6 @@
 #include "game/actors/monster.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -139,6 +140,18 @@ void Monster::die(bool reward) {
     world->enemy_died(*this, reward);
   }
   queue_free();
+}
+
+void Monster::vanish() {
+  if (!alive_) return;
+  alive_ = false;
+  brain.tele_shown = false;
+  queue_free();
+}
+
+void Monster::take_server_health(double server_hp, double server_max) {
+  max_hp_ = server_max;
+  hp_ = server_hp < server_max ? std::min(hp_, server_hp) : server_hp;
 }
 
 }  // namespace vo::actors

@@ -107,6 +107,12 @@ class Monster : public CharacterBody3D, public Combatant {
   bool networked() const;
   // The death, once: debris, the world's death handling, and leaving the scene at the frame's end.
   void die(bool reward);
+  // Leaves the world without a death (the dawn sweep of temporary monsters): not alive, no
+  // death handling, no reward, gone at the frame's end.
+  void vanish();
+  // A server state for this monster: the maximum is taken; a wounded report never raises the
+  // local health (damage the server has not counted yet stays shown), a full one heals.
+  void take_server_health(double server_hp, double server_max);
 
  protected:
   void ready() override;

@@ -195,5 +195,36 @@ TEST(Monster, KnockbackBurnFallAndUnloadedGround) {
   EXPECT_EQ(f.world.popups.back(), "Caiu!");
 }
 
+TEST(Monster, ServerHealthAndVanishing) {
+  struct Case {
+    double local, server_hp, server_max, want;
+  };
+  const Case cases[] = {
+      {20, 40, 40, 40},  // full health on the server heals a wounded local monster
+      {20, 30, 40, 20},  // wounded on the server: a higher value leaves it
+      {20, 10, 40, 10},  // and a lower one replaces it
+      {40, 55, 60, 40},  // a new maximum is taken
+  };
+  for (const auto& c : cases) {
+    Arena a;
+    Monster* m = a.spawn({0, 0, 0});
+    a.tree.step(0);
+    m->set_hp(c.local);
+    m->take_server_health(c.server_hp, c.server_max);
+    EXPECT_DOUBLE_EQ(m->hp(), c.want) << c.local << " " << c.server_hp;
+    EXPECT_DOUBLE_EQ(m->max_hp(), c.server_max);
+  }
+  Arena a;
+  Monster* m = a.spawn({0, 0, 0});
+  m->is_temporary = true;
+  a.tree.step(0);
+  Ref<Monster> gone(m);
+  m->vanish();
+  EXPECT_FALSE(m->alive());
+  a.tree.step(0);
+  EXPECT_FALSE(gone);
+  EXPECT_TRUE(a.world.deaths.empty());  // no death handling, no reward
+}
+
 }  // namespace
 }  // namespace vo::actors
