@@ -648,7 +648,7 @@ void espectro(Canvas& cv, Color robe, Color glow) {
   for (const char* p : {"arm_l", "arm_r"}) {
     cv.part(p);
     int x = p[4] == 'l' ? -7 : 6;
-    glow_box(cv, {x, 7, -2}, {x + 2, 9, 0}, mix(glow, rgb(1, 1, 1), 0.3f), 0.8f);  // wisp hands
+    glow_box(cv, {x, 7, -2}, {x + 2, 9, 0}, rgb(glow.r * 0.5f, glow.g * 0.5f, glow.b * 0.5f), 0.8f);  // wisp hands
   }
 }
 
