@@ -212,10 +212,18 @@ void NetClient::enter_world(NetWorldHooks* w, const Value& char_data) {
 }
 
 void NetClient::save_now() {
-  if (online_ && world_ok() && world_->has_player()) {
-    send(call::c_save, {collect_save(*world_)});
-    if (host_) host_->flush();
+  if (!online_ || !world_ok() || !world_->has_player() || !host_ || !connected_) return;
+  const auto bytes = calls().encode(call::c_save, {collect_save(*world_)});
+  // A save larger than the server's decoder takes would vanish on the way: it is not sent,
+  // and the player is told as the server tells a save over its cap.
+  if (bytes.size() > SAVE_WIRE_MAX) {
+    log::printf("NET aviso: %s (%zu bytes)", msg::SAVE_TOO_BIG, bytes.size());
+    world_->log_msg(msg::SAVE_TOO_BIG, glm::vec3(1.0f, 0.85f, 0.3f));
+    world_->message(msg::SAVE_TOO_BIG, 3.5);
+    return;
   }
+  host_->send(server_, transport::Channel::Reliable, bytes);
+  host_->flush();
 }
 
 void NetClient::note_teleport() {

@@ -60,7 +60,7 @@ const transport::CallTable& calls() {
     // form is above SAVE_MAX_BYTES with a notice, so the decoder lets more through (the parts
     // the server strips, such as the bag, count on the wire). The stored form travels back
     // as Base64 text inside the character record, so a text may be as long as that.
-    t.limits().max_total = 4 * SAVE_MAX_BYTES;
+    t.limits().max_total = SAVE_WIRE_MAX;
     t.limits().max_text = uint32_t(SAVE_TEXT_MAX);
     return t;
   }();

@@ -52,6 +52,8 @@ const transport::CallTable& calls();
 // its stored Base64 text, and the shortest interval between two saves.
 constexpr size_t SAVE_MAX_BYTES = 256 * 1024;
 constexpr size_t SAVE_TEXT_MAX = 4 * ((SAVE_MAX_BYTES + 2) / 3);
+// Largest call the decoder takes (a c_save with the parts the server strips, such as the bag).
+constexpr size_t SAVE_WIRE_MAX = 4 * SAVE_MAX_BYTES;
 constexpr double SAVE_MIN_INTERVAL = 2.0;
 
 // Account name: trimmed and lower-cased; nothing when it breaks the rule (3 to 20 of a-z 0-9 _).

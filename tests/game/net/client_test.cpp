@@ -48,6 +48,9 @@ struct FakeWorld : NetWorldHooks {
   }
   void set_hour(double h) override { hour = h; }
   void set_event_clock_offset(double o) override { offset = o; }
+  std::vector<std::string> logged, shown;
+  void log_msg(const std::string& text, glm::vec3) override { logged.push_back(text); }
+  void message(const std::string& text, double) override { shown.push_back(text); }
 };
 
 struct Flow : ::testing::Test {
@@ -189,6 +192,17 @@ TEST_F(Flow, OnlinePlaySavesBeforeLeavingAndStopsWhenTheServerGoes) {
   c.send_chat("Mundo", "oi");
   ASSERT_TRUE(run(c, [&] { return w.said.size() >= 2; }));
   EXPECT_EQ(w.said[1], "Mundo|Paula|oi");
+
+  // A save over the server's cap comes back as a notice the world shows and logs; one too
+  // large for the wire is not sent and gets the same notice at once.
+  w.player["outfits"] = Value(std::string(300 * 1024, 'x'));
+  c.save_now();
+  ASSERT_TRUE(run(c, [&] { return w.logged.size() == 1; }, 15.0));
+  w.player["outfits"] = Value(std::string(SAVE_WIRE_MAX, 'x'));
+  c.save_now();
+  EXPECT_EQ(w.logged, std::vector<std::string>(2, msg::SAVE_TOO_BIG));
+  EXPECT_EQ(w.shown, std::vector<std::string>(2, msg::SAVE_TOO_BIG));
+  w.player.dict_mut().erase("outfits");
 
   // Leaving saves first: the server stores the world's level and materials.
   c.disconnect_from_server();
