@@ -805,6 +805,21 @@ TEST_F(Server, KillsDuringCreationsAndSavesLoseNothingOlderThanTenSeconds) {
     }
     changes = std::move(kept);
   }
+  // A clean stop loses nothing, not even a save still waiting for its interval.
+  start();
+  {
+    RawClient c(server->port());
+    ASSERT_TRUE(c.enter("termo", "Termo"));
+    c.send(call::c_save, {Value::dict({{"level", Value(1)}, {"xp", Value(1)}})});  // stored at once
+    c.send(call::c_save, {Value::dict({{"level", Value(1)}, {"xp", Value(2)}})});  // waits
+    c.send(call::c_chat, {Value("Mundo"), Value("fim")});  // its echo follows the saves
+    ASSERT_TRUE(c.got(call::s_chat, 5.0));
+    ASSERT_EQ(server->stop(), 0);
+  }
+  Value file = read_accounts(tmp.path / "server_test");
+  auto save = decode_blob(file.get("termo").get("chars").at(0).get_text("save"));
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->get_int("xp"), 2);
   std::printf("kill loop: %d kills, %ld checks of changes older than %.0f s (none lost), %ld younger "
               "changes lost\n", kills, old_checked, window, young_lost);
   // The last file loads: the server starts on it, and clears what cut-short writes left.

@@ -107,7 +107,10 @@ std::optional<std::string> AccountStore::finish_write(bool wait) {
   writing_ = {};
   in_flight_.clear();  // the last references to records changed meanwhile go here
   ++writes_done_;
-  if (err.empty()) return std::nullopt;
+  if (err.empty()) {
+    written_ = in_flight_changes_;
+    return std::nullopt;
+  }
   dirty_ = true;
   return err;
 }
@@ -118,6 +121,7 @@ std::optional<std::string> AccountStore::service() {
     if (!writer_) writer_ = std::make_unique<WorkerPool>(1);
     due_ = dirty_ = false;
     in_flight_ = snapshot();
+    in_flight_changes_ = changes_;
     const Snapshot* doc = &in_flight_;
     writing_ = writer_->submit([this, doc] { return write_file(*doc); });
   }
@@ -134,6 +138,7 @@ bool AccountStore::persist(std::string* error) {
     return false;
   }
   dirty_ = false;
+  written_ = changes_;
   return true;
 }
 

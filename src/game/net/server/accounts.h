@@ -38,9 +38,18 @@ class AccountStore {
   bool persist(std::string* error = nullptr);
   bool dirty() const { return dirty_; }
   // A change the next timed write takes along.
-  void mark_dirty() { dirty_ = true; }
+  void mark_dirty() {
+    dirty_ = true;
+    ++changes_;
+  }
   // A change that goes to the file as soon as the writer is free.
-  void write_soon() { dirty_ = due_ = true; }
+  void write_soon() {
+    dirty_ = due_ = true;
+    ++changes_;
+  }
+  // Changes counted so far, and how many of them the file holds.
+  uint64_t changes() const { return changes_; }
+  uint64_t written() const { return written_; }
   // Once a frame on the owning thread: takes in a finished write and, when a write is due and
   // none is running, hands a snapshot to the writer. Gives the error of a write that failed
   // since the last call (the store is then dirty again).
@@ -92,6 +101,7 @@ class AccountStore {
   TaskHandle<std::string> writing_;
   std::unique_ptr<WorkerPool> writer_;
   uint64_t writes_done_ = 0;
+  uint64_t changes_ = 0, written_ = 0, in_flight_changes_ = 0;
 
   Snapshot snapshot() const;
   std::string write_file(const Snapshot& doc) const;

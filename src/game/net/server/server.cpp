@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <sodium.h>
 
@@ -84,6 +85,8 @@ ServerPlayer* NetServer::player(uint32_t peer) {
 }
 
 bool NetServer::persist() {
+  // Saves still waiting for their interval go in first: a clean stop loses nothing.
+  for (auto& [peer, p] : players_) store_waiting_save(peer, p);
   std::string err;
   if (accounts_.persist(&err)) return true;
   log::printf("SERVIDOR falha ao gravar accounts.json (%s); as mudanças seguem na memória e "
@@ -99,6 +102,7 @@ void NetServer::poll(uint32_t wait_ms) {
     wait_ms = 0;
     switch (ev.kind) {
       case transport::Event::Kind::Connect:
+        conn_[ev.peer] = ++tickets_;
         host_->set_timeout(ev.peer, TIMEOUT_STANDING);
         break;
       case transport::Event::Kind::Disconnect:
@@ -135,7 +139,25 @@ void NetServer::tick(double dt) {
     log::printf("SERVIDOR falha ao gravar accounts.json (%s); as mudanças seguem na memória e "
                 "serão gravadas de novo",
                 err->c_str());
+  if (!after_write_.empty() && accounts_.written() >= after_write_.front().changes) {
+    std::vector<WrittenAnswer> ready;
+    auto split = std::partition(after_write_.begin(), after_write_.end(), [&](const WrittenAnswer& w) {
+      return w.changes > accounts_.written();
+    });
+    std::move(split, after_write_.end(), std::back_inserter(ready));
+    after_write_.erase(split, after_write_.end());
+    for (auto& w : ready) {
+      auto c = conn_.find(w.peer);
+      if (w.peer == 0 || (c != conn_.end() && c->second == w.conn)) w.fn();
+    }
+  }
   if (host_) host_->flush();
+}
+
+void NetServer::after_write(uint32_t peer, std::function<void()> fn) {
+  accounts_.write_soon();
+  auto c = conn_.find(peer);
+  after_write_.push_back({accounts_.changes(), peer, c == conn_.end() ? 0 : c->second, std::move(fn)});
 }
 
 void NetServer::login_result(uint32_t peer, bool ok, const std::string& msg, Value data) {
@@ -325,7 +347,6 @@ void NetServer::c_login(uint32_t peer, const ValueList& a) {
       recent_failures(addr_fails_, addr) >= opt_.address_fail_limit)
     return login_result(peer, false, msg::TOO_MANY);
 
-  Value data = Value::dict();
   if (ch->create) {
     const std::string& verifier = a[2].as_text();
     if (!srp::valid_verifier(verifier) || accounts_.exists(*acc))
@@ -333,9 +354,8 @@ void NetServer::c_login(uint32_t peer, const ValueList& a) {
     if (!change_allowed(peer)) return login_result(peer, false, msg::TOO_FAST);
     count_change(peer);
     accounts_.create(*acc, ch->salt, verifier, now());
-    accounts_.write_soon();
     log::printf("SERVIDOR conta criada pelo jogo: %s", acc->c_str());
-    return finish_login(peer, *acc, pair, std::move(data));
+    return after_write(peer, [this, peer, acc = *acc, pair] { finish_login(peer, acc, pair, Value::dict()); });
   }
   // proof = A ":" M1, both lower-case hex; checked on a worker. The proof is checked for every
   // name, so a missing account answers as late as a real one.
@@ -403,8 +423,7 @@ void NetServer::create_account(std::string_view acc_in, std::string_view pw, std
         if (verifier.empty()) return done(msg::CREATE_FAILED);
         if (accounts_.exists(acc)) return done(msg::ACCOUNT_EXISTS);  // made meanwhile
         accounts_.create(acc, salt, verifier, now(), mail);
-        accounts_.write_soon();
-        done({});
+        after_write(0, [done] { done({}); });
       });
 }
 
@@ -434,10 +453,9 @@ void NetServer::c_create_char(uint32_t peer, ServerPlayer& p, const ValueList& a
   (*accounts_.find(p.acc))["slot"] = Value(slot);
   p.econ = Value();
   accounts_.own_name(name, p.acc);
-  accounts_.write_soon();
   log::printf("SERVIDOR personagem criado: %s (%s) na conta %s, espaço %d", name.c_str(),
               cls.c_str(), p.acc.c_str(), int(slot + 1));
-  send(peer, call::s_char_result, {Value(true), Value(""), rec});
+  after_write(peer, [this, peer, rec] { send(peer, call::s_char_result, {Value(true), Value(""), rec}); });
 }
 
 void NetServer::c_select_char(uint32_t peer, ServerPlayer& p, const ValueList& a) {
@@ -470,9 +488,10 @@ void NetServer::c_delete_char(uint32_t peer, ServerPlayer& p, const ValueList& a
   accounts_.release_name(name);
   accounts_.clear_slot(p.acc, int(slot));
   accounts_.set_current(p.acc, -1);
-  accounts_.write_soon();
   log::printf("SERVIDOR personagem apagado: %s na conta %s", name.c_str(), p.acc.c_str());
-  send(peer, call::s_slots, {accounts_.slot_list(p.acc), Value("")});
+  after_write(peer, [this, peer, slots = accounts_.slot_list(p.acc)] {
+    send(peer, call::s_slots, {slots, Value("")});
+  });
 }
 
 // ---- in the world ----------------------------------------------------------------------------
@@ -684,6 +703,7 @@ void NetServer::broadcast() {
 // ---- connection ends -------------------------------------------------------------------------
 
 void NetServer::on_disconnect(uint32_t peer) {
+  conn_.erase(peer);
   challenges_.erase(peer);
   hello_.erase(peer);
   verifying_.erase(peer);

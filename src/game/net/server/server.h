@@ -121,8 +121,8 @@ class NetServer : public Node {
   void tick(double dt);
   // The scene tree's frame calls tick.
   void process(double dt) override { tick(dt); }
-  // Writes the accounts now on this thread (a clean stop); prints a line and keeps them dirty
-  // when the write fails. Changes while running go to the accounts' background writer.
+  // Stores the saves waiting for their interval and writes the accounts now on this thread (a
+  // clean stop); prints a line and keeps them dirty when the write fails. Changes while running go to the accounts' background writer.
   bool persist();
 
   // Creates an account directly (web registration). `done` gets an empty text on success, else
@@ -197,6 +197,10 @@ class NetServer : public Node {
   // and the counting of one that happened.
   bool change_allowed(uint32_t peer);
   void count_change(uint32_t peer);
+  // Runs `fn` on the main thread once the accounts file holds every change made so far, and
+  // only while the connection `peer` (0: none) is the same: an answer that tells a client its
+  // account or character was made or deleted is true on disk.
+  void after_write(uint32_t peer, std::function<void()> fn);
   // The end of a successful login: the connection's ServerPlayer and the slot list.
   void finish_login(uint32_t peer, const std::string& acc, const std::string& pair, Value data);
   // Runs work() on the scene's workers and done(result) on the main thread afterwards, only
@@ -218,6 +222,15 @@ class NetServer : public Node {
   // check; a result whose ticket is no longer there (superseded, connection gone) is dropped.
   std::unordered_map<uint32_t, uint64_t> hello_, verifying_;
   uint64_t tickets_ = 0;
+  // Each standing connection's ticket, and the answers waiting for the accounts write.
+  std::unordered_map<uint32_t, uint64_t> conn_;
+  struct WrittenAnswer {
+    uint64_t changes;
+    uint32_t peer;
+    uint64_t conn;
+    std::function<void()> fn;
+  };
+  std::vector<WrittenAnswer> after_write_;
   std::unordered_map<std::string, std::deque<double>> fails_, pair_fails_, addr_fails_, hellos_,
       changes_;
   std::vector<ServerParts*> parts_;
