@@ -89,9 +89,13 @@ function(volmir_add_test_exe exe lib dir)
   if(TARGET volmir)
     target_compile_definitions(${exe} PRIVATE VOLMIR_CLIENT_BIN="$<TARGET_FILE:volmir>")
   endif()
+  # Every test, and the listing of the tests, runs through env with these variables: the
+  # headless drivers and, in a sanitized build, the sanitizers' options and preloaded driver.
+  # (A test property would take only the first variable of a list through the discovery.)
   set(env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VOLMIR_HEADLESS=1 ${VOLMIR_SANITIZER_ENV})
-  gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}")
+  find_program(VOLMIR_ENV_PROGRAM env REQUIRED)
+  set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${VOLMIR_ENV_PROGRAM};${env}")
+  gtest_discover_tests(${exe} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 function(volmir_tests)

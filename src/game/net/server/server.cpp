@@ -141,7 +141,7 @@ void NetServer::tick(double dt) {
                 err->c_str());
   if (!after_write_.empty() && accounts_.written() >= after_write_.front().changes) {
     std::vector<WrittenAnswer> ready;
-    auto split = std::partition(after_write_.begin(), after_write_.end(), [&](const WrittenAnswer& w) {
+    auto split = std::stable_partition(after_write_.begin(), after_write_.end(), [&](const WrittenAnswer& w) {
       return w.changes > accounts_.written();
     });
     std::move(split, after_write_.end(), std::back_inserter(ready));
