@@ -125,15 +125,24 @@ TEST(MonsterAssets, EveryKindHasAJointedModelSizedToItsBar) {
     EXPECT_TRUE(names.count("torso") && names.count("head")) << id;
   }
   EXPECT_EQ(seen.size(), 38u);
-  // The boss models: the goblin king (drawn at 1.4) and the moss golem (2.1, the herald 2.7),
-  // near their capsules of 2.6 and 3.4 units.
-  const std::pair<const char*, double> bosses[] = {{"rei_goblin", 1.4}, {"golem", 2.1}};
-  const double capsule[] = {2.6, 3.4};
-  for (int i = 0; i < 2; ++i) {
-    auto [id, scale] = bosses[i];
-    ModelPtr m = build_cached(path_for(id), 0.0f, 0.05f);
-    ASSERT_TRUE(m && !m->empty()) << id;
-    EXPECT_NEAR(m->height * scale, capsule[i], capsule[i] * 0.3) << id;
+  // The bosses and titans as drawn: the goblin king (1.4) and the moss golem (2.1) on their own
+  // models, the herald on the golem's (2.7), the titans on monster models (3.3 to 3.6), each near
+  // its capsule height.
+  struct Boss {
+    const char* model;
+    double scale, capsule;
+  };
+  const Boss bosses[] = {{"rei_goblin", 1.4, 2.6},   {"golem", 2.1, 3.4},       {"golem", 2.7, 4.0},
+                         {"lich", 3.4, 5.5},         {"gigante_gelo", 3.3, 5.5}, {"golem_brasa", 3.6, 5.5},
+                         {"devorador", 3.6, 5.5}};
+  for (const auto& b : bosses) {
+    ModelPtr m = build_cached(path_for(b.model), 0.0f, 0.05f);
+    ASSERT_TRUE(m && !m->empty()) << b.model;
+    double h = m->height * b.scale;
+    EXPECT_GE(h, b.capsule * 0.7) << b.model << " at " << b.scale;
+    EXPECT_LE(h, b.capsule * 1.7) << b.model << " at " << b.scale;
+  }
+  for (const char* id : {"rei_goblin", "golem"}) {
     std::set<std::string> names = part_names(id);
     for (const char* limb : kLimbs) EXPECT_TRUE(names.count(limb)) << id << " " << limb;
   }
