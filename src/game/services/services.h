@@ -2,9 +2,11 @@
 // service. The shell implements them (the options store and the sound players); a part that is
 // given none reads every option as its default and plays nothing.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "core/value.h"
@@ -34,12 +36,31 @@ class Sounds {
   virtual void music(std::string_view name) = 0;
   // True while the menu music holds (loading): the world asks for no track then.
   virtual bool menu_hold() const = 0;
+  // Where the listener stands (effects fade with the distance from it); none: no fall-off.
+  virtual void set_listener(std::optional<glm::vec3> pos) {}
 };
 
-// What a part is given; either may be null.
+// The player's input as the world reads it: the named actions of the shell's action map, the
+// mouse pointer and the window.
+class Controls {
+ public:
+  virtual ~Controls() = default;
+  // The action went down in the current input frame.
+  virtual bool just_pressed(std::string_view action) const = 0;
+  // The movement actions as a vector: x = right - left, y = down - up, length at most 1.
+  virtual glm::vec2 move_vector() const = 0;
+  // The input frame's number (a press counts once per frame).
+  virtual uint64_t frame() const = 0;
+  // The mouse pointer and the window's size, both in drawable pixels.
+  virtual glm::vec2 pointer() const = 0;
+  virtual glm::ivec2 window_size() const = 0;
+};
+
+// What a part is given; any may be null.
 struct Services {
   Options* options = nullptr;
   Sounds* sounds = nullptr;
+  Controls* controls = nullptr;
 
   // The option's value, or null (every reader's default) without an options service.
   Value option(std::string_view id) const { return options ? options->get_v(id) : Value(); }

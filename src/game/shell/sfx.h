@@ -84,7 +84,7 @@ class Sfx : public services::Sounds {
   // Per-frame step (also while paused): music level and cross-fade.
   void frame(double dt);
 
-  void set_listener(std::optional<glm::vec3> p) { listener_ = p; }
+  void set_listener(std::optional<glm::vec3> p) override { listener_ = p; }
   std::optional<glm::vec3> listener() const { return listener_; }
   void set_menu_hold(bool on) { menu_hold_ = on; }
   bool menu_hold() const override { return menu_hold_; }

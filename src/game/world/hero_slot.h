@@ -9,6 +9,10 @@
 #include "game/world/start_values.h"
 #include "platform/scene/node.h"
 
+namespace vo::actors {
+class HeroBody;
+}
+
 namespace vo::world {
 
 class HeroSlot {
@@ -30,9 +34,12 @@ class HeroSlot {
   // The hero's state while the hero node lives, else nullptr.
   actors::HeroState* hero_state() const { return player.valid() ? state : nullptr; }
   actors::HeroEvents& hero_events() const { return events ? *events : actors::quiet_events(); }
+  // The hero's body and state, or nullptr without one.
+  actors::HeroBody* body() const;
   // The hero's position; without a hero, the stand-in's.
   glm::vec3 position() const;
-  // Puts the hero (or the stand-in) at `pos`; a position that is not finite is refused (false).
+  // Puts the hero (at the free spot nearest `pos`) or the stand-in there; a position that is not
+  // finite is refused (false).
   bool put(glm::vec3 pos);
   // Switches the hero's physics step (nothing without a hero).
   void set_physics(bool on);

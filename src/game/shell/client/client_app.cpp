@@ -61,6 +61,8 @@ int run_client(int argc, char** argv) {
   {
     input::Input in;
     set_client_input(&in);
+    InputControls controls(in, window.get());
+    set_client_controls(&controls);
     net::NetClient net(net::client_settings());  // "volmir/default_server", "volmir/fallback_ip"
     set_net_service(&net);
     SceneTree tree;
@@ -89,6 +91,7 @@ int run_client(int argc, char** argv) {
     // The tree goes first (declared last), while the services its nodes use still exist.
   }
   set_client_input(nullptr);
+  set_client_controls(nullptr);
   set_net_service(nullptr);
   set_sfx_service(nullptr);
   log::close();

@@ -62,10 +62,11 @@ std::string os_version() {
   return std::string(u.sysname) + " " + u.release;
 }
 
-// The world hub with the start values of the command line, the options store and the sounds.
+// The world hub with the start values of the command line, the options store, the sounds and the
+// program's controls.
 WorldHandle hub_world(Node* parent, const world::StartValues& s) {
   if (s.novox) models::set_dir_override("__sem_vox__/");
-  auto* hub = parent->add<world::WorldHub>(s, services::Services{&settings(), sfx_service()});
+  auto* hub = parent->add<world::WorldHub>(s, services::Services{&settings(), sfx_service(), client_controls()});
   WorldHandle h;
   h.root = hub;
   h.camera = hub->rig().camera;

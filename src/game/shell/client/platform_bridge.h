@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "game/services/services.h"
 #include "game/shell/sfx.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
+#include "platform/render/window.h"
 
 namespace vo::shell {
 
@@ -38,5 +40,24 @@ class AudioSoundBackend : public SoundBackend {
 // The program's input (null outside the client program).
 input::Input* client_input();
 void set_client_input(input::Input* in);
+
+// The player's input as the world reads it: the actions, the mouse and the window's size.
+class InputControls : public services::Controls {
+ public:
+  InputControls(const input::Input& in, const render::Window* window) : in_(in), window_(window) {}
+  bool just_pressed(std::string_view action) const override { return in_.just_pressed(action); }
+  glm::vec2 move_vector() const override { return in_.vector("left", "right", "up", "down"); }
+  uint64_t frame() const override { return in_.frame(); }
+  glm::vec2 pointer() const override { return in_.mouse_position(); }
+  glm::ivec2 window_size() const override { return window_ ? window_->size() : glm::ivec2(0); }
+
+ private:
+  const input::Input& in_;
+  const render::Window* window_;
+};
+
+// The program's controls over its input and window (null outside the client program).
+services::Controls* client_controls();
+void set_client_controls(services::Controls* c);
 
 }  // namespace vo::shell

@@ -71,6 +71,12 @@ glm::vec3 CameraRig::aim_point(glm::vec2 pixel, float plane_y, glm::vec3 fallbac
   return o + d * k;
 }
 
+glm::vec3 CameraRig::aim_point_window(glm::vec2 pixel, glm::ivec2 window, float plane_y, glm::vec3 fallback,
+                                      render::RenderTarget* target) const {
+  if (target && window.x > 0 && window.y > 0) pixel *= glm::vec2(target->size()) / glm::vec2(window);
+  return aim_point(pixel, plane_y, fallback, target);
+}
+
 void CameraRig::step(double delta, glm::vec3 follow, render::RenderTarget* target) {
   if (!camera || !cam_rig) return;
   // Yaw, zoom and focus ease toward their targets.

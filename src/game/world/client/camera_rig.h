@@ -35,6 +35,9 @@ class CameraRig {
   glm::mat3 cam_basis() const;
   // The point on the plane y = `plane_y` under a pixel of `target`; `fallback` when the ray misses.
   glm::vec3 aim_point(glm::vec2 pixel, float plane_y, glm::vec3 fallback, render::RenderTarget* target) const;
+  // The same for a pixel of the window (`window` pixels across), scaled to `target`'s picture.
+  glm::vec3 aim_point_window(glm::vec2 pixel, glm::ivec2 window, float plane_y, glm::vec3 fallback,
+                             render::RenderTarget* target) const;
   // The camera's forward direction (its negative local z axis).
   glm::vec3 forward() const;
 

@@ -1,8 +1,11 @@
 #include "game/world/client/world_hub.h"
 
 #include <cmath>
+#include <random>
 
 #include "core/log.h"
+#include "game/actors/hero_hooks.h"
+#include "game/world/client/world_hero.h"
 #include "game/world/music.h"
 
 namespace vo::world {
@@ -37,7 +40,7 @@ void WorldHub::go_offline() {
 }
 
 void WorldHub::place_hero(glm::vec3 pos) {
-  if (hero_.put(pos)) rig_.jump_to(pos);
+  if (hero_.put(pos)) rig_.jump_to(hero_.position());
 }
 
 void WorldHub::teleport_player(glm::vec3 pos) {
@@ -71,21 +74,58 @@ void WorldHub::ready() {
   // 4. The shared telegraph material.
   tele_mat = render::make_unshaded({1.0f, 0.22f, 0.1f, 0.45f}, render::Blend::Alpha);
   tele_mat->cast_shadow = false;
+  // 5. The hero, a part handed the terrain, the place, the camera rig and the services; the hub's
+  // move tells the server of its teleports.
+  build_hero();
   // The first night check after the build fires nothing.
   loop_.was_night = sky_.is_night();
-  // The focus starts on the hero and eases up to its head height; without one it rests there.
+  // 16. The hero stands at the spawn point or the `test_at` column; the focus starts on it.
+  hero_.put(start_point_);
   rig_.cam_focus = hero_.has_hero() ? hero_.position() : start_point_ + glm::vec3(0.0f, 0.8f, 0.0f);
   hero_.in_world = true;
+  // The developer hooks that set the hero up, once the world is built.
+  run_hero_hooks();
   built_ = true;
   log::printf("mundo: pronto em (%.1f, %.1f, %.1f), %zu chunks", start_point_.x, start_point_.y, start_point_.z,
               streaming_.vox->chunk_count());
+}
+
+void WorldHub::build_hero() {
+  WorldHero::Parts parts{streaming_, place_, rig_, services_, target(),
+                         [this](glm::vec3 pos, bool announce) {
+                           if (announce) teleport_player(pos);
+                           else place_hero(pos);
+                         },
+                         [this] {
+                           if (net_) net_->note_teleport();
+                         }};
+  auto* h = add_child(std::make_unique<WorldHero>(start_, std::move(parts)));
+  if (start_.level) actors::set_level(h->hero, *start_.level, *h);
+  hero_.player = Ref<Node3D>(h);
+  hero_.state = &h->hero;
+  hero_.events = h;
+}
+
+void WorldHub::run_hero_hooks() {
+  actors::HeroState* s = hero_.hero_state();
+  if (!s) return;
+  Pcg32 rng(uint64_t(std::random_device{}()));
+  actors::run_start_hooks(*s, start_.hero_hooks, rng, hero_.hero_events());
+  if (start_.hero_hooks.open_sets) actors::wear_test_set(*s, rng, hero_.hero_events());
+}
+
+glm::vec3 WorldHub::aim_point() const {
+  if (auto* h = dynamic_cast<WorldHero*>(hero_.player.get())) return h->aim_point();
+  return aim_point_at(glm::vec2(0.0f));
 }
 
 int WorldHub::loaded_chunks() const { return streaming_.loaded_chunks(hero_.position(), place_.in_dungeon); }
 
 glm::vec3 WorldHub::aim_point_at(glm::vec2 pixel) const {
   const glm::vec3 base = hero_.position();
-  return rig_.aim_point(pixel, base.y + 0.5f, base, target());
+  const actors::HeroState* h = hero_.hero_state();
+  const glm::vec3 miss = base + (h ? h->facing : glm::vec3(0.0f, 0.0f, -1.0f));
+  return rig_.aim_point(pixel, base.y + 0.5f, miss, target());
 }
 
 void WorldHub::step_sky(double delta) {
@@ -115,6 +155,11 @@ void WorldHub::step(double delta) {
   // Night events and the world-boss timer.
   if (open_world) parts_.run(LoopPhase::OpenWorld, delta);
   if (parts_.hud) parts_.run(LoopPhase::Hotkeys, delta);
+  // The camera turns by the "cam_left" and "cam_right" actions (Z, X).
+  if (const services::Controls* c = services_.controls) {
+    if (c->just_pressed("cam_left")) rig_.turn(-1);
+    if (c->just_pressed("cam_right")) rig_.turn(1);
+  }
   // Camera: yaw, zoom, focus, pixel snap and shake.
   rig_.step(delta, hero_.position(), target());
   // Terrain shader parameters, then the HUD.

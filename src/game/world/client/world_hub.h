@@ -78,8 +78,11 @@ class WorldHub : public Node3D {
   // position that is not finite changes nothing. teleport_player also tells the server first.
   void place_hero(glm::vec3 pos);
   void teleport_player(glm::vec3 pos);
-  // The ground point under a pixel of the world picture (plane y = hero y + 0.5).
+  // The ground point under a pixel of the world picture (plane y = hero y + 0.5); the hero's
+  // position plus its facing when the ray misses the plane.
   glm::vec3 aim_point_at(glm::vec2 pixel) const;
+  // The same under the mouse pointer, its window pixel scaled to the world picture.
+  glm::vec3 aim_point() const;
   // Loaded chunks among the 3 x 3 around the hero (9 inside an instance).
   int loaded_chunks() const;
 
@@ -101,6 +104,8 @@ class WorldHub : public Node3D {
 
  private:
   void step_sky(double delta);
+  void build_hero();
+  void run_hero_hooks();
   render::RenderTarget* target() const;
 
   const StartValues start_;

@@ -1,5 +1,7 @@
 #include "game/world/client/world_net.h"
 
+#include "game/actors/hero_body.h"
+
 namespace vo::world {
 
 bool HubNetLink::has_player() const { return hero_.in_world; }

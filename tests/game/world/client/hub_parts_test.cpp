@@ -97,7 +97,13 @@ TEST(HubParts, ServicesAndWeakReferencesReachTheParts) {
   WorldHub& w = *h.hub;
   // The options handed in: a phone's shorter shadows; the hub reads no shell of its own.
   EXPECT_FLOAT_EQ(w.sky().sun->shadow_max_distance, 48.0f);
-  // Music is asked for only with a hero, and not while the menu music holds.
+  // The hub builds its hero and asks for music with it; freed, the slot holds none, and music is
+  // asked for only with a hero, and not while the menu music holds.
+  ASSERT_TRUE(w.hero().has_hero());
+  w.step(0.01);
+  EXPECT_EQ(h.sounds.tracks.size(), 1u);
+  h.free(w.hero().player.get());
+  h.sounds.tracks.clear();
   w.step(0.01);
   EXPECT_TRUE(h.sounds.tracks.empty());
   Node3D* hero = h.node("Hero");

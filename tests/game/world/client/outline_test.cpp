@@ -92,6 +92,8 @@ TEST(Outline, TheWorldPictureWithAndWithoutOutlines) {
       gl.renderer->draw_frame(tree);
     }
   };
+  // The hero lands from its start height and the camera settles on it first.
+  for (int i = 0; i < 120; ++i) tree.step(1.0 / 60.0);
   hub->rig().outline_quad->show();
   frames(3);
   EXPECT_EQ(gl.renderer->failed_shaders(), 0);

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/files.h"
+#include "game/actors/hero_body.h"
 #include "game/net/client.h"
 #include "game/world/client/world_hub.h"
 // The net tests' harness (the server process and scripted clients), built into this program too.
@@ -91,7 +92,7 @@ TEST(WorldNet, SaveFieldsFollowTheHeroState) {
   EXPECT_EQ(h.player_field("gold"), Value(5));
 }
 
-// A client whose world is the hub: the hub's stand-in is what the server sees, the server's
+// A client whose world is the hub: the hub's hero is what the server sees, the server's
 // corrections and hour come back into the hub, and other players are kept by peer id.
 TEST(WorldNet, TheHubPlaysOnlineThroughTheNetClient) {
   files::set_data_dir(std::filesystem::temp_directory_path() / "volmir_world_net_test");
@@ -145,7 +146,11 @@ TEST(WorldNet, TheHubPlaysOnlineThroughTheNetClient) {
   EXPECT_EQ(hub->net(), &net);
   ASSERT_TRUE(net.online());
 
-  // The other player stands beside the stand-in; each sees the other's reported position.
+  // The other player stands beside the hero; each sees the other's reported position.
+  // The hero lands where it entered first.
+  auto* body = hub->hero().body();
+  ASSERT_TRUE(body);
+  ASSERT_TRUE(run([&] { return body->is_on_floor() && body->velocity == glm::vec3(0.0f); }, 3.0));
   const glm::vec3 here = hub->hero().position();
   const glm::vec3 beside = here + glm::vec3(3, 0, 0);
   int64_t hub_peer = -1;
@@ -169,9 +174,10 @@ TEST(WorldNet, TheHubPlaysOnlineThroughTheNetClient) {
   EXPECT_EQ(r.anim, 1);
   EXPECT_NE(hub->sky().hour(), 3.0);  // the server's hour
 
-  // A jump beyond the movement budget is refused and the stand-in put back, also when the
-  // client announces it as a teleport: only the server makes a teleport due.
-  const glm::vec3 far = here + glm::vec3(60, 0, 0);  // within view of the other player
+  // A jump beyond the movement budget is refused and the hero put back, also when the client
+  // announces it as a teleport: only the server makes a teleport due.
+  glm::vec3 far = here + glm::vec3(60, 0, 0);  // within view of the other player, on the ground
+  far.y = float(hub->streaming().vox->world().height_at(int(std::floor(far.x)), int(std::floor(far.z))) + 1);
   for (bool announced : {false, true}) {
     if (announced) hub->teleport_player(far);
     else hub->place_hero(far);

@@ -1,0 +1,356 @@
+#include "game/actors/hero_body.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "game/actors/combatant.h"
+
+namespace vo::actors {
+
+namespace {
+float flat_len(glm::vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+void count_down(double& t, double dt) { t = std::max(0.0, t - dt); }
+
+constexpr float kProbeRadius = 0.26f, kProbeHeight = 1.2f, kProbeCentre = 0.85f;
+}  // namespace
+
+HeroBody::HeroBody(std::string_view class_id)
+    : CharacterBody3D("Player", float(HERO_RADIUS), float(HERO_HEIGHT)) {
+  hero = fresh_hero(class_id, rng_);
+  set_collision(HERO_LAYER, HERO_MASK);
+  slide.floor_snap = float(FLOOR_SNAP);
+  add_to_group("player");
+}
+
+void HeroBody::count_timers(double dt) {
+  HeroState& h = hero;
+  count_down(h.invuln, dt);
+  count_down(h.attack_cd, dt);
+  count_down(h.combo_timer, dt);
+  count_down(h.potion_cd, dt);
+  count_down(h.fury_t, dt);
+  count_down(h.dr_t, dt);
+  if (h.dr_t <= 0.0) h.dr = 0.0;
+  for (double& c : h.cds) count_down(c, dt);
+}
+
+void HeroBody::class_timers(double dt) {
+  HeroState& h = hero;
+  count_down(h.warcry_t, dt);
+  count_down(h.massacre_t, dt);
+  if (h.rage > 0) {
+    h.rage_t -= dt;
+    if (h.rage_t <= 0.0) {
+      h.rage = std::max(0, h.rage - 1);
+      h.rage_t = 0.6;
+    }
+  }
+  if (h.spin_t > 0.0) {
+    h.spin_t -= dt;
+    h.spin_tick -= dt;
+    if (h.spin_tick <= 0.0) h.spin_tick = 0.25;
+  }
+  h.stealth_t -= dt;
+  if (h.shield_t > 0.0) {
+    h.shield_t -= dt;
+    if (h.shield_t <= 0.0) h.shield = 0.0;
+  }
+}
+
+void HeroBody::lava(double dt) {
+  if (!world || world->in_instance() || !is_on_floor()) return;
+  const HeroGround* g = world->ground();
+  if (!g) return;
+  const glm::vec3 p = position();
+  const auto h = g->lava_height(int(std::floor(p.x)), int(std::floor(p.z)));
+  if (!h || p.y >= float(*h) + 1.4f) return;
+  hero.lava_t -= dt;
+  if (hero.lava_t > 0.0) return;
+  hero.lava_t = 0.5;
+  take_damage(hero.max_hp * 0.07);
+  events().popup("Queimando!", 2.2, {1.0f, 0.5f, 0.15f}, false);
+  events().burst(6, {1.0f, 0.5f, 0.1f}, 0.3, 0.5);
+}
+
+bool HeroBody::check_in_water() const {
+  if (!world || !world->ground()) return false;
+  const HeroGround& g = *world->ground();
+  const glm::vec3 p = position();
+  if (g.water(int(std::floor(p.x)), int(std::floor(p.y + 0.3f)), int(std::floor(p.z)))) return true;
+  return !world->in_instance() && p.y < 0.4f && g.ocean(p.x, p.z);
+}
+
+void HeroBody::physics_step(double dt) {
+  HeroState& h = hero;
+  // 1. Dead: only the respawn countdown runs.
+  if (!h.alive) {
+    h.respawn_t -= dt;
+    if (h.respawn_t <= 0.0) respawn();
+    return;
+  }
+  // 2-3. Timers.
+  count_timers(dt);
+  class_timers(dt);
+  // 5. Timed buffs.
+  tick_buffs(h, dt, events());
+  // 6. Lava.
+  lava(dt);
+  // 7. Regeneration after 5 s without damage.
+  h.since_hurt += dt;
+  if (h.since_hurt > 5.0) h.hp = std::min(h.max_hp, h.hp + h.regen * dt);
+  // 8. Input.
+  sample_input();
+  StepInput in = input;
+  input.jump = input.dodge = false;  // presses count once
+  const bool blocked = in.blocked;
+  glm::vec2 v = blocked ? glm::vec2(0.0f) : in.keys;
+  h.demo_attack = false;
+  if (in.touch && !blocked) {
+    if (glm::length(in.stick) > 0.12f) v = in.stick;
+    if (in.touch_attack) h.demo_attack = true;
+  }
+  if (in.demo) v = *in.demo;
+  glm::vec3 dir = cam_dir(world ? world->cam_basis() : glm::mat3(1.0f), v);
+  if (h.walk_target) dir = walk_to_target(dir, v, blocked, dt);
+  move_dir_ = dir;
+  const bool moving = glm::length(dir) > 0.1f;
+  // 9. Dodge.
+  if (!blocked && in.dodge && h.dodge_charges > 0 && h.dodge_t <= 0.0)
+    dodge(moving ? glm::normalize(dir) : h.facing, DODGE_TIME, 14.0, 0.3);
+  // 10. Dodge recharge.
+  if (h.dodge_charges < 2) {
+    h.dodge_recharge -= dt;
+    if (h.dodge_recharge <= 0.0) {
+      ++h.dodge_charges;
+      h.dodge_recharge = h.dodge_charges < 2 ? 3.0 : 0.0;
+    }
+  }
+  // 13. Horizontal movement: dash, then dodge, then running with the lunge.
+  in_water_ = check_in_water();
+  double mult = 1.0;
+  if (h.class_id == "guardiao" && h.attack_t >= 0.0) mult *= 0.35;
+  if (in_water_) mult *= 0.6;
+  if (h.stealth_t > 0.0) mult *= 1.3;
+  const glm::vec3 target = dir * float(h.speed * mult);
+  if (in_water_ && moving && rng_.randf() < 6.0 * dt) events().burst(2, {0.85f, 0.95f, 1.0f}, 0.75, 0.5);
+  glm::vec3 hv{velocity.x, 0.0f, velocity.z};
+  if (h.dash_t > 0.0) {
+    h.dash_t -= dt;
+    hv = h.dash_dir * 20.0f;
+  } else if (h.dodge_t > 0.0) {
+    h.dodge_t -= dt;
+    hv = h.dodge_dir * float(h.dodge_speed);
+  } else {
+    const float k = float(std::min(1.0, 14.0 * dt));
+    hv += (target - hv) * k;
+    if (h.lunge_t > 0.0) {
+      h.lunge_t -= dt;
+      hv += h.lunge_dir * float(h.lunge_spd);
+    }
+  }
+  velocity.x = hv.x;
+  velocity.z = hv.z;
+  // 14. Vertical movement.
+  if (!is_on_floor()) velocity.y -= float(GRAVITY * dt);
+  else if ((in.jump || h.jump_req) && !blocked) velocity.y = float(JUMP);
+  h.jump_req = false;
+  // 15. Move and slide, un-stick, the listener.
+  move_and_slide(dt);
+  unstuck(dt);
+  if (world) world->listener(position());
+  const float speed_now = flat_len(velocity);
+  // 16. Footsteps.
+  if (is_on_floor() && speed_now > 1.5f) {
+    h.step_t -= dt * speed_now / 5.5;
+    if (h.step_t <= 0.0) {
+      h.step_t = 0.36;
+      if (world) world->play("step", -16.0f, 0.15f);
+    }
+  }
+  // 17. Step-up: a hop of about 1.2 units carries the hero up a one-block ledge.
+  if (is_on_floor() && moving && is_on_wall()) {
+    bool no_step = false;
+    for (Node* n : touched_nodes()) no_step = no_step || n->is_in_group("no_step");
+    if (!no_step) velocity.y = 7.6f;
+  }
+  // 18. Climbing out of water against a wall.
+  if (in_water_ && moving && is_on_wall()) velocity.y = std::max(velocity.y, 10.5f);
+  // 19. World bounds outside instances.
+  if (!world || !world->in_instance()) {
+    glm::vec3 p = position();
+    p.x = std::clamp(p.x, -WORLD_EDGE, WORLD_EDGE);
+    p.z = std::clamp(p.z, -WORLD_EDGE, WORLD_EDGE);
+    set_position(p);
+  }
+  // 20. Walk amount and facing.
+  h.move_amt = h.speed > 0.0 ? speed_now / h.speed : 0.0;
+  if (moving && h.attack_t < 0.0 && h.dodge_t <= 0.0 && h.dash_t <= 0.0) h.facing = glm::normalize(dir);
+  // 21. Fallen out of the world.
+  if (position().y < FALL_OUT_Y && world) world->teleport_player(world->respawn_point());
+}
+
+// ---- dodge and tap-to-walk -------------------------------------------------------------------
+
+void HeroBody::dodge(glm::vec3 d, double t, double spd, double inv) {
+  HeroState& h = hero;
+  if (world) world->play("dodge", -3.0f, 0.0f);
+  h.dodge_dir = d;
+  h.dodge_t = t;
+  h.dodge_speed = spd;
+  h.invuln = std::max(h.invuln, inv);
+  h.attack_t = -1.0;
+  --h.dodge_charges;
+  if (h.dodge_recharge <= 0.0) h.dodge_recharge = 3.0;
+  on_dodge_started();
+}
+
+bool HeroBody::dodge_now() {
+  if (!hero.alive || hero.dodge_charges <= 0 || hero.dodge_t > 0.0) return false;
+  dodge(hero.facing, DODGE_TIME, 14.0, 0.3);
+  return true;
+}
+
+bool HeroBody::dodge_swipe(glm::vec2 screen_dir) {
+  if (!hero.alive || hero.dodge_charges <= 0 || hero.dodge_t > 0.0) return false;
+  const float l = glm::length(screen_dir);
+  if (l <= 0.0f) return false;
+  const glm::vec3 d = cam_dir(world ? world->cam_basis() : glm::mat3(1.0f), screen_dir / l);
+  if (glm::length(d) <= 0.1f) return false;
+  dodge(glm::normalize(d), DODGE_TIME, 14.0, 0.3);
+  return true;
+}
+
+void HeroBody::walk_to(Node* target) {
+  hero.walk_target = WeakRef(target);
+  hero.tap_walk_t = 0.0;
+}
+
+glm::vec3 HeroBody::walk_to_target(glm::vec3 move, glm::vec2 in, bool blocked, double dt) {
+  hero.tap_walk_t += dt;
+  auto* node = dynamic_cast<Node3D*>(hero.walk_target.get());
+  auto* use = dynamic_cast<Interactable*>(hero.walk_target.get());
+  if (!node || !use || glm::length(in) > 0.1f || hero.since_hurt < 0.05 || hero.tap_walk_t > 15.0 ||
+      !hero.alive) {
+    hero.walk_target = WeakRef();
+    return move;
+  }
+  if (blocked) return glm::vec3(0.0f);
+  if (use->near_player()) {
+    hero.walk_target = WeakRef();
+    if (world) world->interact_with(node);
+    return glm::vec3(0.0f);
+  }
+  glm::vec3 off = node->global_position() - global_position();
+  off.y = 0.0f;
+  const float l = glm::length(off);
+  return l > 0.05f ? off / l : glm::vec3(0.0f);
+}
+
+// ---- aim -----------------------------------------------------------------------------------------
+
+AimMode HeroBody::aim_mode() const {
+  if (world && world->demo()) return AimMode::Demo;
+  return input.touch ? AimMode::Touch : AimMode::Desktop;
+}
+
+std::vector<Foe> HeroBody::foes() const {
+  std::vector<Foe> out;
+  if (!tree()) return out;
+  for (Node* n : tree()->group(kEnemyGroup))
+    if (Combatant* c = as_combatant(n); c && c->alive()) out.push_back({c->world_position(), c->hit_radius(), true});
+  return out;
+}
+
+glm::vec3 HeroBody::aim_dir() const {
+  const std::vector<Foe> f = foes();
+  AimView v{aim_mode(), global_position(), hero.facing, f, world ? world->mouse_point() : global_position()};
+  return actors::aim_dir(v);
+}
+
+glm::vec3 HeroBody::aim_target(float max_d) const {
+  const std::vector<Foe> f = foes();
+  AimView v{aim_mode(), global_position(), hero.facing, f, world ? world->mouse_point() : global_position()};
+  return actors::aim_target(v, max_d);
+}
+
+// ---- being hit, dying, coming back -------------------------------------------------------------
+
+void HeroBody::take_damage(double amount) {
+  HeroState& h = hero;
+  if (h.invuln > 0.0 || !h.alive || h.dash_t > 0.0) return;
+  double reduced = amount * (1.0 - h.armor / (h.armor + 100.0)) * (1.0 - h.dr);
+  if (h.shield > 0.0) {
+    const double absorbed = std::min(h.shield, reduced);
+    h.shield -= absorbed;
+    reduced -= absorbed;
+    if (reduced <= 0.0) return;
+  }
+  h.hp -= reduced;
+  h.since_hurt = 0.0;
+  h.flash = 1.0;
+  if (h.hp <= 0.0) die();
+}
+
+void HeroBody::die() {
+  hero.alive = false;
+  hero.respawn_t = 3.0;
+  velocity = glm::vec3(0.0f);
+  on_died();
+}
+
+void HeroBody::respawn() {
+  hero.alive = true;
+  hero.hp = hero.max_hp;
+  if (world) world->teleport_player(world->respawn_point());
+  hero.invuln = 1.5;
+  on_respawned();
+}
+
+// ---- placement ---------------------------------------------------------------------------------
+
+bool HeroBody::overlaps_at(glm::vec3 pos) const {
+  if (!tree()) return false;
+  const glm::vec3 feet = pos + glm::vec3(0.0f, kProbeCentre - kProbeHeight * 0.5f, 0.0f);
+  return !tree()->collision().overlap_capsule(feet, kProbeRadius, kProbeHeight, kLayerStatic, body()).empty();
+}
+
+glm::vec3 HeroBody::free_spot(glm::vec3 pos) const {
+  if (!tree() || !overlaps_at(pos)) return pos;
+  static constexpr float kRings[] = {0.6f, 1.0f, 1.5f, 2.2f, 3.0f};
+  for (float r : kRings)
+    for (int lift = 0; lift <= 2; ++lift)
+      for (int k = 0; k < 8; ++k) {
+        const float a = float(k) * 0.7853982f;
+        const glm::vec3 c = pos + glm::vec3(std::cos(a) * r, float(lift), std::sin(a) * r);
+        if (!overlaps_at(c)) return c;
+      }
+  if (!overlaps_at(global_position())) return global_position();
+  return pos + glm::vec3(0.0f, 2.5f, 0.0f);
+}
+
+void HeroBody::place_at(glm::vec3 pos) {
+  set_global_position(free_spot(pos));
+  velocity = glm::vec3(0.0f);
+}
+
+void HeroBody::unstuck(double dt) {
+  ++stuck_check_;
+  if (stuck_t_ <= 0.0 && stuck_check_ % 4 != 0) return;
+  const glm::vec3 p = global_position();
+  if (!overlaps_at(p)) {
+    stuck_t_ = 0.0;
+    return;
+  }
+  stuck_t_ += stuck_t_ <= 0.0 ? dt * 4.0 : dt;
+  if (stuck_t_ <= 0.35) return;
+  stuck_t_ = 0.0;
+  const glm::vec3 to = free_spot(p);
+  if (to == p) return;
+  if (world) world->note_teleport();
+  set_global_position(to);
+  velocity = glm::vec3(0.0f);
+}
+
+}  // namespace vo::actors

@@ -1,0 +1,157 @@
+// The hero's body and its fixed-rate step: timers, lava, regeneration, camera-relative input,
+// dodge rolls and their charges, running with acceleration, dash and lunge, jump and gravity,
+// move-and-slide on the collision world, automatic step-up, water, world bounds, falling out of
+// the world, the free-spot search and un-sticking, damage taken, death and respawn.
+// Graphics-free: the client's hero adds the model, the animation and the input sampling.
+#pragma once
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <glm/mat3x3.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "core/rng.h"
+#include "game/actors/hero_aim.h"
+#include "game/actors/hero_ground.h"
+#include "game/actors/hero_rules.h"
+#include "game/actors/hero_state.h"
+#include "game/actors/monster_brain.h"
+#include "platform/collision/bodies.h"
+
+namespace vo::actors {
+
+inline constexpr float WORLD_EDGE = 599.0f;  // x and z stay within +-599 outside instances
+inline constexpr float FALL_OUT_Y = -20.0f;
+
+// One physics step's input.
+struct StepInput {
+  glm::vec2 keys{0.0f};   // the movement actions (x right, y down, length at most 1)
+  glm::vec2 stick{0.0f};  // the touch joystick
+  bool touch = false;     // the touch layout is on
+  bool blocked = false;   // a window or the world map is open
+  bool jump = false;      // pressed since the last step
+  bool dodge = false;     // pressed since the last step
+  bool touch_attack = false;       // the touch attack button is held
+  std::optional<glm::vec2> demo;   // the demo's vector, which replaces the others
+};
+
+// Something the hero can walk to and use (an NPC, a portal, a gathering node).
+class Interactable {
+ public:
+  virtual ~Interactable() = default;
+  // Within its own use range of the hero.
+  virtual bool near_player() const = 0;
+};
+
+// What the hero asks of the world it stands in (the world hub in play, fixtures in tests).
+class HeroWorld {
+ public:
+  virtual ~HeroWorld() = default;
+  virtual const HeroGround* ground() const = 0;
+  virtual bool in_instance() const { return false; }
+  // The camera rig's yaw basis.
+  virtual glm::mat3 cam_basis() const { return glm::mat3(1.0f); }
+  // Where the hero returns to in the current place.
+  virtual glm::vec3 respawn_point() const = 0;
+  // Moves the hero across the map (the server is told first); the hero is placed at rest.
+  virtual void teleport_player(glm::vec3 pos) = 0;
+  // The server is told that the hero jumps without walking there.
+  virtual void note_teleport() {}
+  // The demo plays the hero.
+  virtual bool demo() const { return false; }
+  // The point under the mouse on the plane 0.5 above the hero's feet (desktop aim).
+  virtual glm::vec3 mouse_point() const = 0;
+  // Uses a target the hero walked to.
+  virtual void interact_with(Node* target) {}
+  // Sounds: an effect at the hero, and where the listener stands.
+  virtual void play(std::string_view sound, float db, float pitch_var) {}
+  virtual void listener(glm::vec3 pos) {}
+};
+
+// The body is also what monsters aim at (HeroTarget).
+class HeroBody : public CharacterBody3D, public HeroTarget {
+ public:
+  // A fresh hero of the class (set up as a new character).
+  explicit HeroBody(std::string_view class_id = "guardiao");
+
+  HeroState hero;
+  HeroWorld* world = nullptr;  // set before the body enters the tree
+  StepInput input;             // read by the next step; its presses are used up there
+
+  // One fixed step of `dt` seconds (the tree's physics pass calls it).
+  void physics_step(double dt);
+
+  // The ground direction the last step moved toward (camera-relative input or tap-to-walk).
+  glm::vec3 move_dir() const { return move_dir_; }
+  bool in_water() const { return in_water_; }
+
+  // ---- dodge and tap-to-walk ----
+  // A roll of `t` seconds at `spd` toward `d` with `inv` seconds of invulnerability; spends a
+  // charge and starts a recharge unless one is running.
+  void dodge(glm::vec3 d, double t, double spd, double inv);
+  // The HUD's dodge button: toward facing. False when it cannot roll.
+  bool dodge_now();
+  // A swipe on the screen: along its camera-relative ground direction.
+  bool dodge_swipe(glm::vec2 screen_dir);
+  // Walks to an Interactable node and uses it on arrival (hero.walk_target).
+  void walk_to(Node* target);
+
+  // Where the rules report what the player sees and hears (quiet by default).
+  virtual HeroEvents& events() { return quiet_events(); }
+
+  // ---- aim ----
+  // The mode the aim follows: the demo, the touch layout, else the mouse.
+  AimMode aim_mode() const;
+  // Horizontal unit direction for a shot or skill.
+  glm::vec3 aim_dir() const;
+  // Ground point for a placed skill, at most max_d away.
+  glm::vec3 aim_target(float max_d) const;
+  // The living members of the group "enemy" as the aim sees them.
+  std::vector<Foe> foes() const;
+
+  // ---- what monsters see ----
+  // The feet in world space (the hero is a child of the world's root, so also its position).
+  glm::vec3 position() const override { return global_position(); }
+  bool alive() const override { return hero.alive; }
+  bool in_stealth() const override { return hero.stealth_t > 0.0; }
+
+  // ---- being hit, dying, coming back ----
+  void take_damage(double amount) override;
+  void die();
+  void respawn();
+
+  // ---- placement ----
+  // The probe capsule (radius 0.26, height 1.2, centred 0.85 above `pos`) meets static collision.
+  bool overlaps_at(glm::vec3 pos) const;
+  // `pos`, or the first nearby spot that does not overlap (rings, lifts, angles).
+  glm::vec3 free_spot(glm::vec3 pos) const;
+  // Puts the hero at the free spot nearest `pos`, at rest.
+  void place_at(glm::vec3 pos);
+
+ protected:
+  void physics(double dt) override { physics_step(dt); }
+  // Fills `input` before a step (the client reads the keys, the touch controls and the demo).
+  virtual void sample_input() {}
+  // Looks of the events (the client shows them).
+  virtual void on_dodge_started() {}
+  virtual void on_died() {}
+  virtual void on_respawned() {}
+
+ private:
+  void count_timers(double dt);
+  void class_timers(double dt);
+  void lava(double dt);
+  glm::vec3 walk_to_target(glm::vec3 move, glm::vec2 in, bool blocked, double dt);
+  void unstuck(double dt);
+  bool check_in_water() const;
+
+  glm::vec3 move_dir_{0.0f};
+  bool in_water_ = false;
+  double stuck_t_ = 0.0;
+  int stuck_check_ = 0;
+  Pcg32 rng_{0x4e20ULL};
+};
+
+}  // namespace vo::actors

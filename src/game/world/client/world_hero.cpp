@@ -1,0 +1,38 @@
+#include "game/world/client/world_hero.h"
+
+namespace vo::world {
+
+WorldHero::WorldHero(const StartValues& start, Parts parts)
+    : actors::Hero(start.player_class, Value(start.player_appearance)), parts_(std::move(parts)), demo_(start.demo) {
+  world = &link_;
+  controls = parts_.services.controls;
+}
+
+glm::vec3 WorldHero::aim_point() const {
+  const glm::vec3 feet = global_position();
+  const glm::vec3 miss = feet + hero.facing;
+  const services::Controls* c = parts_.services.controls;
+  if (!c) return miss;
+  return parts_.rig.aim_point_window(c->pointer(), c->window_size(), feet.y + 0.5f, miss, parts_.target);
+}
+
+const actors::HeroGround* WorldHero::Link::ground() const {
+  const terrain::VoxelTerrain* vox = h_.parts_.streaming.vox;
+  if (!vox || !vox->has_world()) return nullptr;
+  if (!ground_) ground_.emplace(vox->world());
+  return &*ground_;
+}
+
+void WorldHero::Link::note_teleport() {
+  if (h_.parts_.note_teleport) h_.parts_.note_teleport();
+}
+
+void WorldHero::Link::play(std::string_view sound, float db, float pitch_var) {
+  if (services::Sounds* s = h_.parts_.services.sounds) s->play(sound, h_.global_position(), db, pitch_var);
+}
+
+void WorldHero::Link::listener(glm::vec3 pos) {
+  if (services::Sounds* s = h_.parts_.services.sounds) s->set_listener(pos);
+}
+
+}  // namespace vo::world
