@@ -165,6 +165,15 @@ void one_shot(std::string_view kind, float p, float wind, float hit, int combo, 
 }
 }  // namespace
 
+int anim_code(const HeroState& h, float horizontal_speed) {
+  if (!h.alive) return 5;
+  if (h.dodge_t > 0.0) return 3;
+  if (h.attack_t >= 0.0) return 2;
+  for (std::string_view k : {"cast", "staff", "bow", "roar", "slam"})
+    if (h.anim == k) return 4;
+  return horizontal_speed > 0.6f ? 1 : 0;
+}
+
 float smoothstep(float a, float b, float x) {
   const float t = clamp01((x - a) / (b - a));
   return t * t * (3.0f - 2.0f * t);

@@ -26,6 +26,10 @@ struct HeroPoseState {
 // Advances `h`'s phases and one-shot action by `dt` and moves `p` toward this frame's targets.
 void animate_hero(HeroState& h, const models::Pose& pose, double dt, HeroPoseState& p);
 
+// The animation code the state relay sends: 5 dead, 3 dodging, 2 a basic attack running, 4 a
+// casting action ("cast", "staff", "bow", "roar", "slam"), 1 moving faster than 0.6, else 0.
+int anim_code(const HeroState& h, float horizontal_speed);
+
 // t^2 (3 - 2t) with t = (x - a) / (b - a) clamped to [0, 1].
 float smoothstep(float a, float b, float x);
 

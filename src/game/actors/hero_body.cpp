@@ -57,6 +57,12 @@ void HeroBody::class_timers(double dt) {
     h.shield_t -= dt;
     if (h.shield_t <= 0.0) h.shield = 0.0;
   }
+  if (h.shield_mesh) h.shield_mesh->set_visible(h.shield > 0.0);
+  const bool stealthed = h.stealth_t > 0.0;
+  if (stealthed != h.was_stealth) {
+    h.was_stealth = stealthed;
+    on_stealth(stealthed);
+  }
 }
 
 void HeroBody::lava(double dt) {

@@ -138,6 +138,8 @@ class HeroBody : public CharacterBody3D, public HeroTarget {
   virtual void on_dodge_started() {}
   virtual void on_died() {}
   virtual void on_respawned() {}
+  // Stealth began (true) or ended: the model turns see-through or solid again.
+  virtual void on_stealth(bool on) {}
 
  private:
   void count_timers(double dt);

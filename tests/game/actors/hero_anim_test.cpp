@@ -109,5 +109,29 @@ TEST(HeroAnim, PoseWalkRollBlinkAndActions) {
   }
 }
 
+TEST(HeroAnim, StateRelayCodes) {
+  struct Case {
+    const char* name;
+    void (*set)(HeroState&);
+    float speed;
+    int code;
+  };
+  const Case cases[] = {
+      {"standing", [](HeroState&) {}, 0.0f, 0},
+      {"walking", [](HeroState&) {}, 3.0f, 1},
+      {"slow drift", [](HeroState&) {}, 0.5f, 0},
+      {"attacking", [](HeroState& h) { h.attack_t = 0.1; }, 3.0f, 2},
+      {"casting", [](HeroState& h) { h.anim = "staff"; }, 3.0f, 4},
+      {"other action", [](HeroState& h) { h.anim = "kneel"; }, 0.0f, 0},
+      {"dodging while attacking", [](HeroState& h) { h.dodge_t = 0.1; h.attack_t = 0.0; }, 14.0f, 3},
+      {"dead", [](HeroState& h) { h.alive = false; h.dodge_t = 0.1; }, 0.0f, 5},
+  };
+  for (const Case& c : cases) {
+    HeroState h;
+    c.set(h);
+    EXPECT_EQ(anim_code(h, c.speed), c.code) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vo::actors

@@ -254,6 +254,24 @@ TEST(HeroMotion, LavaRegenerationWaterBoundsAndFalling) {
   }
 }
 
+TEST(HeroMotion, StealthRunsFasterUntilItEnds) {
+  Fixture f({-30, -30}, {30, 30});
+  f.at({0.5f, 0.0f, 0.5f});
+  f.hero->hero.stealth_t = 2.0;
+  for (int i = 0; i < 60; ++i) {
+    f.hero->input.keys = {1.0f, 0.0f};
+    f.steps(1);
+  }
+  EXPECT_TRUE(f.hero->hero.was_stealth);
+  EXPECT_NEAR(f.flat_speed(), float(f.hero->hero.speed) * 1.3f, 0.05f);
+  for (int i = 0; i < 120; ++i) {
+    f.hero->input.keys = {-1.0f, 0.0f};
+    f.steps(1);
+  }
+  EXPECT_FALSE(f.hero->hero.was_stealth);
+  EXPECT_NEAR(f.flat_speed(), float(f.hero->hero.speed), 0.05f);
+}
+
 TEST(HeroMotion, DeathRespawnAndFreeSpots) {
   Fixture f({-8, -8}, {8, 8}, {{2, 0, 0}, {2, 1, 0}});
   f.respawn = {-3.5f, 0.0f, -3.5f};

@@ -99,6 +99,7 @@ void Hero::build_model() {
     sparks->set_emitting(true);
   }
   model->set_rotation_y(pose.yaw);
+  if (h.was_stealth) on_stealth(true);
 }
 
 void Hero::rebuild_model() {
@@ -309,6 +310,14 @@ void Hero::on_died() {
   for (int i = 0; i < n; ++i)
     puff(global_position() + glm::vec3(0, 0.8f, 0), hero.colors[size_t(i)], 14 / n + (i < 14 % n), 6.0f,
           0.16f, 1.2f, 80.0f, {0, -18.0f, 0}, true);
+}
+
+void Hero::on_stealth(bool on) {
+  for (const render::MaterialRef& m : mats) {
+    if (!m) continue;
+    m->blend = on ? render::Blend::Alpha : render::Blend::Opaque;
+    m->albedo.a = on ? 0.3f : 1.0f;
+  }
 }
 
 void Hero::on_respawned() {

@@ -53,6 +53,7 @@ class Hero : public HeroBody, public HeroEvents {
   void on_dodge_started() override;
   void on_died() override;
   void on_respawned() override;
+  void on_stealth(bool on) override;
 
  private:
   void fallback_figure(Node3D* root);

@@ -1,5 +1,8 @@
 #include "game/world/client/world_net.h"
 
+#include <cmath>
+
+#include "game/actors/hero_anim.h"
 #include "game/actors/hero_body.h"
 
 namespace vo::world {
@@ -28,6 +31,22 @@ glm::vec3 HubNetLink::player_position() const { return hero_.position(); }
 bool HubNetLink::in_instance() const { return place_.in_dungeon; }
 
 void HubNetLink::teleport_player(glm::vec3 pos) { move_(pos, true); }
+
+// The model's yaw (0 without a model), the animation code and the mount while riding.
+double HubNetLink::player_yaw() const {
+  const actors::HeroState* s = hero_.hero_state();
+  return s && s->model ? double(s->model->rotation().y) : 0.0;
+}
+
+int HubNetLink::anim_code() const {
+  const actors::HeroBody* b = hero_.body();
+  return b ? actors::anim_code(b->hero, std::hypot(b->velocity.x, b->velocity.z)) : 0;
+}
+
+std::string HubNetLink::mount_id() const {
+  const actors::HeroState* s = hero_.hero_state();
+  return s && s->mounted ? s->mount_active : std::string();
+}
 
 std::string HubNetLink::instance_tag() const { return world::instance_tag(place_.instance()); }
 

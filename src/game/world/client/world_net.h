@@ -34,6 +34,9 @@ class HubNetLink : public net::NetWorldHooks {
   void teleport_player(glm::vec3 pos) override;
 
   // State reported with c_state.
+  double player_yaw() const override;
+  int anim_code() const override;
+  std::string mount_id() const override;
   std::string instance_tag() const override;
   std::string region() const override;
 
