@@ -341,6 +341,23 @@ void HeroBody::place_at(glm::vec3 pos) {
   velocity = glm::vec3(0.0f);
 }
 
+glm::vec3 HeroBody::move_swept(glm::vec3 to) {
+  if (!tree()) {
+    set_global_position(to);
+    return to;
+  }
+  // One slide over the whole way (split into short sub-steps by the collision world); no floor
+  // snap, so a leap off a ledge leaves it.
+  const glm::vec3 keep = velocity;
+  const float snap = slide.floor_snap;
+  slide.floor_snap = 0.0f;
+  velocity = to - global_position();
+  move_and_slide(1.0);
+  slide.floor_snap = snap;
+  velocity = keep;
+  return global_position();
+}
+
 void HeroBody::unstuck(double dt) {
   ++stuck_check_;
   if (stuck_t_ <= 0.0 && stuck_check_ % 4 != 0) return;

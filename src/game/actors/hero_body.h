@@ -129,6 +129,10 @@ class HeroBody : public CharacterBody3D, public HeroTarget {
   glm::vec3 free_spot(glm::vec3 pos) const;
   // Puts the hero at the free spot nearest `pos`, at rest.
   void place_at(glm::vec3 pos);
+  // Moves the hero toward `to` as far as the way is clear (a leap, a blink, a pull): swept
+  // against collision like a step, so it never passes a wall, a closed door or a barrier; the
+  // velocity is kept. Returns where the hero stopped.
+  glm::vec3 move_swept(glm::vec3 to);
 
  protected:
   void physics(double dt) override { physics_step(dt); }

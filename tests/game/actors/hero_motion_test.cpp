@@ -299,6 +299,12 @@ TEST(HeroMotion, DeathRespawnAndFreeSpots) {
   // Placing into a wall lands on the free spot, never inside.
   f.teleport_player(in_block);
   EXPECT_FALSE(f.hero->overlaps_at(f.pos()));
+  // A leap or blink is swept: it stops at a wall two blocks high and passes over open ground.
+  f.hero->place_at({0.5f, 0.0f, 0.5f});
+  const glm::vec3 stop = f.hero->move_swept({5.5f, 0.0f, 0.5f});
+  EXPECT_LT(stop.x, 2.0f - 0.3f);
+  EXPECT_FALSE(f.hero->overlaps_at(stop));
+  EXPECT_NEAR(glm::length(f.hero->move_swept({0.5f, 0.0f, -4.5f}) - glm::vec3(0.5f, 0.0f, -4.5f)), 0.0f, 0.02f);
   // Caught inside a block (moved there without the search), the hero is freed after about
   // 0.35 s of overlap, and the server is told of the jump.
   f.hero->set_position(in_block);
