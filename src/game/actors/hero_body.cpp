@@ -287,15 +287,25 @@ void HeroBody::take_damage(double amount) {
   HeroState& h = hero;
   if (h.invuln > 0.0 || !h.alive || h.dash_t > 0.0) return;
   double reduced = amount * (1.0 - h.armor / (h.armor + 100.0)) * (1.0 - h.dr);
+  // The hurt sound at most once per 400 ms of clock time.
+  const int64_t now_ms = tree() ? int64_t(tree()->real_time() * 1000.0) : 0;
+  if (now_ms - h.hurt_snd_ms >= 400 || now_ms < h.hurt_snd_ms) {
+    h.hurt_snd_ms = now_ms;
+    if (world) world->play("player_hurt", -4.0f, 0.08f);
+  }
   if (h.shield > 0.0) {
     const double absorbed = std::min(h.shield, reduced);
     h.shield -= absorbed;
     reduced -= absorbed;
-    if (reduced <= 0.0) return;
+    if (reduced <= 0.0) {
+      events().popup("Absorvido", 2.0, {1.0f, 0.9f, 0.5f}, false);
+      return;
+    }
   }
   h.hp -= reduced;
   h.since_hurt = 0.0;
   h.flash = 1.0;
+  events().popup(std::to_string(int64_t(std::ceil(reduced))), 2.0, {1.0f, 0.35f, 0.3f}, false);
   if (h.hp <= 0.0) die();
 }
 
@@ -304,6 +314,7 @@ void HeroBody::die() {
   hero.respawn_t = 3.0;
   velocity = glm::vec3(0.0f);
   on_died();
+  if (events().has_hud()) events().banner("Você foi derrotado... renascendo", 2.5);
 }
 
 void HeroBody::respawn() {
