@@ -20,6 +20,7 @@
 #include "game/shell/client/platform_bridge.h"
 #include "game/shell/diagnostics.h"
 #include "game/shell/graphics_plan.h"
+#include "platform/ui/layer.h"
 #include "game/shell/settings.h"
 #include "game/shell/sfx.h"
 #include "game/shell/shell_input.h"
@@ -335,8 +336,22 @@ void MainScene::update_fps_label(double dt) {
   fps_lbl_->text = vo::format("FPS %d", int(fps_ + 0.5));
 }
 
+std::vector<ui::Layer*> MainScene::ui_layers() const {
+  std::vector<ui::Layer*> out;
+  if (!tree()) return out;
+  for (Node* n : tree()->group(ui::kLayerGroup))
+    if (auto* l = dynamic_cast<ui::Layer*>(n); l && !l->is_queued_for_deletion()) out.push_back(l);
+  return out;
+}
+
 void MainScene::draw_overlay(glm::ivec2 window_size) {
   canvas_->begin(window_size);
+  // The widget layers (the HUD) over the world pictures, then the shell's own items on top.
+  const float scale = window_ ? window_->ui_scale : 1.0f;
+  for (ui::Layer* l : ui_layers()) {
+    l->set_view(window_size, scale);
+    l->draw(*canvas_);
+  }
   for (const auto& c : children())
     if (auto* item = dynamic_cast<OverlayItem*>(c.get()); item && item->visible && !item->is_queued_for_deletion())
       item->draw(*canvas_);
@@ -455,6 +470,9 @@ void MainScene::handle_event(input::InputEvent& e) {
     box->handle(e);
     if (e.handled) return;
   }
+  // The widget layers next, the topmost first.
+  const auto layers = ui_layers();
+  for (auto it = layers.rbegin(); it != layers.rend() && !e.handled; ++it) (*it)->handle(e);
   if (!world_.root) return;
   if (e.type == E::WheelMove && e.wheel.y != 0.0f) {
     if (!hud_window_open() && world_.cam_size && world_.set_cam_size)

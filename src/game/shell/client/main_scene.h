@@ -21,6 +21,9 @@
 namespace vo::input {
 struct InputEvent;
 }
+namespace vo::ui {
+class Layer;
+}
 
 namespace vo::shell {
 
@@ -64,7 +67,8 @@ class MainScene : public Node {
   // The box on top that takes input, or null.
   MessageBox* open_box() const;
 
-  // Input events before anything else sees them; never consumes them.
+  // Input events before anything else sees them: a message box, then the widget layers (topmost
+  // first) may take them; the shell's own keys and the wheel zoom act on what is left.
   void handle_event(input::InputEvent& e);
   // Window close request or application pause: the flag goes, saves happen.
   void on_close_request();
@@ -106,6 +110,7 @@ class MainScene : public Node {
   void update_fps_label(double dt);
   // The 2D layer over the window: the visible overlay items among the children, in order.
   void draw_overlay(glm::ivec2 window_size);
+  std::vector<ui::Layer*> ui_layers() const;
   // `perf` and `framelog` reports while the world exists.
   void diagnostics();
   void alert_hud(const std::string& text, double seconds);

@@ -1,0 +1,104 @@
+#include "platform/ui/widget.h"
+
+#include <algorithm>
+
+#include "platform/ui/layer.h"
+
+namespace vo::ui {
+
+Widget::Widget(std::string n) : name(std::move(n)) {}
+
+Widget::~Widget() {
+  if (layer_) layer_->forget(this);
+}
+
+void Widget::attach(Layer* l) {
+  if (layer_ && layer_ != l) layer_->forget(this);
+  layer_ = l;
+  for (auto& c : children_) c->attach(l);
+}
+
+Widget* Widget::add_child(std::unique_ptr<Widget> w) {
+  Widget* raw = w.get();
+  raw->parent_ = this;
+  raw->attach(layer_);
+  children_.push_back(std::move(w));
+  return raw;
+}
+
+std::unique_ptr<Widget> Widget::remove_child(Widget* w) {
+  for (auto it = children_.begin(); it != children_.end(); ++it)
+    if (it->get() == w) {
+      std::unique_ptr<Widget> out = std::move(*it);
+      children_.erase(it);
+      out->parent_ = nullptr;
+      out->attach(nullptr);
+      return out;
+    }
+  return nullptr;
+}
+
+void Widget::move_to_end(Widget* w) {
+  auto it = std::find_if(children_.begin(), children_.end(), [w](const auto& c) { return c.get() == w; });
+  if (it == children_.end()) return;
+  std::unique_ptr<Widget> keep = std::move(*it);
+  children_.erase(it);
+  children_.push_back(std::move(keep));
+}
+
+glm::vec2 Widget::global_pos() const {
+  glm::vec2 p = pos;
+  for (const Widget* a = parent_; a; a = a->parent_) p += a->pos;
+  return p;
+}
+
+bool Widget::contains(glm::vec2 point) const {
+  const glm::vec2 g = global_pos();
+  return point.x >= g.x && point.y >= g.y && point.x < g.x + size.x && point.y < g.y + size.y;
+}
+
+bool Widget::shown() const {
+  for (const Widget* a = this; a; a = a->parent_)
+    if (!a->visible) return false;
+  return true;
+}
+
+void Widget::grab_focus() {
+  if (layer_) layer_->set_focus(this);
+}
+
+void Widget::release_focus() {
+  if (layer_ && layer_->focus() == this) layer_->set_focus(nullptr);
+}
+
+bool Widget::has_focus() const { return layer_ && layer_->focus() == this; }
+
+namespace {
+// Children in drawing order: ascending z, child order within one z.
+void sorted_children(const Widget& w, std::vector<Widget*>& out) {
+  out.clear();
+  for (const auto& c : w.children()) out.push_back(c.get());
+  std::stable_sort(out.begin(), out.end(), [](const Widget* a, const Widget* b) { return a->z < b->z; });
+}
+}  // namespace
+
+void draw_tree(Widget& w, Painter& p) {
+  if (!w.visible || w.opacity <= 0.0f) return;
+  const glm::vec2 saved_origin = p.origin;
+  const float saved_opacity = p.opacity;
+  p.origin = saved_origin + w.pos;
+  p.opacity = saved_opacity * w.opacity;
+  w.draw(p);
+  if (!w.children().empty()) {
+    if (w.clip_children) p.push_clip({0, 0}, w.size);
+    std::vector<Widget*> order;
+    sorted_children(w, order);
+    for (Widget* c : order) draw_tree(*c, p);
+    if (w.clip_children) p.pop_clip();
+  }
+  w.draw_over(p);
+  p.origin = saved_origin;
+  p.opacity = saved_opacity;
+}
+
+}  // namespace vo::ui

@@ -1,0 +1,247 @@
+// The widget kit: markup, wrapping, input routing (press and drag, filters, modal boxes, focus),
+// text editing, and a real off-screen picture of panels, labels, bars and buttons.
+#include <gtest/gtest.h>
+
+#include <SDL_keycode.h>
+#include <SDL_scancode.h>
+
+#include "core/utf8.h"
+#include "gl_env.h"
+#include "platform/render/canvas.h"
+#include "platform/ui/layer.h"
+#include "platform/ui/widgets.h"
+
+namespace vo::ui {
+namespace {
+
+using render::testing::GlEnv;
+
+TEST(UiText, MarkupSpansAndEscapedPlayerText) {
+  const glm::vec4 base{1, 1, 1, 1};
+  struct Case {
+    std::string in;
+    std::vector<std::pair<std::string, bool>> spans;  // text, bold
+  } cases[] = {
+      {"plain", {{"plain", false}}},
+      {"a [b]forte[/b] c", {{"a ", false}, {"forte", true}, {" c", false}}},
+      {"[color=ff0000]red[/color]!", {{"red", false}, {"!", false}}},
+      {"[x] stays", {{"[x] stays", false}}},
+      {"open [b", {{"open [b", false}}},
+      {utf8::escape_markup("[b]eu[/b]"), {{"[b]eu[/b]", false}}},
+      {"[color=zz0000]bad[/color]", {{"[color=zz0000]bad[/color]", false}}},
+  };
+  for (const Case& c : cases) {
+    const auto spans = parse_markup(c.in, base);
+    ASSERT_EQ(spans.size(), c.spans.size()) << c.in;
+    for (size_t i = 0; i < spans.size(); ++i) {
+      EXPECT_EQ(spans[i].text, c.spans[i].first) << c.in;
+      EXPECT_EQ(spans[i].bold, c.spans[i].second) << c.in;
+    }
+  }
+  const auto red = parse_markup("[color=ff8000]x[/color]y", base);
+  EXPECT_TRUE(red[0].colored);
+  EXPECT_NEAR(red[0].color.g, 128.0f / 255.0f, 1e-3);
+  EXPECT_FALSE(red[1].colored);
+}
+
+TEST(UiText, WrapKeepsLinesWithinTheWidth) {
+  GlyphAtlas& atlas = GlyphAtlas::shared();
+  ASSERT_TRUE(atlas.ok()) << "DejaVu Sans missing (fonts-dejavu-core)";
+  const auto one = layout_text(atlas, plain_spans("Caminho das Pedras Antigas"), 16);
+  EXPECT_EQ(one.line_widths.size(), 1u);
+  EXPECT_GT(one.size.x, 130.0f);
+  for (float w : {60.0f, 90.0f, 130.0f}) {
+    const auto lay = layout_text(atlas, plain_spans("Caminho das Pedras Antigas"), 16, w);
+    EXPECT_GT(lay.line_widths.size(), 1u) << w;
+    for (float lw : lay.line_widths) EXPECT_LE(lw, w + 0.5f) << w;
+  }
+  // A word longer than the width breaks between characters.
+  const auto word = layout_text(atlas, plain_spans("Supercalifragilistico"), 16, 50);
+  EXPECT_GT(word.line_widths.size(), 2u);
+  // An explicit line break always starts a line.
+  EXPECT_EQ(layout_text(atlas, plain_spans("a\nb"), 16).line_widths.size(), 2u);
+}
+
+struct Fixture {
+  Layer layer;
+  Fixture() { layer.set_view({800, 600}, 1.0f); }
+  bool send(UiEvent::Type t, glm::vec2 p, int pointer = -1, int button = 1) {
+    UiEvent e;
+    e.type = t;
+    e.pos = p;
+    e.pointer = pointer;
+    e.button = button;
+    return layer.route(e);
+  }
+  bool key(int scancode, uint16_t mods = 0) {
+    UiEvent e;
+    e.type = UiEvent::Key;
+    e.scancode = scancode;
+    e.mods = mods;
+    return layer.route(e);
+  }
+  void text(const std::string& t) {
+    UiEvent e;
+    e.type = UiEvent::Text;
+    e.text = t;
+    layer.route(e);
+  }
+};
+
+TEST(UiInput, ButtonPressAndDragRules) {
+  using T = UiEvent::Type;
+  struct Step {
+    T type;
+    glm::vec2 at;
+  };
+  struct Case {
+    const char* what;
+    int pointer;
+    std::vector<Step> steps;
+    int presses;
+  } cases[] = {
+      {"press and release inside", -1, {{T::PointerMove, {50, 20}}, {T::PointerDown, {50, 20}}, {T::PointerUp, {52, 22}}}, 1},
+      {"drag out and release outside", -1,
+       {{T::PointerMove, {50, 20}}, {T::PointerDown, {50, 20}}, {T::PointerMove, {300, 20}}, {T::PointerUp, {300, 20}}}, 0},
+      {"drag out and back in", -1,
+       {{T::PointerMove, {50, 20}}, {T::PointerDown, {50, 20}}, {T::PointerMove, {300, 20}}, {T::PointerMove, {50, 20}},
+        {T::PointerUp, {50, 20}}},
+       0},
+      {"release without a press", -1, {{T::PointerMove, {50, 20}}, {T::PointerUp, {50, 20}}}, 0},
+      {"touch tap", 0, {{T::PointerDown, {50, 20}}, {T::PointerUp, {50, 20}}}, 1},
+      {"touch dragged off", 0, {{T::PointerDown, {50, 20}}, {T::PointerMove, {300, 20}}, {T::PointerUp, {50, 20}}}, 0},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    auto* b = f.layer.root().add<Button>("b", "OK");
+    b->set_rect({10, 10}, {100, 30});
+    int presses = 0;
+    b->pressed = [&] { ++presses; };
+    for (const Step& s : c.steps) f.send(s.type, s.at, c.pointer);
+    EXPECT_EQ(presses, c.presses) << c.what;
+    EXPECT_FALSE(b->down) << c.what;
+  }
+}
+
+TEST(UiInput, FiltersOrderModalAndFocus) {
+  Fixture f;
+  auto* back = f.layer.root().add<Panel>("back");
+  back->set_rect({0, 0}, {400, 400});
+  back->mouse_filter = MouseFilter::Stop;
+  auto* deco = f.layer.root().add<Label>("deco", "x");
+  deco->set_rect({0, 0}, {400, 400});  // ignores the pointer
+  auto* low = f.layer.root().add<Button>("low", "low");
+  low->set_rect({10, 10}, {100, 30});
+  low->z = 5;
+  auto* high = f.layer.root().add<Button>("high", "high");
+  high->set_rect({10, 10}, {100, 30});
+  EXPECT_EQ(f.layer.hit({20, 20}), low) << "higher z is on top whatever the child order";
+  EXPECT_EQ(f.layer.hit({200, 200}), back) << "the label lets the pointer through";
+  EXPECT_EQ(f.layer.hit({500, 500}), nullptr);
+  EXPECT_FALSE(f.send(UiEvent::PointerDown, {500, 500}));
+  EXPECT_TRUE(f.send(UiEvent::PointerDown, {200, 200}));
+
+  auto* field = f.layer.root().add<TextField>("field");
+  field->set_rect({10, 300}, {200, 28});
+  f.send(UiEvent::PointerDown, {20, 310});
+  f.send(UiEvent::PointerUp, {20, 310});
+  EXPECT_EQ(f.layer.focus(), field);
+  EXPECT_TRUE(f.key(SDL_SCANCODE_A));
+  f.send(UiEvent::PointerDown, {200, 200});
+  EXPECT_EQ(f.layer.focus(), nullptr) << "a click elsewhere takes the focus away";
+  EXPECT_FALSE(f.key(SDL_SCANCODE_A)) << "keys without a focus go on to the world";
+
+  auto* box = f.layer.root().add<ModalBox>("Sair?", "Tem certeza?", std::vector<std::string>{"Sim", "Não"});
+  int chosen = -1;
+  box->chosen = [&](int i) { chosen = i; };
+  box->popup();
+  box->update(0);
+  EXPECT_TRUE(f.send(UiEvent::PointerDown, {700, 590})) << "a modal box takes clicks anywhere";
+  EXPECT_EQ(f.layer.hit({20, 20}), nullptr) << "nothing under the box is reached";
+  EXPECT_TRUE(f.key(SDL_SCANCODE_ESCAPE));
+  EXPECT_EQ(chosen, 1);
+  EXPECT_FALSE(box->showing());
+  EXPECT_EQ(f.layer.hit({20, 20}), low);
+}
+
+TEST(UiInput, TextFieldEditing) {
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&, TextField&)> act;
+    std::string text;
+    size_t caret;
+  } cases[] = {
+      {"typing", [](Fixture& f, TextField&) { f.text("olá"); }, "olá", 3},
+      {"backspace", [](Fixture& f, TextField&) { f.text("abc"); f.key(SDL_SCANCODE_BACKSPACE); }, "ab", 2},
+      {"left then insert", [](Fixture& f, TextField&) { f.text("ac"); f.key(SDL_SCANCODE_LEFT); f.text("b"); }, "abc", 2},
+      {"shift selection replaced",
+       [](Fixture& f, TextField&) {
+         f.text("abcd");
+         f.key(SDL_SCANCODE_LEFT, KMOD_LSHIFT);
+         f.key(SDL_SCANCODE_LEFT, KMOD_LSHIFT);
+         f.text("X");
+       },
+       "abX", 3},
+      {"select all and delete",
+       [](Fixture& f, TextField&) { f.text("abcd"); f.key(SDL_SCANCODE_A, KMOD_LCTRL); f.key(SDL_SCANCODE_DELETE); }, "", 0},
+      {"limit", [](Fixture& f, TextField& t) { t.max_chars = 4; f.text("Volmir"); }, "Volm", 4},
+      {"control characters dropped", [](Fixture& f, TextField&) { f.text("a\nb\x07"); }, "ab", 2},
+      {"home and delete", [](Fixture& f, TextField&) { f.text("xab"); f.key(SDL_SCANCODE_HOME); f.key(SDL_SCANCODE_DELETE); }, "ab", 0},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    auto* t = f.layer.root().add<TextField>("t");
+    t->set_rect({0, 0}, {200, 28});
+    t->grab_focus();
+    c.act(f, *t);
+    EXPECT_EQ(t->text(), c.text) << c.what;
+    EXPECT_EQ(t->caret(), c.caret) << c.what;
+  }
+}
+
+TEST(UiPicture, KitOverTheWindowAtTwoScales) {
+  REQUIRE_GL();
+  render::Renderer& r = *GlEnv::get().renderer;
+  for (float scale : {1.0f, 1.5f}) {
+    SceneTree tree;
+    Layer layer;
+    auto* panel = layer.root().add<Panel>("p", Style{{0.06f, 0.06f, 0.08f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, 2.0f, 4.0f});
+    panel->set_rect({10, 10}, {200, 100});
+    auto* lbl = panel->add<Label>("l", "Olá [b]Volmir[/b] [color=55ff55]verde[/color]",
+                                  TextStyle{16, {1, 1, 1, 1}, {0, 0, 0, 1}, 3});
+    lbl->set_rich(true);
+    lbl->set_rect({8, 8}, {184, 40});
+    auto* bar = panel->add<Bar>("bar", glm::vec4{0.0f, 0.0f, 1.0f, 1.0f});
+    bar->set_rect({8, 60}, {184, 14});
+    bar->value = 0.5;
+    auto* btn = layer.root().add<Button>("btn", "Continuar");
+    btn->set_rect({10, 130}, {120, 32});
+    render::Canvas2D canvas;
+    r.overlay = [&](glm::ivec2 size) {
+      canvas.begin(size);
+      layer.set_view(size, scale);
+      layer.draw(canvas);
+      canvas.flush(&r);
+    };
+    r.draw_frame(tree);
+    r.overlay = nullptr;
+    render::Image img = r.read_window();
+    img.save_png(render::testing::out_path(scale == 1.0f ? "ui_kit_1x.png" : "ui_kit_15x.png"));
+    auto at = [&](float x, float y) { return img.pixel(int(x * scale), int(y * scale)); };
+    EXPECT_GT(at(110, 10.5f).r, 200) << "border";
+    EXPECT_GT(at(18 + 40, 77).b, 200) << "bar fill at 25%";
+    EXPECT_LT(at(18 + 150, 77).b, 60) << "bar empty at 80%";
+    int lit = 0, green = 0;
+    for (int y = int(18 * scale); y < int(40 * scale); ++y)
+      for (int x = int(18 * scale); x < int(200 * scale); ++x) {
+        const auto p = img.pixel(x, y);
+        lit += p.r > 200 && p.g > 200;
+        green += p.g > 200 && p.r < 150;
+      }
+    EXPECT_GT(lit, 40) << scale;
+    EXPECT_GT(green, 10) << scale;
+  }
+}
+
+}  // namespace
+}  // namespace vo::ui
