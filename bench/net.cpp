@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "core/log.h"
 #include "core/rng.h"
+#include "core/value_json.h"
 #include "game/net/server/accounts.h"
 #include "game/net/server/run_server.h"
 #include "game/net/server/server.h"

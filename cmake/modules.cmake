@@ -2,8 +2,10 @@
 # Each subsystem is its own library so that one subsystem's build does not wait on another's.
 
 # A library from every .cpp directly inside the given folders (an INTERFACE library when empty).
+# DEPS reach the library's users too; PRIVATE_DEPS (libraries its headers do not show) only its
+# own sources.
 function(volmir_library name)
-  cmake_parse_arguments(L "" "" "DIRS;DEPS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(L "" "" "DIRS;DEPS;PRIVATE_DEPS;INCLUDES" ${ARGN})
   set(srcs "")
   foreach(d ${L_DIRS})
     file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${d}/*.cpp)
@@ -13,6 +15,9 @@ function(volmir_library name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${L_INCLUDES})
     target_link_libraries(${name} PUBLIC ${L_DEPS})
+    if(L_PRIVATE_DEPS)
+      target_link_libraries(${name} PRIVATE ${L_PRIVATE_DEPS})
+    endif()
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src ${L_INCLUDES})

@@ -1,6 +1,6 @@
 // Value: the game's dynamic record type — null, bool, int, real, text, vec3, list and an
-// insertion-ordered dict — with a bounded binary codec for the wire and save blobs, and
-// conversion to and from JSON text.
+// insertion-ordered dict — with a bounded binary codec for the wire and save blobs. JSON text
+// conversion is in core/value_json.h.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include <glm/vec3.hpp>
-#include <nlohmann/json.hpp>
 
 namespace vo {
 
@@ -179,14 +178,5 @@ std::vector<uint8_t> encode(const Value& v);
 void encode_into(const Value& v, std::vector<uint8_t>& out);
 // Returns nullopt when the bytes are malformed, truncated, exceed the limits or have trailing bytes.
 std::optional<Value> decode(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
-
-// ---- JSON -------------------------------------------------------------------------------------
-// Ints stay ints and reals stay reals; a vec3 becomes a list of three reals; dict keys become
-// text (an int key is written in decimal).
-nlohmann::ordered_json to_json(const Value& v);
-Value from_json(const nlohmann::ordered_json& j);
-std::string to_json_text(const Value& v, int indent = -1);
-// nullopt when the text is not valid JSON.
-std::optional<Value> parse_json_text(std::string_view text);
 
 }  // namespace vo

@@ -2,6 +2,7 @@
 
 #include "core/rng.h"
 #include "core/value.h"
+#include "core/value_json.h"
 
 using vo::Value;
 using vo::ValueDict;

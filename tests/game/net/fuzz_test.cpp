@@ -12,6 +12,7 @@
 #include "core/files.h"
 #include "core/log.h"
 #include "core/rng.h"
+#include "core/value_json.h"
 #include "game/net/client.h"
 #include "harness.h"
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/files.h"
+#include "core/value_json.h"
 
 namespace vo::net::test {
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/files.h"
+#include "core/value_json.h"
 #include "game/net/char_save.h"
 #include "game/net/payloads.h"
 #include "game/net/protocol.h"

@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "core/files.h"
 #include "core/log.h"
+#include "core/value_json.h"
 #include "game/net/char_save.h"
 #include "game/net/payloads.h"
 #include "game/net/server/save_check.h"

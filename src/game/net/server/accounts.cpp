@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "core/utf8.h"
+#include "core/value_json.h"
 #include "game/net/protocol.h"
 
 namespace vo::net {
