@@ -27,6 +27,8 @@ world::StartValues start_values_from(const CommandLine& cli, std::string class_i
   }
   w.novox = cli.has("novox");
   if (cli.has("sevent")) w.sevent = cli.text("sevent");
+  if (cli.has("castat")) w.castat = cli.whole("castat");
+  if (cli.has("combostep")) w.combostep = cli.whole("combostep");
   actors::HeroHooks& hk = w.hero_hooks;
   if (cli.has("gold")) hk.gold = cli.whole("gold");
   if (cli.has("loot")) hk.loot = cli.whole("loot");

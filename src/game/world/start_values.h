@@ -29,6 +29,8 @@ struct StartValues {
   bool novox = false;                 // the model loader looks in "__sem_vox__/" (finds nothing)
   std::optional<std::string> sevent;  // forced server event "type" or "type:region"
   actors::HeroHooks hero_hooks;       // the hero's start hooks, run by the hero node at set-up
+  std::optional<int> castat;          // four goblins around the hero; the attack or skill to use
+  std::optional<int> combostep;       // the combo step of the `castat` basic attack
 };
 
 // A start value that is not a finite number (or, with `positive`, not above 0) keeps the default.

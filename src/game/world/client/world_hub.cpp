@@ -85,6 +85,9 @@ void WorldHub::ready() {
   hero_.in_world = true;
   // The developer hooks that set the hero up, once the world is built.
   run_hero_hooks();
+  // The monsters' part; the `castat` hook's goblins around the hero.
+  build_monsters();
+  if (start_.castat) monsters_->spawn_castat_goblins();
   built_ = true;
   log::printf("mundo: pronto em (%.1f, %.1f, %.1f), %zu chunks", start_point_.x, start_point_.y, start_point_.z,
               streaming_.vox->chunk_count());
@@ -104,6 +107,11 @@ void WorldHub::build_hero() {
   hero_.player = Ref<Node3D>(h);
   hero_.state = &h->hero;
   hero_.events = h;
+}
+
+void WorldHub::build_monsters() {
+  monsters_ = add_child(std::make_unique<WorldMonsters>(WorldMonsters::Parts{
+      hero_, sky_, place_, streaming_, loop_, services_, tele_mat, [this] { return net_; }}));
 }
 
 void WorldHub::run_hero_hooks() {

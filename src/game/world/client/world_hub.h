@@ -9,6 +9,7 @@
 //   place()     open world or instance, deep dungeon, active boss, spawn point
 //   hero()      the hero (or its stand-in) and its saved fields
 //   presence()  other players and the server's monster states while online
+//   monsters()  spawn_enemy and what the monsters ask of the world
 //   parts()     the HUD and the steps of later parts at their places in the loop
 #pragma once
 #include <string>
@@ -21,6 +22,7 @@
 #include "game/world/client/camera_rig.h"
 #include "game/world/client/sky_clock.h"
 #include "game/world/client/streaming.h"
+#include "game/world/client/world_monsters.h"
 #include "game/world/client/world_net.h"
 #include "game/world/hero_slot.h"
 #include "game/world/part_registry.h"
@@ -67,6 +69,8 @@ class WorldHub : public Node3D {
   OnlinePresence& presence() { return presence_; }
   const OnlinePresence& presence() const { return presence_; }
   PartRegistry& parts() { return parts_; }
+  // The monsters' part (null until the hub is built).
+  WorldMonsters* monsters() const { return monsters_; }
   LoopState& loop() { return loop_; }
 
   // The shared telegraph material (unshaded, alpha-blended).
@@ -106,6 +110,7 @@ class WorldHub : public Node3D {
   void step_sky(double delta);
   void build_hero();
   void run_hero_hooks();
+  void build_monsters();
   render::RenderTarget* target() const;
 
   const StartValues start_;
@@ -119,6 +124,7 @@ class WorldHub : public Node3D {
   PartRegistry parts_;
   LoopState loop_;
 
+  WorldMonsters* monsters_ = nullptr;
   glm::vec3 start_point_{0.0f};
   HubNetLink net_link_;
   net::NetClient* net_ = nullptr;

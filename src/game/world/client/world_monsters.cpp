@@ -1,0 +1,102 @@
+#include "game/world/client/world_monsters.h"
+
+#include <cmath>
+
+#include "core/clock.h"
+#include "core/log.h"
+#include "game/actors/client/monster_look.h"
+#include "game/data/monster_kinds.h"
+#include "game/net/client.h"
+#include "game/world/client/world_hub.h"
+
+namespace vo::world {
+
+WorldMonsters::WorldMonsters(Parts parts)
+    : Node("Monsters"), p_(std::move(parts)), rng_(uint64_t(mono_time() * 1e6) ^ 0x6d6f6e73ull) {}
+
+actors::Monster* WorldMonsters::spawn_enemy(glm::vec3 pos, bool temporary, std::string_view variant, bool aggro,
+                                            int level, bool elite) {
+  Node* hub = parent();
+  if (!hub) return nullptr;
+  auto m = std::make_unique<actors::Monster>();
+  m->world = this;
+  m->home = pos;
+  m->is_temporary = temporary;
+  m->elite = elite;
+  m->kind_id = variant == "normal" ? std::string("goblin") : std::string(variant);
+  m->level = level > 0 ? level : std::max(1, hero_level());
+  actors::Monster* mon = hub->add_child(std::move(m));
+  mon->set_global_position(pos);
+  mon->add<actors::MonsterLook>(hero_level(), p_.tele_mat);
+  if (aggro) mon->aggro(30.0);
+  return mon;
+}
+
+void WorldMonsters::spawn_castat_goblins() {
+  glm::vec3 at = p_.hero.position();
+  for (int k = 0; k < 4; ++k) {
+    float a = 1.6f * float(k);
+    spawn_enemy(at + glm::vec3(3.0f * std::cos(a), 0.5f, 2.5f + 2.0f * std::sin(a)), true, "goblin", false, 3);
+  }
+}
+
+actors::HeroTarget* WorldMonsters::hero() {
+  return dynamic_cast<actors::HeroTarget*>(p_.hero.player.get());
+}
+
+int WorldMonsters::hero_level() const {
+  const actors::HeroState* s = p_.hero.hero_state();
+  return s ? s->level : 1;
+}
+
+double WorldMonsters::hero_damage() const {
+  const actors::HeroState* s = p_.hero.hero_state();
+  return s ? s->damage : 0.0;
+}
+
+std::string_view WorldMonsters::hero_spec() const {
+  const actors::HeroState* s = p_.hero.hero_state();
+  return s ? std::string_view(s->spec) : std::string_view();
+}
+
+bool WorldMonsters::ground_loaded(glm::vec3 at) const {
+  return p_.place.in_dungeon || !p_.streaming.vox || p_.streaming.vox->is_loaded_at(at);
+}
+
+void WorldMonsters::send_hit(int net_id, double amount) {
+  if (net::NetClient* n = p_.net()) n->send_hit(net_id, amount);
+}
+
+void WorldMonsters::play(std::string_view sound, glm::vec3 at, double db, double pitch_spread) {
+  if (p_.services.sounds) p_.services.sounds->play(sound, at, db, pitch_spread);
+}
+
+double WorldMonsters::clock() const { return mono_time(); }
+
+void WorldMonsters::enemy_died(actors::Monster& m, bool reward) {
+  glm::vec3 at = m.global_position();
+  std::string_view snd = data::monster_cry(m.kind_id);
+  if (!snd.empty()) play(snd, at, -2.0, 0.08);
+  else if (m.kind_id == "carnical") play("enemy_die", at, -2.0, 0.0);
+  else play("enemy_die", at, -3.0, 0.08);
+  actors::HeroState* s = p_.hero.hero_state();
+  if (reward && s) {
+    actors::HeroEvents& ev = p_.hero.hero_events();
+    ++p_.loop.kills;
+    int64_t g = actors::xp_from(*s, m.level, m.xp);
+    if (ev.has_hud())
+      ev.log(vo::format("Você derrotou: %s%s Nv %d (+%lld XP)", std::string(data::monster_kind(m.kind_id).name).c_str(),
+                        m.night ? " Noturno" : "", m.level, (long long)g),
+             {0.9f, 0.9f, 0.85f});
+    actors::gain_xp(*s, g, ev);
+    // Scrap from goblins.
+    if (m.kind_id == "goblin" && rng_.chance(0.30)) actors::add_mat(*s, "sucata", 1, ev);
+    if (m.kind_id == "bruto" && rng_.chance(0.65)) actors::add_mat(*s, "sucata", 1, ev);
+  }
+  if (m.spot) {
+    m.spot->enemy.reset();
+    m.spot->respawn = 38.0;
+  }
+}
+
+}  // namespace vo::world

@@ -1,0 +1,64 @@
+// The world's monsters: `spawn_enemy`, which every creator of an ordinary monster goes through,
+// and what a monster asks of the world (the local hero, night and place, the server link, the
+// loaded ground, the death's consequences, sounds), answered from the parts it is handed.
+#pragma once
+#include <string_view>
+
+#include "core/rng.h"
+#include "game/actors/monster.h"
+#include "game/services/services.h"
+#include "game/world/client/sky_clock.h"
+#include "game/world/client/streaming.h"
+#include "game/world/hero_slot.h"
+#include "game/world/place_state.h"
+
+namespace vo::net {
+class NetClient;
+}
+
+namespace vo::world {
+
+struct LoopState;
+
+class WorldMonsters : public Node, public actors::MonsterWorld {
+ public:
+  struct Parts {
+    HeroSlot& hero;
+    const SkyClock& sky;
+    const PlaceState& place;
+    const Streaming& streaming;
+    LoopState& loop;
+    services::Services services;
+    render::MaterialRef tele_mat;
+    std::function<net::NetClient*()> net;  // the server link while online, else nullptr
+  };
+  explicit WorldMonsters(Parts parts);
+
+  // A new monster under the hub at `pos`: "normal" makes a goblin, any other variant is the kind;
+  // a level of 0 or below takes the hero's (at least 1); with aggro it chases at once for 30 s.
+  actors::Monster* spawn_enemy(glm::vec3 pos, bool temporary = false, std::string_view variant = "normal",
+                               bool aggro = false, int level = -1, bool elite = false);
+  // The `castat` hook's four goblins of level 3 around the hero, temporary and calm.
+  void spawn_castat_goblins();
+
+  // MonsterWorld
+  actors::HeroTarget* hero() override;
+  int hero_level() const override;
+  double hero_damage() const override;
+  std::string_view hero_spec() const override;
+  bool is_night() const override { return p_.sky.is_night(); }
+  bool in_dungeon() const override { return p_.place.in_dungeon; }
+  bool online() const override { return p_.net() != nullptr; }
+  bool ground_loaded(glm::vec3 at) const override;
+  void send_hit(int net_id, double amount) override;
+  void enemy_died(actors::Monster& m, bool reward) override;
+  void play(std::string_view sound, glm::vec3 at, double db, double pitch_spread) override;
+  double clock() const override;
+  Pcg32& rng() override { return rng_; }
+
+ private:
+  Parts p_;
+  Pcg32 rng_;
+};
+
+}  // namespace vo::world
