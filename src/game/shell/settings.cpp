@@ -268,9 +268,4 @@ bool Settings::write(bool pending, bool also_safe) {
 bool Settings::save_all(bool pending) { return write(pending, false); }
 bool Settings::confirm() { return write(false, true); }
 
-Settings& settings() {
-  static Settings s(DeviceInfo::detect());
-  return s;
-}
-
 }  // namespace vo::shell

@@ -58,7 +58,6 @@ class Settings : public services::Options {
   void set_device(const DeviceInfo& d);
   std::filesystem::path path() const;
 
-  const std::vector<OptionDef>& opts() const { return opts_; }
   // The record of that id, or an empty record.
   const OptionDef& option(std::string_view id) const;
   // The value at the chosen index, clamped to the list; loads first when nothing is loaded.
@@ -93,8 +92,5 @@ class Settings : public services::Options {
   ValueDict idx_;
   bool recovered_ = false;
 };
-
-// The program-wide store (desktop device facts until the shell sets its own).
-Settings& settings();
 
 }  // namespace vo::shell

@@ -15,7 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kSoundExts[] = {".mp3", ".wav", ".ogg"};
-Sfx* g_service = nullptr;
 }  // namespace
 
 std::vector<std::string> NullSoundBackend::list(const fs::path& dir) {
@@ -128,8 +127,5 @@ void Sfx::frame(double dt) {
   backend_->set_volume(music_a_, linear_to_db(level * (1.0 - fade_)));
   if (fade_ >= 1.0 && backend_->playing(music_a_)) backend_->stop(music_a_);
 }
-
-Sfx* sfx_service() { return g_service; }
-void set_sfx_service(Sfx* s) { g_service = s; }
 
 }  // namespace vo::shell

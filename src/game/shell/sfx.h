@@ -118,8 +118,4 @@ class Sfx : public services::Sounds {
 std::optional<std::filesystem::path> find_sound_file(SoundBackend& b, const std::filesystem::path& dir,
                                                      std::string_view name);
 
-// The program-wide service; null until the shell installs one.
-Sfx* sfx_service();
-void set_sfx_service(Sfx* s);
-
 }  // namespace vo::shell

@@ -200,11 +200,9 @@ class World {
   void generate(int64_t seed = WORLD_SEED);
   bool generated() const { return generated_; }
   int64_t seed() const { return seed_; }
-  int generation_ms() const { return generation_ms_; }
 
   // Noise fields (valid after generate, or after seed_fields()).
   const Noise2& noise() const { return noise_; }
-  const Noise2& hill() const { return hill_; }
   const Noise2& forest() const { return forest_; }
   const Noise2& warp() const { return warp_; }
   const Noise2& biome() const { return biome_; }

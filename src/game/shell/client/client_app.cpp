@@ -21,22 +21,16 @@ namespace vo::shell {
 
 namespace {
 
-net::NetClient* g_net = nullptr;
-
-std::unique_ptr<Sfx> make_sound_service(audio::Audio& a) {
-  auto volumes = [] {
-    Settings& s = settings();
-    return Sfx::Volumes{s.get_v("vol_sfx").as_real(1.0), s.get_v("vol_voice").as_real(1.0),
-                        s.get_v("vol_music").as_real(0.75)};
+std::unique_ptr<Sfx> make_sound_service(audio::Audio& a, Settings& settings) {
+  auto volumes = [&settings] {
+    return Sfx::Volumes{settings.get_v("vol_sfx").as_real(1.0), settings.get_v("vol_voice").as_real(1.0),
+                        settings.get_v("vol_music").as_real(0.75)};
   };
   return std::make_unique<Sfx>(std::make_unique<AudioSoundBackend>(a), render::asset_path("assets/audio"),
                                volumes, [] { return mono_time() * 1000.0; });
 }
 
 }  // namespace
-
-net::NetClient* net_service() { return g_net; }
-void set_net_service(net::NetClient* n) { g_net = n; }
 
 int run_client(int argc, char** argv) {
   log::open();
@@ -53,21 +47,18 @@ int run_client(int argc, char** argv) {
 
   std::unique_ptr<audio::Audio> audio = audio::Audio::open();
   log::printf("áudio: %s", audio->backend_name());
-  std::unique_ptr<Sfx> sfx = make_sound_service(*audio);
-  set_sfx_service(sfx.get());
+  Settings settings(DeviceInfo::detect());
+  std::unique_ptr<Sfx> sfx = make_sound_service(*audio, settings);
   sfx->start();
 
   int code = 0;
   {
     input::Input in;
-    set_client_input(&in);
     InputControls controls(in, window.get());
-    set_client_controls(&controls);
     net::NetClient net(net::client_settings());  // "volmir/default_server", "volmir/fallback_ip"
-    set_net_service(&net);
     SceneTree tree;
-    auto* main = static_cast<MainScene*>(
-        tree.set_scene(std::make_unique<MainScene>(std::move(cli), window.get(), &renderer)));
+    auto* main = static_cast<MainScene*>(tree.set_scene(std::make_unique<MainScene>(
+        std::move(cli), window.get(), &renderer, ShellServices{&settings, sfx.get(), &net, &in, &controls})));
     double last = mono_time();
     while (!tree.quit_requested()) {
       in.begin_frame();
@@ -90,10 +81,6 @@ int run_client(int argc, char** argv) {
     code = tree.exit_code();
     // The tree goes first (declared last), while the services its nodes use still exist.
   }
-  set_client_input(nullptr);
-  set_client_controls(nullptr);
-  set_net_service(nullptr);
-  set_sfx_service(nullptr);
   log::close();
   return code;
 }

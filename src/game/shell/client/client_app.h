@@ -1,16 +1,9 @@
-// The client program: the window, the renderer, the sound service, the scene tree with the main
-// scene, and the frame loop (events, one tree step, drawing, the screenshot, presenting).
+// The client program: the window, the renderer, the options store, the sound service, the input,
+// the Net service, the scene tree with the main scene, and the frame loop (events, one tree step,
+// drawing, the screenshot, presenting). It owns every service and hands them to the main scene.
 #pragma once
 
-namespace vo::net {
-class NetClient;
-}
-
 namespace vo::shell {
-
-// The program's Net service on the client (null outside the client program).
-net::NetClient* net_service();
-void set_net_service(net::NetClient* n);
 
 // Runs the client until it quits; returns the exit status.
 int run_client(int argc, char** argv);

@@ -65,9 +65,9 @@ std::string os_version() {
 
 // The world hub with the start values of the command line, the options store, the sounds and the
 // program's controls.
-WorldHandle hub_world(Node* parent, const world::StartValues& s) {
+WorldHandle hub_world(Node* parent, const world::StartValues& s, const services::Services& services) {
   if (s.novox) models::set_dir_override("__sem_vox__/");
-  auto* hub = parent->add<world::WorldHub>(s, services::Services{&settings(), sfx_service(), client_controls()});
+  auto* hub = parent->add<world::WorldHub>(s, services);
   WorldHandle h;
   h.root = hub;
   h.camera = hub->rig().camera;
@@ -102,16 +102,24 @@ bool headless_run(const render::Window* window) {
   return v && (std::string_view(v) == "offscreen" || std::string_view(v) == "dummy");
 }
 
-MainScene::MainScene(CommandLine cli, render::Window* window, render::Renderer* renderer)
-    : Node("Main"), cli_(std::move(cli)), window_(window), renderer_(renderer),
-      world_builder_(hub_world), canvas_(std::make_unique<render::Canvas2D>()) {}
+MainScene::MainScene(CommandLine cli, render::Window* window, render::Renderer* renderer, ShellServices services)
+    : Node("Main"), cli_(std::move(cli)), window_(window), renderer_(renderer), services_(services),
+      canvas_(std::make_unique<render::Canvas2D>()) {
+  if (!services_.settings) {
+    own_settings_ = std::make_unique<Settings>(DeviceInfo::detect());
+    services_.settings = own_settings_.get();
+  }
+  world_builder_ = [this](Node* parent, const world::StartValues& s) {
+    return hub_world(parent, s, services::Services{services_.settings, services_.sfx, services_.controls});
+  };
+}
 
 MainScene::~MainScene() {
   if (renderer_) renderer_->overlay = nullptr;
 }
 
 void MainScene::ready() {
-  if (input::Input* in = client_input()) {
+  if (input::Input* in = services_.input) {
     register_actions(in->map);
     // Sees every event first and lets it pass on.
     in->add_listener(life_token(), [this](input::InputEvent& e) { handle_event(e); }, 1000);
@@ -144,10 +152,10 @@ void MainScene::ready() {
   facts.cores = dev.cpu_count;
   facts.os = os_version();
   // The endpoint follows the program's configured default server (its host, the web port).
-  const net::NetClient* net = net_service();
+  const net::NetClient* net = services_.net;
   CrashReporter::Config cc{files::user_path("em_jogo.flag"), files::data_dir() / "logs", log::current_file(),
                            crash_endpoint(net ? net->default_server() : net::ClientSettings{}.default_server)};
-  crash_ = std::make_unique<CrashReporter>(cc, facts, [] { return Value(settings().idx()).to_text(); },
+  crash_ = std::make_unique<CrashReporter>(cc, facts, [this] { return Value(settings().idx()).to_text(); },
                                            CrashReporter::background_sender(crash_post_));
   crash_->start(headless_run(window_));
 
@@ -231,8 +239,8 @@ void MainScene::pick_start_mode() {
       start(cls);
       return;
     case StartMode::Creator: {
-      // Until the creator screen is part of the build, its starting look (the class default
-      // with the `app` pairs over it) goes straight into the world.
+      // The creator's starting look (the class default with the `app` pairs over it) goes
+      // straight into the world, offline.
       cls = cli_.text("create");
       std::vector<std::string> lines;
       ValueDict app = apply_appearance_option(models::default_appearance(cls).as_dict(), cli_, &lines);
@@ -249,7 +257,7 @@ void MainScene::pick_start_mode() {
     case StartMode::Login:
       break;
   }
-  // The front-end screens are not part of this build yet: go straight into the world offline.
+  // The login, selection and test start modes go straight into the world, offline.
   log::printf("início \"%s\": telas de entrada indisponíveis, entrando no mundo offline (%s)",
               std::string(start_mode_name(mode_)).c_str(), cls.c_str());
   start(cls);
@@ -258,7 +266,7 @@ void MainScene::pick_start_mode() {
 void MainScene::start(const std::string& class_id, ValueDict appearance) {
   if (started_) return;
   started_ = true;
-  Sfx* sfx = sfx_service();
+  Sfx* sfx = services_.sfx;
   if (shot_.show_loading && sfx) {
     sfx->music("menu");
     sfx->set_menu_hold(true);
@@ -296,7 +304,7 @@ MessageBox* MainScene::open_box() const {
 
 void MainScene::process(double dt) {
   if (cancel_frames_ > 0 && --cancel_frames_ == 0)
-    if (input::Input* in = client_input()) in->release_action(input::kCancel);
+    if (input::Input* in = services_.input) in->release_action(input::kCancel);
   if (window_ && window_->size_serial() != size_serial_) resize();
   if (black_check_t_ > 0.0) {
     black_check_t_ -= dt;
@@ -309,7 +317,7 @@ void MainScene::process(double dt) {
     int n = world_.loaded_chunks ? world_.loaded_chunks() : 9;
     if (n >= 9 || gate_t_ > 25.0) {
       gate_t_ = -1.0;
-      if (Sfx* sfx = sfx_service()) sfx->set_menu_hold(false);
+      if (Sfx* sfx = services_.sfx) sfx->set_menu_hold(false);
     }
   }
   diagnostics();
@@ -492,7 +500,7 @@ void MainScene::on_back_press() {
       return;
     case BackStep::CloseWindow:
       // Press the cancel action for two frames: the open window closes itself.
-      if (input::Input* in = client_input()) {
+      if (input::Input* in = services_.input) {
         in->press_action(input::kCancel);
         cancel_frames_ = 2;
       }
@@ -527,7 +535,7 @@ void MainScene::on_pause() {
 }
 
 bool MainScene::save_before_leaving() {
-  net::NetClient* n = net_service();
+  net::NetClient* n = services_.net;
   if (!n || !n->online()) return false;
   n->save_now();
   return true;

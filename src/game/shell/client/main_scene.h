@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "game/services/services.h"
 #include "game/shell/cli.h"
 #include "game/shell/crash_report.h"
 #include "game/shell/client/message_box.h"
@@ -20,6 +21,10 @@
 
 namespace vo::input {
 struct InputEvent;
+class Input;
+}
+namespace vo::net {
+class NetClient;
 }
 namespace vo::ui {
 class Layer;
@@ -48,9 +53,22 @@ struct WorldHandle {
 };
 using WorldBuilder = std::function<WorldHandle(Node* parent, const world::StartValues& start)>;
 
+class Settings;
+class Sfx;
+
+// What the client program hands to the main scene. Without an options store the scene keeps one
+// of its own; without a sound service, Net service or input it does without them.
+struct ShellServices {
+  Settings* settings = nullptr;
+  Sfx* sfx = nullptr;
+  net::NetClient* net = nullptr;
+  input::Input* input = nullptr;
+  services::Controls* controls = nullptr;  // the input as the world reads it
+};
+
 class MainScene : public Node {
  public:
-  MainScene(CommandLine cli, render::Window* window, render::Renderer* renderer);
+  MainScene(CommandLine cli, render::Window* window, render::Renderer* renderer, ShellServices services = {});
   ~MainScene() override;
 
   const CommandLine& cli() const { return cli_; }
@@ -116,12 +134,15 @@ class MainScene : public Node {
   void alert_hud(const std::string& text, double seconds);
   // Online: asks the server to save the character now. Returns whether it did.
   bool save_before_leaving();
+  Settings& settings() const { return *services_.settings; }
   bool has_hud() const { return false; }
   bool hud_window_open() const { return false; }
 
   CommandLine cli_;
   render::Window* window_;
   render::Renderer* renderer_;
+  std::unique_ptr<Settings> own_settings_;
+  ShellServices services_;
   WorldBuilder world_builder_;
   StartMode mode_ = StartMode::Login;
 

@@ -7,17 +7,6 @@
 
 namespace vo::shell {
 
-namespace {
-input::Input* g_input = nullptr;
-services::Controls* g_controls = nullptr;
-}
-
-input::Input* client_input() { return g_input; }
-void set_client_input(input::Input* in) { g_input = in; }
-
-services::Controls* client_controls() { return g_controls; }
-void set_client_controls(services::Controls* c) { g_controls = c; }
-
 void register_actions(input::ActionMap& map) {
   for (const ActionKeys& a : action_table()) {
     map.add_action(a.action);

@@ -37,10 +37,6 @@ class AudioSoundBackend : public SoundBackend {
   std::map<std::string, Sound> by_path_;
 };
 
-// The program's input (null outside the client program).
-input::Input* client_input();
-void set_client_input(input::Input* in);
-
 // The player's input as the world reads it: the actions, the mouse and the window's size.
 class InputControls : public services::Controls {
  public:
@@ -55,9 +51,5 @@ class InputControls : public services::Controls {
   const input::Input& in_;
   const render::Window* window_;
 };
-
-// The program's controls over its input and window (null outside the client program).
-services::Controls* client_controls();
-void set_client_controls(services::Controls* c);
 
 }  // namespace vo::shell

@@ -60,7 +60,6 @@ class ChunkStreamer {
 
   bool job_busy() const { return job_busy_; }
   ChunkCoord job_chunk() const { return job_chunk_; }
-  ChunkCoord stream_center() const { return stream_center_; }
 
   // Forgets every chunk without calling unload (the owner frees its nodes itself).
   void clear();

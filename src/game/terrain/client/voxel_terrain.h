@@ -29,7 +29,6 @@ class VoxelTerrain : public Node3D {
   bool has_world() const { return world_ != nullptr; }
   const World& world() const { return *world_; }
   World& world() { return *world_; }
-  std::shared_ptr<const World> world_ptr() const { return world_; }
 
   // Streams around pos: `budget` chunks at once on this thread, or one at a time on the worker.
   void update_stream(const glm::vec3& pos, int budget = 1, bool threaded = false);

@@ -10,7 +10,7 @@
 //   hero()      the hero (or its stand-in) and its saved fields
 //   presence()  other players and the server's monster states while online
 //   monsters()  spawn_enemy and what the monsters ask of the world
-//   parts()     the HUD and the steps of later parts at their places in the loop
+//   parts()     the HUD and the steps of the joining parts at their places in the loop
 #pragma once
 #include <string>
 

@@ -68,7 +68,8 @@ class MainSceneGl : public TempDirTest {
   MainScene* start(FakeWorld& w) {
     CommandLine cli;
     cli.set("class", "guardiao");
-    auto scene = std::make_unique<MainScene>(cli, Gl::get().window.get(), Gl::get().renderer.get());
+    auto scene = std::make_unique<MainScene>(cli, Gl::get().window.get(), Gl::get().renderer.get(),
+                                             ShellServices{&settings_, nullptr, nullptr, input_});
     scene->set_world_builder([&w](Node* parent, const world::StartValues&) { return w.build(parent); });
     tree_ = std::make_unique<SceneTree>();
     return static_cast<MainScene*>(tree_->set_scene(std::move(scene)));
@@ -79,6 +80,11 @@ class MainSceneGl : public TempDirTest {
       Gl::get().renderer->draw_frame(*tree_);
     }
   }
+  // The services the scene is handed, as the client program hands them.
+  Settings& settings() { return settings_; }
+  void set_client_input(input::Input* in) { input_ = in; }
+  Settings settings_{DeviceInfo::detect()};
+  input::Input* input_ = nullptr;
   std::unique_ptr<SceneTree> tree_;
 };
 
