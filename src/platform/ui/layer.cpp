@@ -4,6 +4,8 @@
 
 #include "platform/input/input.h"
 
+#include <SDL.h>
+
 namespace vo::ui {
 
 Layer::Layer(std::string name, GlyphAtlas* atlas)
@@ -107,8 +109,23 @@ void Layer::deliver(Widget* target, UiEvent& e) {
   }
 }
 
+namespace {
+// The system's pointer for a look (only with a video subsystem).
+void show_cursor(Cursor c) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  static SDL_Cursor* cursors[3] = {};
+  const int i = int(c);
+  if (!cursors[i])
+    cursors[i] = SDL_CreateSystemCursor(c == Cursor::Hand   ? SDL_SYSTEM_CURSOR_HAND
+                                        : c == Cursor::Text ? SDL_SYSTEM_CURSOR_IBEAM
+                                                            : SDL_SYSTEM_CURSOR_ARROW);
+  if (cursors[i]) SDL_SetCursor(cursors[i]);
+}
+}  // namespace
+
 void Layer::set_hover(Widget* w, const UiEvent& from) {
   if (hover_ == w) return;
+  if (!hover_ || !w || hover_->cursor != w->cursor) show_cursor(w ? w->cursor : Cursor::Arrow);
   if (Widget* old = hover_) {
     UiEvent leave = from;
     leave.type = UiEvent::Leave;

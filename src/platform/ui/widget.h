@@ -18,6 +18,8 @@ namespace vo::ui {
 class Layer;
 
 enum class MouseFilter { Stop, Pass, Ignore };
+// The pointer's look while it is over a widget.
+enum class Cursor { Arrow, Hand, Text };
 
 struct UiEvent {
   enum Type { PointerDown, PointerUp, PointerMove, Wheel, Key, Text, Enter, Leave } type = PointerMove;
@@ -50,6 +52,7 @@ class Widget {
   float opacity = 1.0f;
   bool clip_children = false;
   bool focusable = false;
+  Cursor cursor = Cursor::Arrow;
 
   template <class T, class... A>
   T* add(A&&... args) {

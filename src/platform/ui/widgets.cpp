@@ -159,6 +159,7 @@ void Button::draw(Painter& p) {
 
 TextField::TextField(std::string n) : Widget(std::move(n)) {
   mouse_filter = MouseFilter::Stop;
+  cursor = Cursor::Text;
   focusable = true;
 }
 

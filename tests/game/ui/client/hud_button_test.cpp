@@ -1,0 +1,206 @@
+// The HUD button (text parsing, press and drag, alert ink, icons, redraws) and the pixel label,
+// with a picture of both in an off-screen window.
+#include <gtest/gtest.h>
+
+#include "game/ui/client/hud_button.h"
+#include "game/ui/client/pixel_label.h"
+#include "platform/render/canvas.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+#include "platform/ui/layer.h"
+
+namespace vo::gameui {
+namespace {
+
+TEST(HudButton, ParsesLabelShortcutAndBadge) {
+  struct Case {
+    std::string text;
+    ButtonParts parts;
+  } cases[] = {
+      {"Mochila  ·  I", {"Mochila", "I", ""}},
+      {"Mochila", {"Mochila", "", ""}},
+      {"Talentos  ·  T  (3)", {"Talentos", "T", "3"}},
+      {"Talentos  (3)", {"Talentos", "", "3"}},
+      {"Social · G", {"Social", "G", ""}},
+      {"Chat (2) · C (5)", {"Chat", "C", "2"}},  // the label's badge wins
+      {"  Loja  ·  L  ", {"Loja", "L", ""}},
+      {"A · B · C", {"A", "B · C", ""}},
+      {"Missões (12", {"Missões", "", "12"}},
+      {"", {"", "", ""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_button_text(c.text), c.parts) << c.text;
+}
+
+TEST(HudButton, IconsAlertAndFontSize) {
+  struct IconCase {
+    const char* label;
+    ButtonIcon icon;
+  } icons[] = {{"Mochila", ButtonIcon::Bag},       {"Talentos", ButtonIcon::Star},   {"Missões", ButtonIcon::Scroll},
+               {"Profissões", ButtonIcon::Tools},  {"Opções", ButtonIcon::Gear},     {"Social", ButtonIcon::People},
+               {"Loja", ButtonIcon::Gem},          {"Chat", ButtonIcon::Chat},       {"Montar", ButtonIcon::Horse},
+               {"Descer", ButtonIcon::Horse},      {"Montarias", ButtonIcon::Horseshoe}, {"Outro", ButtonIcon::Disc},
+               {"MOCHILA", ButtonIcon::Bag}};
+  for (const IconCase& c : icons) EXPECT_EQ(icon_for(c.label), c.icon) << c.label;
+  struct AlertCase {
+    glm::vec4 ink;
+    bool alert;
+  } alerts[] = {{{1.0f, 0.85f, 0.35f, 1}, true}, {kButtonInk, false}, {{0.55f, 0.85f, 1.0f, 1}, false},
+                {{0.95f, 0.2f, 0.2f, 1}, false}, {{1.0f, 0.2f, 0.5f, 1}, false}};
+  for (const AlertCase& c : alerts) EXPECT_EQ(accent_alert(c.ink), c.alert) << c.ink.r << "," << c.ink.b;
+  EXPECT_EQ(button_font_size(28), 13);
+  EXPECT_EQ(button_font_size(27.5f), 11);
+  // An alert throbs between 0.1 and 0.8 without hover.
+  float lo = 1, hi = 0;
+  for (double t = 0; t < 1.3; t += 0.01) {
+    const float a = button_intensity(0.0f, true, t);
+    lo = std::min(lo, a);
+    hi = std::max(hi, a);
+  }
+  EXPECT_NEAR(lo, 0.1f, 0.01f);
+  EXPECT_NEAR(hi, 0.8f, 0.01f);
+  EXPECT_EQ(button_intensity(0.3f, false, 0.9), 0.3f);
+  // Glow: a full fade takes a sixth of a second.
+  EXPECT_FLOAT_EQ(ease_glow(0.0f, true, 1.0 / 12.0), 0.5f);
+  EXPECT_FLOAT_EQ(ease_glow(0.5f, false, 1.0), 0.0f);
+}
+
+TEST(HudButton, PressAndDragRules) {
+  using T = ui::UiEvent::Type;
+  struct Step {
+    T type;
+    glm::vec2 at;
+    int button = 1;
+  };
+  struct Case {
+    const char* what;
+    int pointer;
+    std::vector<Step> steps;
+    int presses;
+  } cases[] = {
+      {"press and release inside", -1, {{T::PointerMove, {20, 20}}, {T::PointerDown, {20, 20}}, {T::PointerUp, {30, 20}}}, 1},
+      {"dragged out, released outside", -1,
+       {{T::PointerMove, {20, 20}}, {T::PointerDown, {20, 20}}, {T::PointerMove, {400, 20}}, {T::PointerUp, {400, 20}}}, 0},
+      {"dragged out and back", -1,
+       {{T::PointerMove, {20, 20}}, {T::PointerDown, {20, 20}}, {T::PointerMove, {400, 20}}, {T::PointerMove, {20, 20}},
+        {T::PointerUp, {20, 20}}},
+       0},
+      {"right button", -1, {{T::PointerMove, {20, 20}}, {T::PointerDown, {20, 20}, 3}, {T::PointerUp, {20, 20}, 3}}, 0},
+      {"touch tap", 0, {{T::PointerDown, {20, 20}}, {T::PointerUp, {20, 20}}}, 1},
+      {"touch dragged off", 1, {{T::PointerDown, {20, 20}}, {T::PointerMove, {400, 20}}, {T::PointerUp, {20, 20}}}, 0},
+  };
+  for (const Case& c : cases) {
+    ui::Layer layer;
+    layer.set_view({800, 600}, 1.0f);
+    auto* b = layer.root().add<HudButton>("b", "Mochila  ·  I");
+    b->set_rect({10, 10}, {150, 30});
+    int presses = 0;
+    b->pressed.connect([&] { ++presses; });
+    for (const Step& s : c.steps) {
+      ui::UiEvent e;
+      e.type = s.type;
+      e.pos = s.at;
+      e.pointer = c.pointer;
+      e.button = s.button;
+      const bool consumed = layer.route(e);
+      if ((s.type == T::PointerDown || s.type == T::PointerUp) && s.button == 1 && b->contains(s.at)) {
+        EXPECT_TRUE(consumed) << c.what;
+      }
+      if (s.type == T::PointerMove && !b->contains(s.at)) {
+        EXPECT_FALSE(b->down) << c.what << ": already off when the pointer leaves";
+      }
+    }
+    EXPECT_EQ(presses, c.presses) << c.what;
+    EXPECT_FALSE(b->down) << c.what;
+  }
+}
+
+TEST(HudButton, SameTextDoesNotRedraw) {
+  HudButton b("b", "Opções");
+  const int r0 = b.redraws();
+  b.set_text("Opções");
+  EXPECT_EQ(b.redraws(), r0);
+  b.set_text("Opções (1)");
+  EXPECT_EQ(b.redraws(), r0 + 1);
+  EXPECT_EQ(b.parts().badge, "1");
+  b.update(0.016);
+  EXPECT_EQ(b.redraws(), r0 + 1) << "idle, default ink: nothing to redraw";
+  b.set_ink(glm::vec4(1.0f, 0.85f, 0.35f, 1.0f));
+  b.update(0.016);
+  EXPECT_EQ(b.redraws(), r0 + 2) << "the alert throbs";
+}
+
+TEST(PixelLabel, SizeAlignAndPasses) {
+  PixelLabel l("l", "", 3.0f);
+  EXPECT_EQ(l.min_size(), glm::vec2(0.0f, 27.0f));
+  EXPECT_TRUE(l.squares().empty());
+  l.set_text("OK");
+  EXPECT_EQ(l.min_size(), glm::vec2(33.0f, 27.0f));
+  l.outline = {0, 0, 0, 0};
+  l.shadow = false;
+  // O (16 cells) and K (14 cells), plus their rows 1-3 in the highlight (7 and 6).
+  EXPECT_EQ(l.squares().size(), 16u + 14u + 7u + 6u);
+  struct Case {
+    int align;
+    float left;
+  } cases[] = {{0, 0.0f}, {1, (100.0f - 33.0f) / 2.0f}, {2, 100.0f - 33.0f}};
+  l.size.x = 100.0f;
+  for (const Case& c : cases) {
+    l.align = c.align;
+    float min_x = 1e9f, min_y = 1e9f;
+    for (const auto& s : l.squares()) {
+      min_x = std::min(min_x, s.pos.x);
+      min_y = std::min(min_y, s.pos.y);
+    }
+    EXPECT_FLOAT_EQ(min_x, c.left) << c.align;
+    EXPECT_FLOAT_EQ(min_y, 3.0f) << "one cell below the top";
+  }
+  // Wider than a centred label: it overflows equally on both sides.
+  l.size.x = 20.0f;
+  l.align = 1;
+  EXPECT_FLOAT_EQ(l.squares().front().pos.x, (20.0f - 33.0f) / 2.0f + 0.0f + 0.0f + 3.0f);
+}
+
+TEST(HudButton, PictureOverTheWindow) {
+  render::GraphicsContext gc(render::WindowOptions::offscreen(480, 200));
+  ASSERT_TRUE(gc.gl()) << "no OpenGL 3.3 window";
+  render::Renderer& r = *gc.renderer;
+  SceneTree tree;
+  ui::Layer layer;
+  auto* title = layer.root().add<PixelLabel>("title", "INVENTÁRIO ção", 3.0f);
+  title->pos = {10, 10};
+  auto* bag = layer.root().add<HudButton>("bag", "Mochila  ·  I");
+  bag->set_rect({10, 60}, {160, 30});
+  auto* tal = layer.root().add<HudButton>("tal", "Talentos  ·  T  (3)");
+  tal->set_rect({180, 60}, {170, 30});
+  tal->set_ink(glm::vec4(1.0f, 0.85f, 0.35f, 1.0f));
+  auto* shop = layer.root().add<HudButton>("shop", "Loja");
+  shop->set_rect({10, 110}, {110, 24});
+  shop->set_ink(glm::vec4(0.55f, 0.85f, 1.0f, 1.0f));
+  auto* mounts = layer.root().add<HudButton>("mounts", "Montarias muito compridas");
+  mounts->set_rect({130, 110}, {120, 24});
+  layer.update_widgets(0.3);
+  render::Canvas2D canvas;
+  r.overlay = [&](glm::ivec2 size) {
+    canvas.begin(size);
+    layer.set_view(size, 1.0f);
+    layer.draw(canvas);
+    canvas.flush(&r);
+  };
+  r.draw_frame(tree);
+  r.overlay = nullptr;
+  render::Image img = r.read_window();
+  img.save_png(std::filesystem::path(VOLMIR_BUILD_DIR) / "hud_buttons.png");
+  // The title's cream cells, the gold frame and the red badge.
+  auto count = [&](int x0, int y0, int x1, int y1, auto pred) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += pred(img.pixel(x, y));
+    return n;
+  };
+  EXPECT_GT(count(10, 10, 250, 40, [](glm::u8vec4 p) { return p.r > 220 && p.g > 200 && p.b > 180; }), 100);
+  EXPECT_GT(count(10, 60, 170, 62, [](glm::u8vec4 p) { return p.r > 180 && p.g > 130 && p.b < 120; }), 100);
+  EXPECT_GT(count(340, 52, 356, 68, [](glm::u8vec4 p) { return p.r > 180 && p.g < 60; }), 20);
+}
+
+}  // namespace
+}  // namespace vo::gameui
