@@ -111,7 +111,10 @@ void WorldHub::build_hero() {
 
 void WorldHub::build_monsters() {
   monsters_ = add_child(std::make_unique<WorldMonsters>(WorldMonsters::Parts{
-      hero_, sky_, place_, streaming_, loop_, services_, tele_mat, [this] { return net_; }}));
+      hero_, sky_, place_, streaming_, loop_, presence_, services_, tele_mat, [this] { return net_; }}));
+  parts_.add_step(LoopPhase::Spawning, [m = monsters_](double delta) { m->step(delta); }, monsters_->life_token());
+  // One spawn pass during the build.
+  monsters_->spawn_pass();
 }
 
 void WorldHub::run_hero_hooks() {

@@ -40,6 +40,52 @@ void WorldMonsters::spawn_castat_goblins() {
   }
 }
 
+void WorldMonsters::step(double delta) {
+  p_.loop.spawn_acc += delta;
+  if (p_.loop.spawn_acc < kSpawnEvery) return;
+  p_.loop.spawn_acc = 0.0;
+  spawn_pass();
+}
+
+void WorldMonsters::spawn_pass() {
+  if (!p_.hero.has_hero() || p_.place.in_dungeon || !p_.streaming.vox || !p_.streaming.vox->has_world()) return;
+  const glm::vec3 h = p_.hero.position();
+  const bool on = online();
+  for (terrain::EnemySpot& spot : p_.streaming.vox->world().enemy_spots()) {
+    auto* m = dynamic_cast<actors::Monster*>(spot.enemy.get());
+    if (spot.enemy.unsafe_ptr() && (!m || !m->alive())) {
+      spot.enemy.reset();
+      m = nullptr;
+    }
+    const double d = std::hypot(double(spot.pos.x) - h.x, double(spot.pos.z) - h.z);
+    if (!m) {
+      if (spot.respawn > 0) {
+        spot.respawn -= kSpawnEvery;
+        continue;
+      }
+      if (d <= kSpawnNear || d >= kSpawnFar || !p_.streaming.vox->is_loaded_at(spot.pos)) continue;
+      const NetMobState* state = nullptr;
+      if (on) {
+        auto it = p_.presence.net_mobs.find(spot.id);
+        if (it == p_.presence.net_mobs.end() || !it->second.alive) continue;
+        state = &it->second;
+      }
+      actors::Monster* mon = spawn_enemy(spot.pos, false, spot.kind, false, spot.level);
+      if (!mon) return;
+      mon->spot = &spot;
+      spot.enemy = mon->weak();
+      if (state) {
+        mon->net_id = spot.id;
+        mon->set_max_hp(double(state->max_hp));
+        mon->set_hp(double(state->hp));
+      }
+    } else if (d > kDespawn && m->brain.state != actors::MonsterState::chase) {
+      m->vanish();
+      spot.enemy.reset();
+    }
+  }
+}
+
 actors::HeroTarget* WorldMonsters::hero() {
   return dynamic_cast<actors::HeroTarget*>(p_.hero.player.get());
 }

@@ -1,5 +1,6 @@
 // The world's monsters: `spawn_enemy`, which every creator of an ordinary monster goes through,
-// and what a monster asks of the world (the local hero, night and place, the server link, the
+// the spawn pass that keeps the spawn spots around the hero peopled (every 0.5 s in the open
+// world), and what a monster asks of the world (the local hero, night and place, the server link, the
 // loaded ground, the death's consequences, sounds), answered from the parts it is handed.
 #pragma once
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "game/world/client/streaming.h"
 #include "game/world/hero_slot.h"
 #include "game/world/place_state.h"
+#include "game/world/presence.h"
 
 namespace vo::net {
 class NetClient;
@@ -28,6 +30,7 @@ class WorldMonsters : public Node, public actors::MonsterWorld {
     const PlaceState& place;
     const Streaming& streaming;
     LoopState& loop;
+    const OnlinePresence& presence;
     services::Services services;
     render::MaterialRef tele_mat;
     std::function<net::NetClient*()> net;  // the server link while online, else nullptr
@@ -40,6 +43,18 @@ class WorldMonsters : public Node, public actors::MonsterWorld {
                                bool aggro = false, int level = -1, bool elite = false);
   // The `castat` hook's four goblins of level 3 around the hero, temporary and calm.
   void spawn_castat_goblins();
+
+  // Spot distances of the spawn pass (horizontal): monsters appear strictly between 10 and 55
+  // from the hero on loaded ground and go beyond 90 unless they chase.
+  static constexpr double kSpawnNear = 10.0, kSpawnFar = 55.0, kDespawn = 90.0;
+  static constexpr double kSpawnEvery = 0.5, kRespawn = 38.0;
+  // One spawn pass over every spot (nothing without a hero or inside an instance): links of
+  // dead monsters cleared, respawn times counted down by 0.5, empty ready spots in range
+  // spawned (online only while the server reports them alive, with the server's health), and
+  // calm monsters far away taken away with no respawn time.
+  void spawn_pass();
+  // The loop's spawning place: a pass every 0.5 s.
+  void step(double delta);
 
   // MonsterWorld
   actors::HeroTarget* hero() override;

@@ -2,6 +2,8 @@
 // chase it and strike it on the loaded terrain; a rewarded kill pays experience and counts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <glm/geometric.hpp>
 
 #include "game/actors/client/monster_look.h"
@@ -23,10 +25,11 @@ struct CountingSounds : services::Sounds {
   bool menu_hold() const override { return false; }
 };
 
-std::vector<actors::Monster*> monsters_in(SceneTree& tree) {
+// Monsters in the group "enemy": the temporary ones, or those of spawn spots.
+std::vector<actors::Monster*> monsters_in(SceneTree& tree, bool temporary) {
   std::vector<actors::Monster*> out;
   for (Node* n : tree.group("enemy"))
-    if (auto* m = dynamic_cast<actors::Monster*>(n)) out.push_back(m);
+    if (auto* m = dynamic_cast<actors::Monster*>(n); m && m->temporary() == temporary) out.push_back(m);
   return out;
 }
 
@@ -39,7 +42,7 @@ TEST(WorldMonsters, CastatGoblinsChaseAndStrikeTheHero) {
   auto* hub = tree.root()->add<WorldHub>(sv, services::Services{&options, &sounds});
   ASSERT_TRUE(hub->built());
   ASSERT_NE(hub->monsters(), nullptr);
-  std::vector<actors::Monster*> gobs = monsters_in(tree);
+  std::vector<actors::Monster*> gobs = monsters_in(tree, true);
   ASSERT_EQ(gobs.size(), 4u);
   glm::vec3 hero = hub->hero().position();
   for (auto* m : gobs) {
@@ -52,7 +55,7 @@ TEST(WorldMonsters, CastatGoblinsChaseAndStrikeTheHero) {
   actors::HeroState* st = hub->hero().hero_state();
   ASSERT_NE(st, nullptr);
   double hp = st->hp;
-  for (int i = 0; i < 240; ++i) tree.step(1.0 / 60.0);
+  for (int i = 0; i < 60; ++i) tree.step(1.0 / 60.0);
   int chasing = 0;
   for (auto* m : gobs) {
     chasing += m->brain.state != actors::MonsterState::idle;
@@ -61,6 +64,7 @@ TEST(WorldMonsters, CastatGoblinsChaseAndStrikeTheHero) {
     EXPECT_TRUE(look->built());
   }
   EXPECT_EQ(chasing, 4);
+  for (int i = 0; i < 180 && st->hp >= hp; ++i) tree.step(1.0 / 60.0);
   EXPECT_LT(st->hp, hp);  // struck
 
   // A rewarded kill: experience, the kill counter, the death sound; it leaves the scene.
@@ -78,6 +82,66 @@ TEST(WorldMonsters, CastatGoblinsChaseAndStrikeTheHero) {
   EXPECT_EQ(far->kind_id, "goblin");
   EXPECT_EQ(far->level, st->level);
   EXPECT_EQ(far->brain.state, actors::MonsterState::chase);
+  tree.root()->remove_child(hub);
+}
+
+TEST(WorldMonsters, SpawnPassPeoplesTheSpotsAroundTheHero) {
+  QuietOptions options;
+  CountingSounds sounds;
+  SceneTree tree;
+  StartValues sv;
+  sv.test_at = glm::dvec2(-140.0, 120.0);  // open fields, away from the capital
+  auto* hub = tree.root()->add<WorldHub>(sv, services::Services{&options, &sounds});
+  ASSERT_TRUE(hub->built());
+  auto& spots = hub->streaming().vox->world().enemy_spots();
+  glm::vec3 h = hub->hero().position();
+  auto flat = [&](const terrain::EnemySpot& s) { return std::hypot(double(s.pos.x) - h.x, double(s.pos.z) - h.z); };
+  // The build's pass: a monster on every ready spot strictly within 10..55 on loaded ground.
+  int expected = 0, linked = 0;
+  for (auto& s : spots) {
+    double d = flat(s);
+    bool want = d > 10.0 && d < 55.0 && hub->streaming().vox->is_loaded_at(s.pos);
+    expected += want;
+    auto* m = dynamic_cast<actors::Monster*>(s.enemy.get());
+    EXPECT_EQ(m != nullptr, want) << s.id << " at " << d;
+    if (m) {
+      ++linked;
+      EXPECT_EQ(m->kind_id, s.kind);
+      EXPECT_EQ(m->level, s.level);
+      EXPECT_EQ(m->spot, &s);
+      EXPECT_FALSE(m->temporary());
+    }
+  }
+  ASSERT_GT(expected, 0);
+  EXPECT_EQ(int(monsters_in(tree, false).size()), linked);
+
+  // A kill starts the spot's 38 s respawn, counted down by every pass.
+  terrain::EnemySpot* spot = nullptr;
+  for (auto& s : spots)
+    if (s.enemy) spot = &s;
+  ASSERT_NE(spot, nullptr);
+  dynamic_cast<actors::Monster*>(spot->enemy.get())->take_hit(1e6, {}, 0, false);
+  EXPECT_DOUBLE_EQ(spot->respawn, 38.0);
+  hub->monsters()->spawn_pass();
+  EXPECT_DOUBLE_EQ(spot->respawn, 37.5);
+  EXPECT_FALSE(spot->enemy);
+
+  // The hero far away: calm monsters go with no respawn time; the chasing one stays.
+  terrain::EnemySpot* chaser = nullptr;
+  for (auto& s : spots)
+    if (s.enemy && !chaser) chaser = &s;
+  ASSERT_NE(chaser, nullptr);
+  dynamic_cast<actors::Monster*>(chaser->enemy.get())->aggro();
+  hub->place_hero(h + glm::vec3(300.0f, 0.0f, 0.0f));
+  hub->monsters()->spawn_pass();
+  tree.step(0.0);
+  int left = 0;
+  for (auto& s : spots)
+    if (s.enemy) {
+      ++left;
+      EXPECT_EQ(&s, chaser);
+    }
+  EXPECT_EQ(left, 1);
   tree.root()->remove_child(hub);
 }
 
