@@ -33,7 +33,8 @@ class HeroSlot {
   bool has_hero() const { return player.valid(); }
   // The hero's state while the hero node lives, else nullptr.
   actors::HeroState* hero_state() const { return player.valid() ? state : nullptr; }
-  actors::HeroEvents& hero_events() const { return events ? *events : actors::quiet_events(); }
+  // The hero's events while the hero node lives, else the quiet ones.
+  actors::HeroEvents& hero_events() const { return player.valid() && events ? *events : actors::quiet_events(); }
   // The hero's body and state, or nullptr without one.
   actors::HeroBody* body() const;
   // The hero's position; without a hero, the stand-in's.

@@ -29,6 +29,8 @@ struct FakeSounds : services::Sounds {
   bool menu_hold() const override { return hold; }
 };
 
+struct FakeEvents : actors::HeroEvents {};
+
 struct Hub {
   FakeOptions options;
   FakeSounds sounds;
@@ -132,10 +134,18 @@ TEST(HubParts, ServicesAndWeakReferencesReachTheParts) {
   EXPECT_EQ(h.sounds.tracks.back(), "dungeon");
   EXPECT_TRUE(hero->is_physics_processing());
 
-  // The hero is freed: the slot falls back to the stand-in and the music is no longer asked for.
+  // The hero is freed: the slot falls back to the stand-in, its state and events read as none
+  // and the music is no longer asked for.
+  actors::HeroState state;
+  FakeEvents events;
+  w.hero().state = &state;
+  w.hero().events = &events;
+  EXPECT_EQ(&w.hero().hero_events(), &events);
   const size_t asked = h.sounds.tracks.size();
   h.free(hero);
   EXPECT_FALSE(w.hero().has_hero());
+  EXPECT_EQ(w.hero().hero_state(), nullptr);
+  EXPECT_EQ(&w.hero().hero_events(), &actors::quiet_events());
   EXPECT_EQ(w.hero().position(), w.start_point());
   w.step(0.01);
   EXPECT_EQ(h.sounds.tracks.size(), asked);
