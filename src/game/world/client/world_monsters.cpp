@@ -4,7 +4,10 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "game/actors/client/loot_look.h"
 #include "game/actors/client/monster_look.h"
+#include "game/data/forge.h"
+#include "game/data/items.h"
 #include "game/data/monster_kinds.h"
 #include "game/net/client.h"
 #include "game/world/client/world_hub.h"
@@ -86,6 +89,47 @@ void WorldMonsters::spawn_pass() {
   }
 }
 
+actors::LootPickup* WorldMonsters::drop(glm::vec3 at, int64_t gold, int64_t ether,
+                                        std::optional<data::ItemRecord> item) {
+  Node* hub = parent();
+  if (!hub) return nullptr;
+  auto* p = hub->add<actors::LootPickup>();
+  p->world = &loot_;
+  p->gold = gold;
+  p->ether = ether;
+  p->item = std::move(item);
+  p->set_global_position(at);
+  p->add<actors::LootLook>();
+  return p;
+}
+
+actors::LootPickup* WorldMonsters::drop_item(data::ItemRecord it, glm::vec3 pos) { return drop(pos, 0, 0, std::move(it)); }
+
+actors::LootPickup* WorldMonsters::drop_ether(glm::vec3 pos, int64_t amount) {
+  glm::vec3 off(float(rng_.randf_range(-0.7, 0.7)), 0.0f, float(rng_.randf_range(-0.7, 0.7)));
+  return drop(pos + off, 0, amount, std::nullopt);
+}
+
+actors::LootPickup* WorldMonsters::drop_rune(glm::vec3 pos, int rarity) {
+  glm::vec3 off(float(rng_.randf_range(-0.7, 0.7)), 0.0f, float(rng_.randf_range(-0.7, 0.7)));
+  return drop(pos + off, 0, 0, data::make_rune(rng_, rarity));
+}
+
+void WorldMonsters::drop_loot(glm::vec3 pos, bool night) {
+  // The hourly server events' multipliers are 1 while none runs.
+  int64_t gold = rng_.randi_range(3, 8) + (night ? 3 : 0);
+  drop(pos + glm::vec3(float(rng_.randf_range(-0.5, 0.5)), 0.0f, float(rng_.randf_range(-0.5, 0.5))), gold, 0,
+       std::nullopt);
+  const actors::HeroState* h = p_.hero.hero_state();
+  if (h && rng_.chance(night ? 0.45 : 0.35)) {
+    int ilvl = std::max(1, h->level + int(rng_.randi_range(-1, 1)));
+    glm::vec3 off(float(rng_.randf_range(-0.6, 0.6)), 0.0f, float(rng_.randf_range(-0.6, 0.6)));
+    drop_item(data::random_drop(rng_, ilvl, h->class_id, night ? 0.05 : 0.0), pos + off);
+  }
+  if (rng_.chance(night ? 0.30 : 0.20)) drop_ether(pos, rng_.randi_range(1, 2) + (night ? 1 : 0));
+  if (rng_.chance(night ? 0.06 : 0.04)) drop_rune(pos, data::roll_rarity(rng_, 0.1));
+}
+
 actors::HeroTarget* WorldMonsters::hero() {
   return dynamic_cast<actors::HeroTarget*>(p_.hero.player.get());
 }
@@ -135,6 +179,7 @@ void WorldMonsters::enemy_died(actors::Monster& m, bool reward) {
                         m.night ? " Noturno" : "", m.level, (long long)g),
              {0.9f, 0.9f, 0.85f});
     actors::gain_xp(*s, g, ev);
+    drop_loot(at, m.night);
     // Scrap from goblins.
     if (m.kind_id == "goblin" && rng_.chance(0.30)) actors::add_mat(*s, "sucata", 1, ev);
     if (m.kind_id == "bruto" && rng_.chance(0.65)) actors::add_mat(*s, "sucata", 1, ev);

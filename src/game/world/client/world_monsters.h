@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/rng.h"
+#include "game/actors/loot.h"
 #include "game/actors/monster.h"
 #include "game/services/services.h"
 #include "game/world/client/sky_clock.h"
@@ -56,6 +57,13 @@ class WorldMonsters : public Node, public actors::MonsterWorld {
   // The loop's spawning place: a pass every 0.5 s.
   void step(double delta);
 
+  // Drops: pickups under the hub. An item exactly at `pos`; ether and runes 0.7 around it.
+  actors::LootPickup* drop_item(data::ItemRecord it, glm::vec3 pos);
+  actors::LootPickup* drop_ether(glm::vec3 pos, int64_t amount);
+  actors::LootPickup* drop_rune(glm::vec3 pos, int rarity);
+  // An ordinary monster's open-world drop: gold always, and by chance an item, ether, a rune.
+  void drop_loot(glm::vec3 pos, bool night);
+
   // MonsterWorld
   actors::HeroTarget* hero() override;
   int hero_level() const override;
@@ -72,8 +80,25 @@ class WorldMonsters : public Node, public actors::MonsterWorld {
   Pcg32& rng() override { return rng_; }
 
  private:
+  // What the pickups ask of the world: the hero's state, position and events, and the sounds.
+  class LootLink : public actors::LootWorld {
+   public:
+    explicit LootLink(WorldMonsters& w) : w_(w) {}
+    actors::HeroState* hero() override { return w_.p_.hero.hero_state(); }
+    glm::vec3 hero_position() const override { return w_.p_.hero.position(); }
+    actors::HeroEvents& events() override { return w_.p_.hero.hero_events(); }
+    void play(std::string_view sound, glm::vec3 at, double db, double pitch_spread) override {
+      w_.play(sound, at, db, pitch_spread);
+    }
+
+   private:
+    WorldMonsters& w_;
+  };
+  actors::LootPickup* drop(glm::vec3 at, int64_t gold, int64_t ether, std::optional<data::ItemRecord> item);
+
   Parts p_;
   Pcg32 rng_;
+  LootLink loot_{*this};
 };
 
 }  // namespace vo::world

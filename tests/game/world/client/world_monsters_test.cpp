@@ -67,6 +67,8 @@ TEST(WorldMonsters, CastatGoblinsChaseAndStrikeTheHero) {
   for (int i = 0; i < 180 && st->hp >= hp; ++i) tree.step(1.0 / 60.0);
   EXPECT_LT(st->hp, hp);  // struck
 
+  for (size_t i = 1; i < gobs.size(); ++i) gobs[i]->vanish();  // the others leave off
+
   // A rewarded kill: experience, the kill counter, the death sound; it leaves the scene.
   int64_t xp = st->xp;
   Ref<actors::Monster> victim(gobs[0]);
@@ -76,6 +78,24 @@ TEST(WorldMonsters, CastatGoblinsChaseAndStrikeTheHero) {
   EXPECT_EQ(hub->loop().kills, 1);
   EXPECT_TRUE(st->xp > xp || st->level > 1);
   EXPECT_NE(std::find(sounds.played.begin(), sounds.played.end(), "enemy_die"), sounds.played.end());
+
+  // The kill dropped its gold where the goblin fell; the hero walks onto it and takes it.
+  std::vector<actors::LootPickup*> loot;
+  for (const auto& c : hub->children())
+    if (auto* p = dynamic_cast<actors::LootPickup*>(c.get())) loot.push_back(p);
+  ASSERT_FALSE(loot.empty());
+  actors::LootPickup* gold = loot.front();
+  EXPECT_EQ(gold->kind(), actors::LootPickup::Kind::gold);
+  EXPECT_GE(gold->gold, 3);
+  EXPECT_LE(gold->gold, 8);
+  EXPECT_NE(gold->find_child("LootLook"), nullptr);
+  int64_t purse = st->gold;
+  int64_t amount = gold->gold;
+  Ref<actors::LootPickup> taken(gold);
+  hub->place_hero(gold->global_position());
+  for (int i = 0; i < 40 && taken; ++i) tree.step(1.0 / 60.0);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(st->gold, purse + amount);
 
   // spawn_enemy: "normal" is a goblin at the hero's level; a spawn with aggro chases from afar.
   actors::Monster* far = hub->monsters()->spawn_enemy(hero + glm::vec3(30, 2, 0), false, "normal", true);
