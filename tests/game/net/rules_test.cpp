@@ -2,6 +2,8 @@
 // payloads and the network settings.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -262,6 +264,30 @@ TEST(Rules, TheAccountsStoreKeepsWhatItCannotWrite) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->get_int("nota"), 5);
   EXPECT_EQ(back->get("ana").get("chars").size(), 3u);
+
+  // The written text is the library's compact JSON, byte for byte, whatever the texts hold,
+  // and a background write gives the same file.
+  Value odd = Value::dict({{"name", Value("Zélia \"aspas\" \\ \x01\t")},
+                           {"save", Value(std::string(3000, 'Q') + "+/=")},
+                           {"level", Value(7)},
+                           {"real", Value(0.1)},
+                           {"huge", Value(1e300)},
+                           {"nan", Value(std::nan(""))},
+                           {"pos", Value(glm::vec3(1.5f, -2.0f, 3.25f))},
+                           {"flag", Value(true)},
+                           {"none", Value()},
+                           {"nest", Value::list({Value::dict(), Value::list(), Value("ç")})}});
+  store.put_character("ana", 1, odd);
+  ASSERT_TRUE(store.persist());
+  const std::string synced = files::read_text(dir / "accounts.json").value_or("");
+  Value expected = Value::dict();
+  expected["nota"] = Value(5);
+  expected["ana"] = *store.find("ana");
+  EXPECT_EQ(synced, to_json_text(expected));
+  store.write_soon();
+  store.service();
+  while (store.writing()) store.service();
+  EXPECT_EQ(files::read_text(dir / "accounts.json").value_or(""), synced);
 
   ASSERT_TRUE(files::write_atomic(dir / "not_a_folder", std::string_view("x")));
   AccountStore broken(dir / "not_a_folder" / "accounts.json");

@@ -1,5 +1,7 @@
 #include "game/net/server/accounts.h"
 
+#include <chrono>
+
 #include "core/files.h"
 #include "core/utf8.h"
 #include "core/value_json.h"
@@ -81,15 +83,80 @@ AccountStore::Snapshot AccountStore::snapshot() const {
   return doc;
 }
 
+namespace {
+
+// Compact JSON text of a value, as to_json_text writes it, appended to `out`. Texts of plain
+// printable ASCII (every encoded save and economy state) are copied as they are; anything else
+// goes through the JSON library, so the bytes are the same either way.
+void append_json(const Value& v, std::string& out) {
+  auto text = [&](const std::string& t) {
+    for (unsigned char ch : t)
+      if (ch < 0x20 || ch >= 0x7f || ch == '"' || ch == '\\') {
+        out += to_json_text(Value(t));
+        return;
+      }
+    out += '"';
+    out += t;
+    out += '"';
+  };
+  switch (v.type()) {
+    case Value::Type::Text: return text(v.as_text());
+    case Value::Type::List: {
+      out += '[';
+      bool first = true;
+      for (auto& e : v.as_list()) {
+        if (!first) out += ',';
+        first = false;
+        append_json(e, out);
+      }
+      out += ']';
+      return;
+    }
+    case Value::Type::Dict: {
+      out += '{';
+      bool first = true;
+      for (auto& [k, e] : v.as_dict()) {
+        if (!first) out += ',';
+        first = false;
+        if (k.is_text()) text(k.as_text());
+        else out += to_json_text(Value(k.is_int() ? std::to_string(k.as_int()) : k.to_text()));
+        out += ':';
+        append_json(e, out);
+      }
+      out += '}';
+      return;
+    }
+    default: out += to_json_text(v);
+  }
+}
+
+size_t text_size(const Value& v) {
+  if (v.is_text()) return v.as_text().size() + 2;
+  size_t n = 2;
+  if (v.is_list())
+    for (auto& e : v.as_list()) n += text_size(e) + 1;
+  else if (v.is_dict())
+    for (auto& [k, e] : v.as_dict()) n += k.as_text().size() + 4 + text_size(e);
+  else
+    n += 24;
+  return n;
+}
+
+}  // namespace
+
 // Runs on the writer thread: reads the snapshot only, so no reference count changes there.
 // The text is the compact JSON of one object, written entry by entry.
 std::string AccountStore::write_file(const Snapshot& doc) const {
-  std::string text = "{";
+  size_t size = 2;
+  for (auto& [key, rec] : doc) size += key.size() + 4 + text_size(rec);
+  std::string text;
+  text.reserve(size);
+  text += '{';
   for (auto& [key, rec] : doc) {
     if (text.size() > 1) text += ',';
-    text += to_json_text(Value(key));
+    append_json(Value(key), text);
     text += ':';
-    text += to_json_text(rec);
+    append_json(rec, text);
   }
   text += '}';
   std::string err;
@@ -101,7 +168,9 @@ std::optional<std::string> AccountStore::finish_write(bool wait) {
   if (!writing_.valid() || (!wait && !writing_.done())) return std::nullopt;
   std::string err;
   try {
-    err = writing_.take();
+    Written w = writing_.take();
+    err = std::move(w.error);
+    last_write_s_ = w.seconds;
   } catch (const std::exception& e) {
     err = e.what();
   }
@@ -124,7 +193,12 @@ std::optional<std::string> AccountStore::service() {
     in_flight_ = snapshot();
     in_flight_changes_ = changes_;
     const Snapshot* doc = &in_flight_;
-    writing_ = writer_->submit([this, doc] { return write_file(*doc); });
+    writing_ = writer_->submit([this, doc] {
+      const auto t0 = std::chrono::steady_clock::now();
+      Written w{write_file(*doc)};
+      w.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      return w;
+    });
   }
   return failed;
 }

@@ -55,8 +55,10 @@ class AccountStore {
   // since the last call (the store is then dirty again).
   std::optional<std::string> service();
   bool writing() const { return writing_.valid(); }
-  // Finished background writes (for tools that check the writer's pace).
+  // Finished background writes (for tools that check the writer's pace), and how long the last
+  // one took, in seconds.
   uint64_t writes_done() const { return writes_done_; }
+  double last_write_seconds() const { return last_write_s_; }
 
   size_t size() const { return accounts_.size(); }
   bool exists(const std::string& acc) const { return accounts_.count(acc) != 0; }
@@ -98,10 +100,15 @@ class AccountStore {
   // released on the owning thread.
   using Snapshot = std::vector<std::pair<std::string, Value>>;
   Snapshot in_flight_;
-  TaskHandle<std::string> writing_;
+  struct Written {
+    std::string error;  // empty on success
+    double seconds = 0.0;
+  };
+  TaskHandle<Written> writing_;
   std::unique_ptr<WorkerPool> writer_;
   uint64_t writes_done_ = 0;
   uint64_t changes_ = 0, written_ = 0, in_flight_changes_ = 0;
+  double last_write_s_ = 0.0;
 
   Snapshot snapshot() const;
   std::string write_file(const Snapshot& doc) const;

@@ -132,7 +132,8 @@ void NetServer::tick(double dt) {
     if (p.save_waiting && t - p.save_t >= opt_.save_min_interval) store_waiting_save(peer, p);
   save_cd_ -= dt;
   if (save_cd_ <= 0.0) {
-    save_cd_ = opt_.save_interval;
+    save_cd_ = std::min(opt_.save_interval,
+                        std::max(0.5, opt_.loss_window - 2.0 * accounts_.last_write_seconds()));
     if (accounts_.dirty()) accounts_.write_soon();
   }
   if (auto err = accounts_.service())

@@ -37,9 +37,11 @@ struct ServerOptions {
   int address_fail_limit = 600;    // failures per address as a whole within the window
   size_t max_fail_keys = 20000;    // names or addresses tracked at most
   int hello_limit = 120;           // login openings per address per minute (0: no limit)
-  // Accounts write countdown for frequent changes (saves, economy): with the write time it
-  // bounds what a crash can lose.
+  // Accounts write countdown for frequent changes (saves, economy), at most: shorter when the
+  // writes are long, so that a kill loses at most `loss_window` seconds of changes (the
+  // countdown, one write still running and the write that takes the change).
   double save_interval = 5.0;
+  double loss_window = 10.0;
   // Creations and deletions (accounts and characters) per connection and per address a minute.
   int change_limit_peer = 10;
   int change_limit_address = 60;
