@@ -160,10 +160,18 @@ float vo_shadow(vec3 world, vec3 n) {
   vec4 p = VO_SHADOW_MATRIX * vec4(world + n * VO_SHADOW_BIAS, 1.0);
   vec3 c = p.xyz / p.w * 0.5 + 0.5;
   if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-  float s = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      s += texture(VO_SHADOW_MAP, vec3(c.xy + vec2(x, y) * VO_SHADOW_TEXEL, c.z - 0.0004));
+  // A 3 x 3 filter of bilinear compares. Its four corner taps read every texel that the nine
+  // taps read: when they agree (all lit or all shadowed) so do the other five.
+  float z = c.z - 0.0004;
+  vec2 t = VO_SHADOW_TEXEL;
+  float corners = texture(VO_SHADOW_MAP, vec3(c.xy - t, z)) + texture(VO_SHADOW_MAP, vec3(c.xy + t, z)) +
+                  texture(VO_SHADOW_MAP, vec3(c.xy + vec2(t.x, -t.y), z)) +
+                  texture(VO_SHADOW_MAP, vec3(c.xy + vec2(-t.x, t.y), z));
+  if (corners == 0.0 || corners == 4.0) return corners * 0.25;
+  float s = corners;
+  s += texture(VO_SHADOW_MAP, vec3(c.xy, z));
+  s += texture(VO_SHADOW_MAP, vec3(c.xy + vec2(t.x, 0.0), z)) + texture(VO_SHADOW_MAP, vec3(c.xy - vec2(t.x, 0.0), z));
+  s += texture(VO_SHADOW_MAP, vec3(c.xy + vec2(0.0, t.y), z)) + texture(VO_SHADOW_MAP, vec3(c.xy - vec2(0.0, t.y), z));
   return s / 9.0;
 }
 

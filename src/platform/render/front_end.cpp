@@ -217,8 +217,12 @@ bool FrontEnd::fit_shadow(glm::vec3 light_dir, float max_distance, const View& v
                           std::initializer_list<const std::vector<DrawItem>*> seen, int map_size, ShadowFit& out,
                           FrameStats& stats) {
   out.casters.clear();
+  out.candidates.clear();
   ranges_.clear();
-  const glm::vec3 ldir = glm::normalize(light_dir);
+  glm::vec3 ldir = glm::normalize(light_dir);
+  const bool same_map = out.valid && out.map_size == map_size;
+  if (same_map && glm::dot(ldir, out.light_dir) > std::cos(glm::radians(ShadowFit::kSunStepDegrees)))
+    ldir = out.light_dir;
   const glm::vec3 up = std::abs(ldir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   // The light's view turns about the world origin only, so snapping the map to whole texels
   // keeps shadow edges still while the camera moves.
@@ -276,19 +280,29 @@ bool FrontEnd::fit_shadow(glm::vec3 light_dir, float max_distance, const View& v
       }
     }
   if (rlo.x > rhi.x || rlo.y > rhi.y || rlo.z > rhi.z) return false;
-  // A square in coarse steps, snapped to whole texels, so that shadow edges do not crawl.
-  float ext = std::max(rhi.x - rlo.x, rhi.y - rlo.y) * 0.5f + 1.0f;
-  ext = std::ceil(ext / 4.0f) * 4.0f;
-  const float texel = 2.0f * ext / float(map_size);
-  const glm::vec2 mid = glm::floor((glm::vec2(rlo) + glm::vec2(rhi)) * 0.5f / texel) * texel;
-  reach.lo = mid - ext;
-  reach.hi = mid + ext;
+  // A square in coarse steps, snapped to whole texels so that shadow edges do not crawl, with a
+  // margin so that it holds the view for a while as the camera moves and turns; the last one is
+  // kept while it holds what is seen and is not much larger than needed.
+  const float need = std::max(rhi.x - rlo.x, rhi.y - rlo.y) * 0.5f + 1.0f;
+  const bool keep = same_map && ldir == out.light_dir && out.lo.x <= rlo.x && out.lo.y <= rlo.y &&
+                    out.hi.x >= rhi.x && out.hi.y >= rhi.y && (out.hi.x - out.lo.x) * 0.5f <= need * kLooseSquare;
+  if (keep) {
+    reach.lo = out.lo;
+    reach.hi = out.hi;
+  } else {
+    const float ext = std::ceil(need * kSquareMargin / 4.0f) * 4.0f;
+    const float texel = 2.0f * ext / float(map_size);
+    const glm::vec2 mid = glm::floor((glm::vec2(rlo) + glm::vec2(rhi)) * 0.5f / texel) * texel;
+    reach.lo = mid - ext;
+    reach.hi = mid + ext;
+  }
 
   std::vector<DrawItem>& casters = out.casters;
   float zmax = rhi.z;
   for (const DrawItem& it : items) {
     const Material* m = it.material;
     if (!it.cast_shadow || (m && (!m->cast_shadow || m->transparent() || m->unshaded || m->billboard))) continue;
+    out.candidates.push_back(it);
     // Custom vertex code may move vertices a little: such casters get a margin.
     const bool moved = m && m->shader && m->shader->has_vertex();
     auto widen = [&](const Aabb& b) { return moved ? with_vertex_margin(b) : b; };
@@ -310,13 +324,17 @@ bool FrontEnd::fit_shadow(glm::vec3 light_dir, float max_distance, const View& v
   if (casters.empty()) return false;
   std::stable_sort(casters.begin(), casters.end(),
                    [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
-  // Depth precision: casters far above the receivers are not worth a coarser map.
+  // Depth precision: casters far above the receivers are not worth a coarser map. The range runs
+  // in steps of kDepthStep so that it stays put while the view moves.
   zmax = std::min(zmax, rhi.z + 500.0f);
+  out.valid = true;
+  out.map_size = map_size;
+  out.light_dir = ldir;
   out.light_view = lview;
   out.lo = reach.lo;
   out.hi = reach.hi;
-  out.z_near = -(zmax + 1.0f);
-  out.z_far = -(rlo.z - 1.0f);
+  out.z_near = -std::ceil((zmax + 1.0f) / kDepthStep) * kDepthStep;
+  out.z_far = -std::floor((rlo.z - 1.0f) / kDepthStep) * kDepthStep;
   const glm::mat4 lproj = glm::ortho(reach.lo.x, reach.hi.x, reach.lo.y, reach.hi.y, out.z_near, out.z_far);
   out.light_vp = lproj * lview;
   return true;

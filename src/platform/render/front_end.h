@@ -73,11 +73,19 @@ struct VisibleSets {
 };
 
 // The sun's shadow map for one view: its view-projection, and the casters it holds.
+// Kept from frame to frame: a fit reuses the last one's light direction while the sun has turned
+// less than kSunStep, and its square and depth range while they still hold what the view needs
+// and are not much larger, so that a map that did not change need not be drawn again.
 struct ShadowFit {
+  static constexpr float kSunStepDegrees = 0.1f;
+  bool valid = false;
+  int map_size = 0;
+  glm::vec3 light_dir{0, -1, 0};
   glm::mat4 light_view{1.0f}, light_vp{1.0f};
   glm::vec2 lo{0}, hi{0};  // the map's square across the light
   float z_near = 0, z_far = 0;  // its depth range toward the sun
   std::vector<DrawItem> casters;  // nearest the sun first
+  std::vector<DrawItem> candidates;  // every item that casts shadows, in or out of the map
 };
 
 // Draw order of each set (stable: equal keys keep the order of the scene).
@@ -95,6 +103,12 @@ class FrontEnd {
   static constexpr int kCullInstancesFrom = 2;
   // Batches of up to this many instances receive shadows instance by instance (else as a whole).
   static constexpr int kReceiverInstancesUpTo = 256;
+  // The shadow map's square: its half side is this much the half side needed when fitted anew,
+  // and is fitted anew when it grows past kLooseSquare times it. Its depth range runs in steps
+  // of kDepthStep units.
+  static constexpr float kSquareMargin = 1.25f;
+  static constexpr float kLooseSquare = 1.6f;
+  static constexpr float kDepthStep = 8.0f;
 
   // The items inside the view volume, sorted into their sets (sets cleared first); batches
   // partly inside keep only their instances inside.

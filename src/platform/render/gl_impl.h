@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct TargetGpu {
   GLuint fbo_glow[2] = {0, 0}, tex_glow[2] = {0, 0};
   glm::ivec2 glow_size{0, 0};
   bool has_picture = false;
+  bool empty_picture = false;  // the picture is fully transparent black (nothing was in view)
   ~TargetGpu();
   GLuint scene_fbo() const { return samples > 0 ? fbo_ms : fbo_hdr; }
 };
@@ -108,6 +110,7 @@ struct Renderer::Impl {
   Renderer* owner = nullptr;
   int failed_programs = 0;
   FrontEnd front;
+  int last_objects = 0;  // draw items the last target's camera kept
   // Reused from frame to frame.
   std::vector<DrawItem> items;
   VisibleSets sets;
@@ -116,6 +119,32 @@ struct Renderer::Impl {
   // Starts a pass: programs take their per-pass uniforms again at their first draw in it.
   uint64_t pass_stamp = 0;
   GLuint bound_program = 0;
+
+  // ---- pass timers (gl_timers.cpp) ----
+  // Timer queries of the last few frames, read back a few frames late so that nothing waits.
+  static constexpr int kTimerFrames = 4;
+  std::vector<std::pair<RenderPass, GLuint>> timer_queries[kTimerFrames];
+  std::vector<GLuint> free_queries;
+  int timer_slot = 0;
+  // Starts a frame's timing: the oldest frame's GPU times go into `stats`.
+  void begin_timed_frame();
+  void release_timers();
+  // Times one pass while alive (nothing when the owner's pass_timers is off); `gpu` also wraps
+  // it in a GPU timer query.
+  class TimedPass {
+   public:
+    TimedPass(Impl& impl, RenderPass pass, bool gpu = true);
+    ~TimedPass();
+    TimedPass(const TimedPass&) = delete;
+    TimedPass& operator=(const TimedPass&) = delete;
+
+   private:
+    Impl& impl_;
+    RenderPass pass_;
+    bool on_;
+    GLuint query_ = 0;
+    int64_t t0_ = 0;
+  };
 
   // ---- programs (gl_programs.cpp) ----
   const std::string& engine_source(const std::string& name);
@@ -150,8 +179,32 @@ struct Renderer::Impl {
                  const glm::mat4& light_vp);
 
   // ---- passes ----
-  // The sun's depth map of the fitted casters (pass_shadow.cpp).
-  void shadow_pass(const ShadowFit& fit, const View& v, const LightSetup& ls, int size);
+  // The sun's depth map of the fitted casters, kept while it holds what the view needs; the
+  // candidates are every item that may cast (pass_shadow.cpp).
+  void shadow_pass(const ShadowFit& fit, const std::vector<DrawItem>& candidates, const View& v,
+                   const LightSetup& ls, int size);
+  // What the shadow map holds: its light view-projection and, by caster key, what was drawn.
+  struct ShadowCache {
+    bool valid = false;
+    int size = 0;
+    GLuint tex = 0;
+    glm::mat4 light_vp{1.0f};
+    struct Drawn {
+      bool all_instances = true, all_ranges = true;
+      std::vector<int> instances;
+      std::vector<MeshRun> ranges;
+    };
+    std::unordered_map<uint64_t, Drawn> drawn;
+  };
+  ShadowCache shadow_cache;
+  std::unordered_set<uint64_t> scratch_keys;
+  std::vector<MeshRun> need_ranges;
+  // A caster's identity and everything about it that the shadow pass draws (mesh, transform,
+  // instances, material values its shadow program reads); `animated` is set when that program
+  // reads the time.
+  uint64_t caster_key(const DrawItem& d, bool& animated);
+  bool shadow_map_current(const ShadowFit& fit, const std::vector<DrawItem>& candidates, int size);
+  void remember_shadow_map(const ShadowFit& fit, int size);
   // Opaque items front to back, then the sky behind them (pass_world.cpp).
   void world_pass(std::vector<DrawItem>& opaque, const View& v, const LightSetup& ls, const Environment& env,
                   const SceneData& sd, const Camera3D& cam, bool sky);

@@ -304,6 +304,7 @@ void Renderer::Impl::ensure_glow(TargetGpu& g) {
 
 void Renderer::Impl::ensure_shadow(int size) {
   if (shadow_tex && shadow_tex_size == size) return;
+  shadow_cache.valid = false;
   if (shadow_tex) glDeleteTextures(1, &shadow_tex);
   if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
   shadow_tex =

@@ -200,6 +200,12 @@ class RenderTarget : public Node {
   TextureRef texture();
 
   Signal<> frame_rendered;
+  // What the last render of this target drew: draw items kept by culling, and draw calls.
+  struct Drawn {
+    int objects = 0;
+    int draw_calls = 0;
+  };
+  Drawn last_drawn;
 
   // Renderer side.
   std::shared_ptr<void> gpu;

@@ -13,6 +13,8 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
     if (RenderTarget* src = pic->source.get()) {
       auto* g = static_cast<TargetGpu*>(src->gpu.get());
       if (!g || !g->has_picture) continue;
+      // Blending a fully transparent picture as it is changes nothing.
+      if (g->empty_picture && pic->blend && !pic->shader && pic->modulate == glm::vec4(1)) continue;
       tex = g->tex_out;
       src_size = g->size;
     } else if (pic->texture) {
@@ -48,6 +50,7 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
       glDisable(GL_BLEND);
     }
     draw_fullscreen();
+    stats->window_pictures++;
   }
 }
 

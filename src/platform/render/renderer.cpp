@@ -1,6 +1,7 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/log.h"
 #include "platform/render/gl_impl.h"
@@ -18,6 +19,7 @@ std::vector<Renderer*>& live_renderers() {
 void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
   TargetGpu* g = nullptr;
   ensure_target(t, g);
+  std::optional<TimedPass> culling(std::in_place, *this, RenderPass::Culling, false);
   // The world: the target's own subtree, or the tree's shared 3D world.
   SceneData sd;
   Node* root = t.own_world ? static_cast<Node*>(&t) : (tree ? tree->root() : t.parent());
@@ -32,16 +34,22 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
                                                      : &kDefaultEnv;
 
   const glm::ivec2 size = g->size;
-  glViewport(0, 0, size.x, size.y);
-  glBindFramebuffer(GL_FRAMEBUFFER, g->scene_fbo());
   glm::vec4 clear = lin(env->clear_color);
   if (t.transparent_bg)
     clear.a = 0.0f;
   else
     clear.a = env->background == Background::Sky ? 1.0f : clear.a;
-  glClearColor(clear.r, clear.g, clear.b, clear.a);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  auto clear_scene = [&] {
+    glViewport(0, 0, size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, g->scene_fbo());
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  };
+  // A transparent target with nothing in view over a black clear finishes as a fully transparent
+  // picture (tone mapping keeps black black): its picture is cleared once, with no pass drawn.
+  const bool may_skip = t.transparent_bg && clear == glm::vec4(0) && !env->adjust_enabled;
+  last_objects = 0;
 
   const bool ssao_on = cam && env->ssao_enabled && env->ssao_intensity > 0.0f;
   glm::mat4 cam_proj(1.0f);
@@ -84,14 +92,31 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
 
     // The sun's shadow map covers what the camera sees of the shadow receivers up to the light's
     // shadow distance, and holds the casters between them and the sun.
-    if (shadow_sun) {
-      if (front.fit_shadow(shadow_sun->direction(), shadow_sun->shadow_max_distance, v, items,
-                           {&sets.opaque, &sets.blended, &sets.screen}, shadow_size, shadow_fit, *stats)) {
-        ls.shadow_matrix = shadow_fit.light_vp;
-        shadow_pass(shadow_fit, v, ls, shadow_size);
-      } else {
-        ls.shadow_light = -1;
+    const bool fitted = shadow_sun && front.fit_shadow(shadow_sun->direction(), shadow_sun->shadow_max_distance, v,
+                                                       items, {&sets.opaque, &sets.blended, &sets.screen},
+                                                       shadow_size, shadow_fit, *stats);
+    last_objects = int(sets.opaque.size() + sets.screen.size() + sets.blended.size());
+    culling.reset();
+    if (may_skip && last_objects == 0) {
+      if (!g->empty_picture) {
+        glBindFramebuffer(GL_FRAMEBUFFER, g->fbo_out);
+        glViewport(0, 0, size.x, size.y);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
       }
+      g->empty_picture = true;
+      g->has_picture = true;
+      if (TextureRef tex = t.texture()) tex->set_external(g->tex_out, g->size);
+      return;
+    }
+    clear_scene();
+    if (fitted) {
+      ls.shadow_matrix = shadow_fit.light_vp;
+      TimedPass timed(*this, RenderPass::Shadow);
+      shadow_pass(shadow_fit, shadow_fit.candidates, v, ls, shadow_size);
+    } else {
+      ls.shadow_light = -1;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, g->scene_fbo());
     glViewport(0, 0, size.x, size.y);
@@ -99,11 +124,19 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
     glBindTexture(GL_TEXTURE_2D, ls.shadow_light >= 0 ? shadow_tex : dummy_shadow_tex);
     glActiveTexture(GL_TEXTURE0);
 
-    world_pass(sets.opaque, v, ls, *env, sd, *cam, env->background == Background::Sky && !t.transparent_bg);
+    {
+      TimedPass timed(*this, RenderPass::Opaque);
+      world_pass(sets.opaque, v, ls, *env, sd, *cam, env->background == Background::Sky && !t.transparent_bg);
+    }
+    TimedPass timed(*this, RenderPass::Transparent);
     outline_pass(sets.screen, *g, v, ls);
     label_pass(sets.blended, v, ls);
   }
+  culling.reset();
+  if (!cam) clear_scene();
+  g->empty_picture = false;
 
+  TimedPass timed(*this, RenderPass::Post);
   post_pass(t, *g, *env, ssao_on, cam_proj);
   glActiveTexture(GL_TEXTURE0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -140,6 +173,7 @@ Renderer::~Renderer() {
   std::erase(live_renderers(), this);
   if (!impl_) return;
   for (auto& h : take_released_gpu()) delete_handle(h);
+  impl_->release_timers();
   for (auto& [k, p] : impl_->programs)
     if (p->id) glDeleteProgram(p->id);
   glDeleteVertexArrays(1, &impl_->empty_vao);
@@ -198,7 +232,9 @@ void Renderer::render_target(RenderTarget& target) {
   window_->make_current();
   if (!in_frame_) stats_ = FrameStats();
   impl_->stats = &stats_;
+  const int draws_before = stats_.draw_calls;
   impl_->render(target, target.tree() ? target.tree() : tree_, shadow_size_);
+  target.last_drawn = {impl_->last_objects, stats_.draw_calls - draws_before};
   stats_.targets++;
   target.mark_rendered();
   target.frame_rendered.emit();
@@ -215,6 +251,8 @@ void Renderer::draw_frame(SceneTree& tree) {
     window_->make_current();
     for (auto& h : take_released_gpu()) delete_handle(h);
     impl_->time = tree.real_time();
+    impl_->stats = &stats_;
+    impl_->begin_timed_frame();
   }
   // Weak handles: a target's frame signal may free other targets.
   std::vector<Ref<RenderTarget>> refs(targets.begin(), targets.end());
@@ -232,9 +270,15 @@ void Renderer::draw_frame(SceneTree& tree) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    impl_->picture_pass(pics, ws, tree.real_time());
+    {
+      Impl::TimedPass timed(*impl_, RenderPass::Post);
+      impl_->picture_pass(pics, ws, tree.real_time());
+    }
     glDisable(GL_BLEND);
-    if (overlay) overlay(ws);
+    if (overlay) {
+      Impl::TimedPass timed(*impl_, RenderPass::Overlay2D);
+      overlay(ws);
+    }
     glActiveTexture(GL_TEXTURE0);
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
       if (gl_errors_++ < 8) log::printf("erro de OpenGL 0x%04x no quadro %llu", e, (unsigned long long)frame_);

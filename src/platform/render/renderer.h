@@ -21,6 +21,14 @@
 
 namespace vo::render {
 
+// The passes of a frame that the renderer times when asked (Renderer::pass_timers): the front
+// end's culling and shadow fit, the shadow map, the opaque world and sky, the outline and blended
+// items (transparent surfaces, water, labels), post-processing with the window's pictures (the
+// upscale), and the 2D layer.
+enum class RenderPass { Culling, Shadow, Opaque, Transparent, Post, Overlay2D };
+inline constexpr int kRenderPasses = 6;
+const char* render_pass_name(RenderPass p);
+
 struct FrameStats {
   int draw_calls = 0;
   int64_t triangles = 0;
@@ -30,6 +38,16 @@ struct FrameStats {
   // Instances of multi-instance meshes left out of a pass by culling (camera and shadow passes).
   int64_t instances_culled = 0;
   int64_t shadow_instances_culled = 0;
+  // Shadow maps drawn anew, and kept from an earlier frame because nothing in them changed.
+  int shadow_maps_drawn = 0;
+  int shadow_maps_kept = 0;
+  // The window's own pass: the full-window pictures drawn.
+  int window_pictures = 0;
+  // With pass timers on: CPU milliseconds of each pass this frame, and GPU milliseconds of each
+  // from the newest frame whose timer queries have come back (all 0 where the driver has none).
+  double cpu_ms[kRenderPasses] = {};
+  double gpu_ms[kRenderPasses] = {};
+  bool gpu_timed = false;
 };
 
 class Renderer {
@@ -60,6 +78,9 @@ class Renderer {
   // Shadow map size in pixels for directional shadows (0 turns them off everywhere).
   void set_shadow_map_size(int size) { shadow_size_ = size < 0 ? 0 : size; }
   int shadow_map_size() const { return shadow_size_; }
+  // Times each pass of a frame on the CPU, and on the GPU through timer queries where the driver
+  // offers them (FrameStats::cpu_ms, gpu_ms).
+  bool pass_timers = false;
   // Point lights applied to one draw (nearest first).
   int max_point_lights_per_draw = 8;
   int max_msaa() const;

@@ -1,6 +1,8 @@
 // Render nodes on a real off-screen context: multi-instance visible counts, a target rendered on
 // request and read back (transparent, own world), labels on their own layer, particles; and the
 // null renderer, where the same nodes run without any graphics.
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
@@ -446,6 +448,21 @@ TEST(RenderNodes, TransparentTargetOverAnotherPicture) {
   r.draw_frame(st.tree);
   c = r.read_window().pixel(320, 180);
   EXPECT_EQ(c, glm::u8vec4(255, 255, 255, 255));
+  // Nothing in view: a fully transparent picture, the window shows what is under it; the quad
+  // back in view draws again.
+  over->modulate.a = 1.0f;
+  quad->hide();
+  r.draw_frame(st.tree);
+  EXPECT_EQ(r.read_window().pixel(320, 180), glm::u8vec4(255, 255, 255, 255));
+  EXPECT_EQ(st.target->last_drawn.objects, 0);
+  const Image empty = r.read_back(*st.target);
+  ASSERT_FALSE(empty.empty());
+  EXPECT_TRUE(std::all_of(empty.rgba.begin(), empty.rgba.end(), [](uint8_t v) { return v == 0; }));
+  quad->show();
+  r.draw_frame(st.tree);
+  c = r.read_window().pixel(320, 180);
+  EXPECT_NEAR(int(c.g), 128, 4);
+  EXPECT_EQ(st.target->last_drawn.objects, 1);
 }
 
 }  // namespace

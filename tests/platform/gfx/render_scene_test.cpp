@@ -2,6 +2,8 @@
 // window through a picture shader, saves the window as PNG and checks pixels for each feature.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -334,6 +336,68 @@ TEST(RenderScene, OcclusionAndGlowOptions) {
   const glm::ivec2 near_hot = s.at({5.0f, 0, 0.4f});
   EXPECT_GT(lum(glow.pixel(near_hot.x, near_hot.y)), lum(plain.pixel(near_hot.x, near_hot.y)) + 8.0f);
   EXPECT_NEAR(lum(glow.pixel(open.x, open.y)), lum(plain.pixel(open.x, open.y)), 6.0f);
+}
+
+}  // namespace
+}  // namespace vo::render
+
+namespace vo::render {
+namespace {
+
+// The sun's map is drawn again only when what it holds would change: the same view, a small
+// camera move and a sun turned by a hair keep it (with the same shadows); a moved caster, a
+// caster that goes, a sun turned further and a new map size draw it anew.
+TEST(RenderScene, ShadowMapRedrawnOnlyWhenItChanges) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Scene s;
+  auto frame = [&] {
+    r.render_target(*s.target);
+    return r.stats();
+  };
+  auto shadow_depth = [&] {
+    const Image pic = r.read_back(*s.target);
+    const glm::ivec2 shadowed = s.at({4.5f, 0, 0}), lit = s.at({-5.5f, 0, 6.0f});
+    return lum(pic.pixel(lit.x, lit.y)) - lum(pic.pixel(shadowed.x, shadowed.y));
+  };
+  ASSERT_EQ(frame().shadow_maps_drawn, 1);
+  const Image first = r.read_back(*s.target);
+  Node3D* pillar = s.tree.root()->find_child_as<MeshInstance3D>("Pillar");
+  const glm::vec3 sun_dir = s.sun->direction();
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool redrawn;
+  } steps[] = {
+      {"nothing", [] {}, false},
+      {"camera moved a little", [&] { s.cam->set_position(s.cam->position() + glm::vec3(0.4f, 0, 0)); }, false},
+      {"sun turned by a hair", [&] { s.sun->look_at(s.sun->global_position() + sun_dir + glm::vec3(0, 0, 0.0005f)); },
+       false},
+      {"pillar moved", [&] { pillar->set_position({0, 4, 1}); }, true},
+      {"same again", [] {}, false},
+      {"pillar hidden", [&] { pillar->hide(); }, true},
+      {"pillar back", [&] {
+         pillar->set_position({0, 4, 0});
+         pillar->show();
+       },
+       true},
+      {"sun turned", [&] { s.sun->look_at(s.sun->global_position() + glm::vec3(1, -1.2f, 0.1f)); }, true},
+      {"map size", [&] { r.set_shadow_map_size(1024); }, true},
+  };
+  for (const Step& st : steps) {
+    st.change();
+    const FrameStats f = frame();
+    EXPECT_EQ(f.shadow_maps_drawn, st.redrawn ? 1 : 0) << st.what;
+    EXPECT_EQ(f.shadow_maps_kept, st.redrawn ? 0 : 1) << st.what;
+    EXPECT_EQ(f.shadow_draws > 0, st.redrawn) << st.what;
+    if (std::string(st.what) == "nothing") {
+      const Image again = r.read_back(*s.target);
+      EXPECT_TRUE(again.rgba == first.rgba) << "a kept map gives the same picture";
+    }
+    if (pillar->visible()) EXPECT_GT(shadow_depth(), 25.0f) << st.what;
+  }
+  r.set_shadow_map_size(2048);
+  EXPECT_EQ(r.gl_errors(), 0);
 }
 
 }  // namespace

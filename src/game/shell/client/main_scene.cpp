@@ -356,13 +356,18 @@ void MainScene::draw_overlay(glm::ivec2 window_size) {
   canvas_->begin(window_size);
   // The widget layers (the HUD) over the world pictures, then the shell's own items on top.
   const float scale = window_ ? window_->ui_scale : 1.0f;
+  overlay_items_ = 0;
   for (ui::Layer* l : ui_layers()) {
     l->set_view(window_size, scale);
     l->draw(*canvas_);
+    ++overlay_items_;
   }
   for (const auto& c : children())
-    if (auto* item = dynamic_cast<OverlayItem*>(c.get()); item && item->visible && !item->is_queued_for_deletion())
+    if (auto* item = dynamic_cast<OverlayItem*>(c.get()); item && item->visible && !item->is_queued_for_deletion()) {
       item->draw(*canvas_);
+      ++overlay_items_;
+    }
+  overlay_draws_ = int(canvas_->batch_count());
   canvas_->flush(renderer_);
 }
 
@@ -379,26 +384,21 @@ void MainScene::diagnostics() {
   const int fps = int(perf_frames_ / perf_t_ + 0.5);
   perf_t_ = 0.0;
   perf_frames_ = 0;
-  int nodes = 0, objs = 0, labels = 0, pictures = 0;
+  int nodes = 0, objs = 0;
   walk(this, [&](const Node* n) {
     ++nodes;
-    if (!shown(n)) {
-      if (auto* p = dynamic_cast<const render::ScreenPicture*>(n); p && p->visible) ++pictures;
-      return;
-    }
-    if (dynamic_cast<const render::Label3D*>(n))
-      ++labels;
-    else
-      ++objs;
+    if (shown(n)) ++objs;
   });
   const render::FrameStats st = renderer_ ? renderer_->stats() : render::FrameStats{};
   log::printf("PERF fps=%d mem=%.0fMB vram=%.0fMB draws=%d objs=%d nos=%d prims=%dk", fps,
-              double(resident_bytes()) / 1048576.0, 0.0, st.draw_calls, objs + labels, nodes,
+              double(resident_bytes()) / 1048576.0, 0.0, st.draw_calls, objs, nodes,
               int(st.triangles / 1000));
-  // The renderer counts draws for the whole frame: the world target gets them, the label target
-  // and the window one per label and picture.
-  log::printf("VIEWPORTS mundo: obj=%d draw=%d nomes: obj=%d draw=%d tela: obj=%d draw=%d", objs,
-              st.draw_calls, labels, labels, pictures, pictures);
+  // Each target's own last render, and the window's pictures and 2D layer.
+  const render::RenderTarget::Drawn none, w = viewport_ ? viewport_->last_drawn : none,
+                                          l = label_vp_ ? label_vp_->last_drawn : none;
+  log::printf("VIEWPORTS mundo: obj=%d draw=%d nomes: obj=%d draw=%d tela: obj=%d draw=%d", w.objects,
+              w.draw_calls, l.objects, l.draw_calls, st.window_pictures + overlay_items_,
+              st.window_pictures + overlay_draws_);
   if (cli_.text("perf") != "tipos") return;
   std::map<std::string, int> kinds, meshes, lights;
   for (const auto& part : world_.root->children()) {

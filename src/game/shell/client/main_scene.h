@@ -155,6 +155,7 @@ class MainScene : public Node {
   uint64_t size_serial_ = 0;
   std::unique_ptr<render::Canvas2D> canvas_;
   FpsLabel* fps_lbl_ = nullptr;
+  int overlay_items_ = 0, overlay_draws_ = 0;  // what the last 2D layer drew
   double fps_t_ = 0.0;
   int fps_frames_ = 0;
   double last_real_ = -1.0;

@@ -3,8 +3,12 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/config.h"
 #include "core/files.h"
@@ -65,9 +69,10 @@ class MainSceneGl : public TempDirTest {
     tree_.reset();
     TempDirTest::TearDown();
   }
-  MainScene* start(FakeWorld& w) {
+  MainScene* start(FakeWorld& w, std::vector<std::pair<std::string, std::string>> options = {}) {
     CommandLine cli;
     cli.set("class", "guardiao");
+    for (const auto& [k, v] : options) cli.set(k, v);
     auto scene = std::make_unique<MainScene>(cli, Gl::get().window.get(), Gl::get().renderer.get(),
                                              ShellServices{&settings_, nullptr, nullptr, input_});
     scene->set_world_builder([&w](Node* parent, const world::StartValues&) { return w.build(parent); });
@@ -247,6 +252,37 @@ TEST_F(MainSceneGl, ShellInputZoomsAndSwitchesTheLayout) {
   EXPECT_TRUE(tree_->quit_requested());
   tree_.reset();
   set_client_input(nullptr);
+}
+
+// `perf` reports every 4 s of frame time: the frames per second, the frame's draws, and each
+// target's own objects and draws; `framelog` names every frame slower than 50 ms.
+TEST_F(MainSceneGl, PerfAndFramelogReports) {
+  ASSERT_TRUE(Gl::get().ok()) << "no OpenGL 3.3 window";
+  FakeWorld w;
+  MainScene* m = start(w, {{"perf", "1"}, {"framelog", "1"}});
+  auto* box = w.grass->parent()->add<render::MeshInstance3D>(
+      render::Mesh::from_data(render::mesh_box({2, 2, 2})), render::make_lit({1, 1, 1, 1}), "Box");
+  box->set_position({3, 20, -10});  // straight ahead of the camera
+  ASSERT_TRUE(m->world_started());
+  ::testing::internal::CaptureStdout();
+  frames(4.15);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("FRAME lento 100 ms"), std::string::npos) << out;
+  const size_t perf = out.find("PERF fps=10 mem=");
+  ASSERT_NE(perf, std::string::npos) << out;
+  EXPECT_EQ(out.find("PERF", perf + 1), std::string::npos) << "one report in 4 s";
+  int wo = -1, wd = -1, lo = -1, ld = -1, to = -1, td = -1;
+  const size_t vp = out.find("VIEWPORTS ");
+  ASSERT_NE(vp, std::string::npos) << out;
+  ASSERT_EQ(std::sscanf(out.c_str() + vp, "VIEWPORTS mundo: obj=%d draw=%d nomes: obj=%d draw=%d tela: obj=%d draw=%d",
+                        &wo, &wd, &lo, &ld, &to, &td),
+            6)
+      << out.substr(vp, 120);
+  EXPECT_GE(wo, 1);     // the box
+  EXPECT_GT(wd, wo);    // and the finishing pass
+  EXPECT_EQ(lo, 0);     // no label in view
+  EXPECT_GE(to, 1);     // the world's picture over the window
+  EXPECT_GE(td, to);
 }
 
 TEST_F(MainSceneGl, AlertShowsAModalBoxUntilConfirmed) {

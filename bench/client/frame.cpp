@@ -1,0 +1,162 @@
+// Frame time of the real client: the main scene and the world hub started as `--class=guardiao`
+// starts them (default options, seed and start position) in an off-screen 1280 x 720 window,
+// through the loading gate, then a fixed path: standing, the camera turning a full circle, and
+// walking across a chunk border so that streaming and meshing run during the frames timed.
+// Variants: shadows at the default quality, shadows off, the low shadow quality. Reports frame
+// p50/p95/p99/max, the tree step's CPU time (the hub's step and the shell's), draw calls,
+// triangles and shadow casters per frame, the process's peak memory, and per-pass CPU and GPU
+// times from a second pass over the standing frames with the renderer's pass timers on.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/files.h"
+#include "core/log.h"
+#include "game/shell/client/main_scene.h"
+#include "game/shell/settings.h"
+#include "game/world/client/world_hub.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+
+namespace {
+
+using namespace vo;
+
+double thread_cpu_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double pct(std::vector<double> v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
+}
+
+world::WorldHub* find_hub(Node* n) {
+  if (auto* h = dynamic_cast<world::WorldHub*>(n)) return h;
+  for (auto& c : n->children())
+    if (auto* h = find_hub(c.get())) return h;
+  return nullptr;
+}
+
+// Shadow options by variant: the default ("Altas"), off, the low quality ("Médias").
+constexpr int kShadowIndex[3] = {2, 0, 1};
+const char* const kVariantName[3] = {"shadows_default", "shadows_off", "shadows_low"};
+
+void BM_ClientFrame(benchmark::State& state) {
+  log::set_quiet(true);
+  const int variant = int(state.range(0));
+  // A fresh options store: the defaults a new player gets.
+  const auto dir = std::filesystem::temp_directory_path() / ("volmir_bench_frame_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  files::set_data_dir(dir);
+  auto window = render::Window::open(render::WindowOptions::offscreen(1280, 720));
+  if (window->is_null()) {
+    state.SkipWithError("no OpenGL 3.3 window");
+    return;
+  }
+  render::Renderer renderer(window.get());
+  SceneTree tree;
+  shell::CommandLine cli;
+  cli.set("class", "guardiao");
+  shell::Settings settings(shell::DeviceInfo::detect());
+  auto* main = static_cast<shell::MainScene*>(tree.set_scene(
+      std::make_unique<shell::MainScene>(cli, window.get(), &renderer, shell::ShellServices{&settings})));
+  settings.set_index("shadows", kShadowIndex[variant]);
+  main->apply_settings();
+  world::WorldHub* hub = main->viewport() ? find_hub(main->viewport()) : nullptr;
+  if (!hub) {
+    state.SkipWithError("no world hub");
+    return;
+  }
+  const double dt = 1.0 / 60.0;
+  auto frame = [&] {
+    tree.step(dt);
+    renderer.draw_frame(tree);
+    main->after_draw();
+    window->swap();
+  };
+  // The loading gate: the 3 x 3 chunks around the start point, then a few frames of warm-up.
+  for (int i = 0; i < 3000 && hub->loaded_chunks() < 9; ++i) frame();
+  for (int i = 0; i < 30; ++i) frame();
+
+  std::vector<double> ms, step_ms;
+  double draws = 0, tris = 0, casters = 0, maps_drawn = 0;
+  int frames = 0;
+  const glm::vec3 start = hub->hero().position();
+  auto timed = [&](auto&& move) {
+    move();
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = thread_cpu_ms();
+    tree.step(dt);
+    step_ms.push_back(thread_cpu_ms() - c0);
+    renderer.draw_frame(tree);
+    main->after_draw();
+    window->swap();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    const render::FrameStats& st = renderer.stats();
+    draws += st.draw_calls;
+    tris += double(st.triangles);
+    casters += st.shadow_draws;
+    maps_drawn += st.shadow_maps_drawn;
+    ++frames;
+  };
+  for (auto _ : state) {
+    // Standing: one second.
+    for (int i = 0; i < 60; ++i) timed([] {});
+    // A full turn of the camera in three seconds.
+    for (int i = 0; i < 180; ++i) timed([&] { hub->rig().cam_yaw_target += 360.0 / 180.0; });
+    // Walking east at 6 units a second for six seconds: across the border of the start chunk.
+    for (int i = 0; i < 360; ++i)
+      timed([&] { hub->place_hero(start + glm::vec3(6.0f * float(dt) * float(i + 1), 0.0f, 0.0f)); });
+  }
+  state.counters["p50_ms"] = pct(ms, 0.50);
+  state.counters["p95_ms"] = pct(ms, 0.95);
+  state.counters["p99_ms"] = pct(ms, 0.99);
+  state.counters["max_ms"] = pct(ms, 1.0);
+  state.counters["step_cpu_ms"] = pct(step_ms, 0.50);
+  state.counters["step_cpu_max_ms"] = pct(step_ms, 1.0);
+  state.counters["draws"] = draws / frames;
+  state.counters["tris"] = tris / frames;
+  state.counters["shadow_casters"] = casters / frames;
+  state.counters["shadow_redraws"] = maps_drawn / frames;
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  state.counters["peak_mb"] = double(ru.ru_maxrss) / 1024.0;
+
+  // Where the time goes: the standing frames again, with the pass timers on.
+  renderer.pass_timers = true;
+  double cpu[render::kRenderPasses] = {}, gpu[render::kRenderPasses] = {};
+  int gpu_frames = 0;
+  for (int i = 0; i < 60; ++i) {
+    frame();
+    const render::FrameStats& st = renderer.stats();
+    for (int p = 0; p < render::kRenderPasses; ++p) cpu[p] += st.cpu_ms[p] / 60.0;
+    if (st.gpu_timed) {
+      ++gpu_frames;
+      for (int p = 0; p < render::kRenderPasses; ++p) gpu[p] += st.gpu_ms[p];
+    }
+  }
+  renderer.pass_timers = false;
+  for (int p = 0; p < render::kRenderPasses; ++p) {
+    const std::string name = render::render_pass_name(render::RenderPass(p));
+    state.counters["cpu_" + name + "_ms"] = cpu[p];
+    if (gpu_frames) state.counters["gpu_" + name + "_ms"] = gpu[p] / gpu_frames;
+  }
+  state.SetLabel(kVariantName[variant]);
+  tree.set_scene(nullptr);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ClientFrame)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
