@@ -22,6 +22,7 @@ struct StartValues {
   double day_length = 2880.0;  // seconds
   double cam_size = 15.0;
   std::string start_mode;
+  std::string hud_mode = "pc";  // the HUD's layout: "pc" or "mobile"
   int test_deep = 0, test_floor = 0;
   bool showcase_side = false;
   std::optional<int> level;

@@ -24,6 +24,12 @@ void Canvas2D::begin(glm::ivec2 size) {
   batches_.clear();
   clips_.clear();
   xf_ = glm::mat3(1.0f);
+  set_solid(nullptr);
+}
+
+void Canvas2D::set_solid(const TextureRef& tex, glm::vec2 uv) {
+  solid_ = tex;
+  solid_uv_ = tex ? uv : glm::vec2(0.0f);
 }
 
 glm::vec2 Canvas2D::xform(glm::vec2 p) const { return glm::vec2(xf_ * glm::vec3(p, 1.0f)); }
@@ -43,8 +49,8 @@ void Canvas2D::push(const Vertex* v, size_t n, Texture* tex) {
 }
 
 void Canvas2D::triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec4 color) {
-  const Vertex v[3] = {{a, {0, 0}, color}, {b, {0, 0}, color}, {c, {0, 0}, color}};
-  push(v, 3, white_.get());
+  const Vertex v[3] = {{a, solid_uv_, color}, {b, solid_uv_, color}, {c, solid_uv_, color}};
+  push(v, 3, solid_tex());
 }
 
 void Canvas2D::rect(glm::vec2 p, glm::vec2 s, glm::vec4 color) {
@@ -102,9 +108,9 @@ void Canvas2D::polygon(const std::vector<glm::vec2>& pts, glm::vec4 color) {
 
 void Canvas2D::quad(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, glm::vec4 ca, glm::vec4 cb,
                     glm::vec4 cc, glm::vec4 cd) {
-  const Vertex v[6] = {{a, {0, 0}, ca}, {b, {0, 0}, cb}, {c, {0, 0}, cc},
-                       {a, {0, 0}, ca}, {c, {0, 0}, cc}, {d, {0, 0}, cd}};
-  push(v, 6, white_.get());
+  const glm::vec2 u = solid_uv_;
+  const Vertex v[6] = {{a, u, ca}, {b, u, cb}, {c, u, cc}, {a, u, ca}, {c, u, cc}, {d, u, cd}};
+  push(v, 6, solid_tex());
 }
 
 void Canvas2D::line(glm::vec2 a, glm::vec2 b, glm::vec4 color, float w) {

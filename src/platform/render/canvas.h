@@ -61,6 +61,10 @@ class Canvas2D {
   void push_clip(glm::vec2 pos, glm::vec2 size);
   void pop_clip();
   void set_transform(const glm::mat3& m) { xf_ = m; }
+  // Where the untextured shapes sample their colour: an opaque white texel of `tex` at `uv`
+  // (null: the canvas's own white picture). Text and shapes that share one texture draw in one
+  // batch. `begin` resets it.
+  void set_solid(const TextureRef& tex, glm::vec2 uv = {0, 0});
   // Lines, polylines, arcs and circles get a one-pixel fading fringe.
   bool antialias = true;
   const glm::mat3& transform() const { return xf_; }
@@ -93,7 +97,10 @@ class Canvas2D {
   std::vector<glm::ivec4> clips_;
   std::vector<Vertex> verts_;
   std::vector<Batch> batches_;
+  Texture* solid_tex() const { return solid_ ? solid_.get() : white_.get(); }
   TextureRef white_;
+  TextureRef solid_;
+  glm::vec2 solid_uv_{0.0f};
   struct TextEntry {
     TextureRef tex;
     std::list<std::string>::iterator lru;

@@ -46,7 +46,11 @@ void Layer::update_widgets(double dt) {
 void Layer::draw(render::Canvas2D& canvas) {
   if (!visible || !root_) return;
   Painter p(canvas, *atlas_, scale_);
+  // Shapes sample the atlas's white corner texel, so shapes and text share one batch.
+  const render::TextureRef& tex = atlas_->texture();
+  canvas.set_solid(tex, atlas_->solid_uv());
   draw_tree(*root_, p);
+  canvas.set_solid(nullptr);
 }
 
 void Layer::forget(Widget* w) {
@@ -142,8 +146,11 @@ void Layer::set_hover(Widget* w, const UiEvent& from) {
 }
 
 bool Layer::route(UiEvent& e) {
+  e.consumed = false;
   if (!visible || !root_) return false;
   Widget* modal_w = modal();
+  if (!e.is_touch() && (e.type == UiEvent::PointerMove || e.type == UiEvent::PointerDown || e.type == UiEvent::PointerUp))
+    pointer_ = e.pos;
   switch (e.type) {
     case UiEvent::PointerMove: {
       Widget* target = hit(e.pos);

@@ -46,6 +46,8 @@ class Layer : public Node {
   // The topmost widget under a point that does not ignore the pointer, or null.
   Widget* hit(glm::vec2 point);
   Widget* hovered() const { return hover_; }
+  // The mouse's last position in the layer's units.
+  glm::vec2 pointer() const { return pointer_; }
   Widget* focus() const { return focus_; }
   void set_focus(Widget* w);
   // A shown modal widget takes every pointer and key event; the last pushed is on top.
@@ -71,6 +73,7 @@ class Layer : public Node {
   float scale_ = 1.0f;
   glm::vec2 size_{1280, 720};
   glm::ivec2 window_{1280, 720};
+  glm::vec2 pointer_{-1.0e9f};
   Widget* hover_ = nullptr;
   Widget* focus_ = nullptr;
   std::unordered_map<int, Widget*> capture_;  // pointer -> widget pressed on

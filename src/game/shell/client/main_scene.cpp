@@ -1,8 +1,10 @@
 #include "game/shell/client/main_scene.h"
 
+#include <cstdio>
 #include <cxxabi.h>
 #include <sys/utsname.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <typeinfo>
@@ -24,6 +26,7 @@
 #include "game/shell/settings.h"
 #include "game/shell/sfx.h"
 #include "game/shell/shell_input.h"
+#include "game/world/client/hud.h"
 #include "game/world/client/world_hub.h"
 #include "platform/input/input.h"
 #include "platform/render/text.h"
@@ -78,6 +81,24 @@ WorldHandle hub_world(Node* parent, const world::StartValues& s, const services:
   h.cam_size = [hub] { return hub->rig().cam_size; };
   h.set_cam_size = [hub](double v) { hub->rig().cam_size = v; };
   h.set_load_radius = [hub](int r) { hub->streaming().set_load_radius(r); };
+  h.has_hud = [hub] { return hub->hud() != nullptr; };
+  h.hud_window_open = [hub] { return hub->hud() && hub->hud()->ui_open(); };
+  h.set_hud_mode = [hub](const std::string& m) {
+    if (world::Hud* hud = hub->hud()) hud->set_mode(m);
+  };
+  h.hud_log = [hub](const std::string& t) {
+    if (world::Hud* hud = hub->hud()) hud->log_msg(t);
+  };
+  h.hud_message = [hub](const std::string& t, double s) {
+    if (world::Hud* hud = hub->hud()) hud->message(t, s);
+  };
+  h.show_hud = [hub](bool on) {
+    if (world::Hud* hud = hub->hud()) hud->visible = on;
+  };
+  h.hud_off = [hub](int a, int b) {
+    world::Hud* hud = hub->hud();
+    return hud ? hud->hide_children(a, b) : std::vector<std::string>{};
+  };
   return h;
 }
 
@@ -274,17 +295,33 @@ void MainScene::start(const std::string& class_id, ValueDict appearance) {
   }
   hud_mode_ = shell::hud_mode(settings().is_mobile(), cli_);
   std::vector<std::string> lines;
-  const world::StartValues start = start_values_from(cli_, class_id, std::move(appearance), &lines);
+  world::StartValues start = start_values_from(cli_, class_id, std::move(appearance), &lines);
+  start.hud_mode = hud_mode_;
   for (const std::string& l : lines) log::line(l);
   world_ = world_builder_(viewport_, start);
   if (world_.camera) world_.camera->cull_mask &= ~LABEL_LAYER;
   apply_settings();
+  hud_hooks();
   if (settings().recovered()) alert_hud(kRecoveredText, 5.0);
 }
 
 void MainScene::alert_hud(const std::string& text, double seconds) {
   // Shown by the HUD when there is one; the console always gets the line.
   log::printf("HUD: %s (%.0f s)", text.c_str(), seconds);
+  if (world_.hud_message) world_.hud_message(text, seconds);
+}
+
+void MainScene::hud_hooks() {
+  if (cli_.has("nohud") && world_.show_hud) world_.show_hud(false);
+  if (!cli_.has("hudoff") || !world_.hud_off) return;
+  // "a-b": two whole numbers; anything else hides nothing but still lists the children.
+  const std::string v = cli_.text("hudoff");
+  int a = 0, b = -1;
+  if (std::sscanf(v.c_str(), "%d-%d", &a, &b) != 2) a = 0, b = -1;
+  std::string line = "HUDKIDS ";
+  const std::vector<std::string> names = world_.hud_off(a, b);
+  for (size_t i = 0; i < names.size(); ++i) line += (i ? ", " : "") + names[i];
+  log::line(line);
 }
 
 void MainScene::alert(const std::string& text) {
@@ -487,7 +524,9 @@ void MainScene::handle_event(input::InputEvent& e) {
       world_.set_cam_size(wheel_zoom(world_.cam_size(), e.wheel.y > 0.0f));
   } else if (e.type == E::KeyDown && e.scancode == SDL_SCANCODE_F10 && !e.repeat) {
     hud_mode_ = next_hud_mode(hud_mode_);
+    if (world_.set_hud_mode) world_.set_hud_mode(hud_mode_);
     log::line(hud_mode_line(hud_mode_));
+    if (world_.hud_log) world_.hud_log(hud_mode_line(hud_mode_));
   } else if (e.type == E::KeyDown && e.scancode == SDL_SCANCODE_F11) {
     if (window_) window_->toggle_fullscreen();
   }

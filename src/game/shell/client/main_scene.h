@@ -50,6 +50,14 @@ struct WorldHandle {
   std::function<void(double)> set_cam_size;
   // The terrain's load radius in chunks (the "dist" option).
   std::function<void(int)> set_load_radius;
+  // The world's HUD: whether there is one, whether a window of it is open, its layout, its
+  // banner and log, its visibility and the `hudoff` hook (children a to b hidden, every child's
+  // name returned).
+  std::function<bool()> has_hud, hud_window_open;
+  std::function<void(const std::string&)> set_hud_mode, hud_log;
+  std::function<void(const std::string&, double)> hud_message;
+  std::function<void(bool)> show_hud;
+  std::function<std::vector<std::string>(int, int)> hud_off;
 };
 using WorldBuilder = std::function<WorldHandle(Node* parent, const world::StartValues& start)>;
 
@@ -135,8 +143,10 @@ class MainScene : public Node {
   // Online: asks the server to save the character now. Returns whether it did.
   bool save_before_leaving();
   Settings& settings() const { return *services_.settings; }
-  bool has_hud() const { return false; }
-  bool hud_window_open() const { return false; }
+  bool has_hud() const { return world_.has_hud && world_.has_hud(); }
+  bool hud_window_open() const { return world_.hud_window_open && world_.hud_window_open(); }
+  // The `nohud` and `hudoff` start hooks.
+  void hud_hooks();
 
   CommandLine cli_;
   render::Window* window_;

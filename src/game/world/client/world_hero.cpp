@@ -1,5 +1,7 @@
 #include "game/world/client/world_hero.h"
 
+#include "game/world/client/hud.h"
+
 namespace vo::world {
 
 WorldHero::WorldHero(const StartValues& start, Parts parts)
@@ -14,6 +16,16 @@ glm::vec3 WorldHero::aim_point() const {
   const services::Controls* c = parts_.services.controls;
   if (!c) return miss;
   return parts_.rig.aim_point_window(c->pointer(), c->window_size(), feet.y + 0.5f, miss, parts_.target);
+}
+
+bool WorldHero::has_hud() const { return parts_.hud && parts_.hud(); }
+
+void WorldHero::log(std::string_view text, glm::vec3 color) {
+  if (Hud* h = parts_.hud ? parts_.hud() : nullptr) h->log_msg(std::string(text), glm::vec4(color, 1.0f));
+}
+
+void WorldHero::banner(std::string_view text, double seconds) {
+  if (Hud* h = parts_.hud ? parts_.hud() : nullptr) h->message(std::string(text), seconds);
 }
 
 const actors::HeroGround* WorldHero::Link::ground() const {

@@ -16,6 +16,8 @@
 
 namespace vo::world {
 
+class Hud;
+
 class WorldHero : public actors::Hero {
  public:
   // Puts the hero at a position; `announce` tells the server first that it is a teleport.
@@ -28,6 +30,7 @@ class WorldHero : public actors::Hero {
     render::RenderTarget* target = nullptr;  // the world picture the mouse aims into
     Move move;
     std::function<void()> note_teleport;  // the server is told of a jump without a move
+    std::function<Hud*()> hud;            // the HUD that shows the rules' banners and log lines
   };
 
   // A fresh hero of the start values' class and look.
@@ -35,6 +38,11 @@ class WorldHero : public actors::Hero {
 
   // The mouse's point on the plane 0.5 above the feet; the position plus facing when it misses.
   glm::vec3 aim_point() const;
+
+  // The rules' texts go to the HUD's log and banner.
+  bool has_hud() const override;
+  void log(std::string_view text, glm::vec3 color) override;
+  void banner(std::string_view text, double seconds) override;
 
  private:
   class Link : public actors::HeroWorld {

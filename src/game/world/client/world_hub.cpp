@@ -4,6 +4,7 @@
 #include <random>
 
 #include "core/log.h"
+#include "game/world/client/hud.h"
 #include "game/actors/hero_hooks.h"
 #include "game/world/client/world_hero.h"
 #include "game/world/music.h"
@@ -17,7 +18,7 @@ WorldHub::WorldHub(StartValues s, services::Services services)
       sky_(start_),
       rig_(start_),
       hero_(start_),
-      net_link_(hero_, place_, sky_, presence_, [this](glm::vec3 pos, bool announce) {
+      net_link_(hero_, place_, sky_, presence_, parts_, [this](glm::vec3 pos, bool announce) {
         if (announce) teleport_player(pos);
         else place_hero(pos);
       }) {}
@@ -88,6 +89,8 @@ void WorldHub::ready() {
   // The monsters' part; the `castat` hook's goblins around the hero.
   build_monsters();
   if (start_.castat) monsters_->spawn_castat_goblins();
+  // 19. The HUD, the overlay layer over the world picture, bound to the hub.
+  build_hud();
   built_ = true;
   log::printf("mundo: pronto em (%.1f, %.1f, %.1f), %zu chunks", start_point_.x, start_point_.y, start_point_.z,
               streaming_.vox->chunk_count());
@@ -101,13 +104,22 @@ void WorldHub::build_hero() {
                          },
                          [this] {
                            if (net_) net_->note_teleport();
-                         }};
+                         },
+                         [this] { return hud(); }};
   auto* h = add_child(std::make_unique<WorldHero>(start_, std::move(parts)));
   if (start_.level) actors::set_level(h->hero, *start_.level, *h);
   hero_.player = Ref<Node3D>(h);
   hero_.state = &h->hero;
   hero_.events = h;
 }
+
+void WorldHub::build_hud() {
+  auto* hud = add_child(std::make_unique<Hud>(start_.hud_mode));
+  parts_.hud = WeakRef(hud);
+  hud->setup(*this);
+}
+
+Hud* WorldHub::hud() const { return dynamic_cast<Hud*>(parts_.hud.get()); }
 
 void WorldHub::build_monsters() {
   monsters_ = add_child(std::make_unique<WorldMonsters>(WorldMonsters::Parts{

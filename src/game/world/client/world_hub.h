@@ -34,6 +34,8 @@
 
 namespace vo::world {
 
+class Hud;
+
 // The crypt entrance cell on the continent.
 inline constexpr glm::ivec2 ENTRANCE{-18, -16};
 // Colour of the map waypoint.
@@ -71,6 +73,8 @@ class WorldHub : public Node3D {
   PartRegistry& parts() { return parts_; }
   // The monsters' part (null until the hub is built).
   WorldMonsters* monsters() const { return monsters_; }
+  // The HUD registered in `parts()`, or null.
+  Hud* hud() const;
   LoopState& loop() { return loop_; }
 
   // The shared telegraph material (unshaded, alpha-blended).
@@ -111,6 +115,7 @@ class WorldHub : public Node3D {
   void build_hero();
   void run_hero_hooks();
   void build_monsters();
+  void build_hud();
   render::RenderTarget* target() const;
 
   const StartValues start_;

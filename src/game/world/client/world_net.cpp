@@ -4,6 +4,7 @@
 
 #include "game/actors/hero_anim.h"
 #include "game/actors/hero_body.h"
+#include "game/world/client/hud.h"
 
 namespace vo::world {
 
@@ -69,6 +70,14 @@ void HubNetLink::remove_remote(int64_t id) { presence_.remove_remote(id); }
 
 void HubNetLink::remote_state(int64_t id, glm::vec3 pos, double yaw, int anim, const std::string& mount) {
   presence_.remote_state(id, pos, yaw, anim, mount);
+}
+
+void HubNetLink::message(const std::string& text, double seconds) {
+  if (auto* hud = dynamic_cast<Hud*>(parts_.hud.get())) hud->message(text, seconds);
+}
+
+void HubNetLink::log_msg(const std::string& text, glm::vec3 colour) {
+  if (auto* hud = dynamic_cast<Hud*>(parts_.hud.get())) hud->log_msg(text, glm::vec4(colour, 1.0f));
 }
 
 }  // namespace vo::world

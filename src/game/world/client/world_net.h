@@ -11,6 +11,7 @@
 #include "game/net/client.h"
 #include "game/world/client/sky_clock.h"
 #include "game/world/hero_slot.h"
+#include "game/world/part_registry.h"
 #include "game/world/place_state.h"
 #include "game/world/presence.h"
 
@@ -21,8 +22,9 @@ class HubNetLink : public net::NetWorldHooks {
   // Puts the hero at a position; `announce` tells the server first that it is a teleport.
   using Move = std::function<void(glm::vec3 pos, bool announce)>;
 
-  HubNetLink(HeroSlot& hero, const PlaceState& place, SkyClock& sky, OnlinePresence& presence, Move move)
-      : hero_(hero), place_(place), sky_(sky), presence_(presence), move_(std::move(move)) {}
+  HubNetLink(HeroSlot& hero, const PlaceState& place, SkyClock& sky, OnlinePresence& presence, const PartRegistry& parts,
+             Move move)
+      : hero_(hero), place_(place), sky_(sky), presence_(presence), parts_(parts), move_(std::move(move)) {}
 
   // Save world.
   bool has_player() const override;
@@ -42,6 +44,9 @@ class HubNetLink : public net::NetWorldHooks {
 
   // Server calls.
   void correct_player(glm::vec3 pos) override;
+  // The server's notices: the HUD's banner and log.
+  void message(const std::string& text, double seconds) override;
+  void log_msg(const std::string& text, glm::vec3 colour) override;
   void set_hour(double h) override;
   void mobs_update(const Value& batch) override;
   void mob_dead(int64_t id, const Value& reward) override;
@@ -54,6 +59,7 @@ class HubNetLink : public net::NetWorldHooks {
   const PlaceState& place_;
   SkyClock& sky_;
   OnlinePresence& presence_;
+  const PartRegistry& parts_;
   Move move_;
 };
 
