@@ -397,6 +397,9 @@ void Hud::layout() {
     mobile_btn_y = event_panel->visible ? event_panel->pos.y + event_panel->size.y + 8.0f : 248.0;
     log_box->pos = {12.0f, float(mobile_btn_y) + 36.0f};
   }
+  // The level-range box and the safety badge show once they have a word.
+  level_box->visible = !level_text->text().empty();
+  safety_badge->visible = !safety_text->text().empty();
   // Boss panel centred at the top; the banner across the width at 0.24 H.
   boss_panel->pos = {std::round((S.x - boss_panel->size.x) * 0.5f), 10.0f};
   banner->set_rect({0, std::round(S.y * 0.24f)}, {S.x, 36});
