@@ -20,6 +20,10 @@ namespace vo::transport {
 
 enum class Channel : uint8_t { Reliable = 0, Unreliable = 1 };
 constexpr size_t CHANNELS = 2;
+// The largest payload that travels in one datagram without being split (the link's 1400-byte
+// packet less the transport's headers, with room to spare): an unreliable call above it is
+// lost whole when any one of its fragments is.
+constexpr size_t MAX_DATAGRAM = 1200;
 
 // Time-out of one connection: retry limit factor and the minimum and maximum in milliseconds.
 struct Timeout {

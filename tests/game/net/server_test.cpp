@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "core/files.h"
@@ -590,6 +591,93 @@ TEST_F(Server, PlayersSeeEachOtherAndLeaveOnce) {
   EXPECT_EQ((*gone)[0], (*info)[0]);
   a->pump(0.3);
   EXPECT_TRUE(a->take_all(call::s_player_gone).empty());
+}
+
+// Pairs of players placed once (each entry into the world lets the first state land anywhere):
+// who sees whom follows the horizontal distance and the interest cells, and a claimed instance
+// tag the server did not open hides nobody.
+TEST_F(Server, ViewFollowsDistanceCellsAndInstanceTags) {
+  struct Case {
+    const char* what;
+    glm::vec3 a, b;
+    std::string b_inst;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"69 units apart in neighbouring cells", {50, 5, 10}, {119, 5, 10}, "", true},
+      {"71 units apart", {50, 5, 10}, {121, 5, 10}, "", false},
+      {"50 units apart with cells two apart", {95, 5, 200}, {145, 5, 200}, "", false},
+      {"close by on the diagonal", {47, 5, 47}, {49, 5, 49}, "", true},
+      {"a dungeon tag the server never opened", {300, 5, 300}, {310, 5, 300}, "masmorra", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    auto a = client(), b = client();
+    const std::string an = "vera" + std::to_string(n), bn = "zeca" + std::to_string(n++);
+    ASSERT_TRUE(a->enter(an, "Vera" + std::string(size_t(n), 'a'))) << c.what;
+    ASSERT_TRUE(b->enter(bn, "Zeca" + std::string(size_t(n), 'a'))) << c.what;
+    send_state(*a, c.a);
+    send_state(*b, c.b);
+    // Both stand still and report as a client does; a watcher sees the other within a few ticks
+    // or never.
+    bool a_saw = false, b_saw = false;
+    for (int i = 0; i < 15; ++i) {
+      send_state(*a, c.a);
+      send_state(*b, c.b, c.b_inst);
+      a->pump(0.05);
+      b->pump(0.05);
+      a_saw = a_saw || !a->take_all(call::s_player_info).empty();
+      b_saw = b_saw || !b->take_all(call::s_player_info).empty();
+    }
+    EXPECT_EQ(a_saw, c.seen) << c.what;
+    EXPECT_EQ(b_saw, c.seen) << c.what;
+  }
+}
+
+// Twenty players crowded together: every state batch fits one datagram, nearest first, every
+// other player arrives each tick, and each info comes before that player's first state.
+TEST_F(Server, CrowdedStatesSplitIntoDatagramsNearestFirst) {
+  constexpr int N = 20;
+  std::vector<std::unique_ptr<RawClient>> cs;
+  for (int i = 0; i < N; ++i) {
+    cs.push_back(client());
+    ASSERT_TRUE(cs.back()->enter("povo" + std::to_string(i), "Povo" + std::string(1, char('a' + i))));
+  }
+  auto place = [](int i) { return glm::vec3(500.0f + 2.0f * float(i), 5, 500); };
+  auto report = [&] {
+    for (int i = 0; i < N; ++i)
+      cs[i]->send(call::c_state, {Value(place(i)), Value(0.5), Value(1), Value(std::string(20, 'm')), Value("")});
+  };
+  // The crowd's states do not fit one datagram together.
+  std::vector<PlayerState> all(N - 1, PlayerState{12345, place(1), 0.5, 1, std::string(20, 'm')});
+  ASSERT_GT(calls().encode(call::s_states, {batch_value(all)}).size(), transport::MAX_DATAGRAM);
+  RawClient& w = *cs[0];
+  std::set<int64_t> informed, stated;
+  bool order_ok = true, size_ok = true, nearest_ok = true;
+  size_t most = 0;
+  for (int round = 0; round < 40 && stated.size() < size_t(N - 1); ++round) {
+    report();
+    for (auto& c : cs) c->pump(0.01);
+    w.pump(0.06);
+    for (const ValueList& info : w.take_all(call::s_player_info)) informed.insert(info[0].as_int());
+    for (const ValueList& st : w.take_all(call::s_states)) {
+      const size_t bytes = calls().encode(call::s_states, st).size();
+      most = std::max(most, bytes);
+      size_ok = size_ok && bytes <= transport::MAX_DATAGRAM;
+      double last = -1.0;
+      for (const PlayerState& e : batch_entries<PlayerState>(st[0])) {
+        order_ok = order_ok && informed.count(e.id);
+        const double d = glm::length(e.pos - place(0));
+        nearest_ok = nearest_ok && d >= last - 1e-3;
+        last = d;
+        if (e.mount == std::string(20, 'm')) stated.insert(e.id);
+      }
+    }
+  }
+  EXPECT_EQ(stated.size(), size_t(N - 1));
+  EXPECT_TRUE(size_ok) << most;
+  EXPECT_TRUE(order_ok);
+  EXPECT_TRUE(nearest_ok);
 }
 
 TEST_F(Server, RestartKeepsAccountsAndLegacyAccountsMigrate) {

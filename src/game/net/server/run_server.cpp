@@ -1,5 +1,7 @@
 #include "game/net/server/run_server.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/log.h"
+#include "game/net/server/econ.h"
 
 namespace vo::net {
 
@@ -97,6 +100,10 @@ int run_server(int argc, char** argv) {
   SceneTree tree;
   auto* net = static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
   NetServer& server = *net;
+  // The economy rolls (merchant stock, forge, remade items) from a seed no client can guess.
+  uint64_t seed = 0;
+  randombytes_buf(&seed, sizeof seed);
+  server.add_child(std::make_unique<Econ>(server, seed));
   if (server.start(opt) != 0) return 1;
   std::error_code ec;
   log::line("Dados em: " + std::filesystem::absolute(opt.save_dir, ec).string());

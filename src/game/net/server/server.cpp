@@ -19,7 +19,10 @@ namespace vo::net {
 namespace fs = std::filesystem;
 
 NetServer::NetServer() : Node("Net"), now_([] { return unix_time(); }) {}
-NetServer::~NetServer() = default;
+NetServer::~NetServer() {
+  // The parts are children that reach the server as they go: they go while it is whole.
+  while (child_count() > 0) remove_child(child(child_count() - 1));
+}
 
 bool NetServer::load_secret() {
   fs::path file = opt_.save_dir / "salt_secret";
@@ -181,7 +184,9 @@ void NetServer::on_call(uint32_t peer, const transport::Call& c, size_t bytes) {
     case call::c_enter: if (!p.in_world) c_enter(peer, p); return;
     // A client's own teleport notice opens nothing: only the server makes a teleport due.
     case call::c_teleport: return;
-    case call::c_region: p.region = utf8::cut(clean_text(a[0].as_text()), 20); return;
+    // The region follows from the position the server accepted (c_state), whatever a client
+    // names.
+    case call::c_region: return;
     default: break;
   }
   if (!p.in_world) return;
@@ -452,7 +457,6 @@ void NetServer::c_create_char(uint32_t peer, ServerPlayer& p, const ValueList& a
   accounts_.put_character(p.acc, int(slot), rec);
   accounts_.set_current(p.acc, int(slot));
   (*accounts_.find(p.acc))["slot"] = Value(slot);
-  p.econ = Value();
   accounts_.own_name(name, p.acc);
   log::printf("SERVIDOR personagem criado: %s (%s) na conta %s, espaço %d", name.c_str(),
               cls.c_str(), p.acc.c_str(), int(slot + 1));
@@ -468,7 +472,6 @@ void NetServer::c_select_char(uint32_t peer, ServerPlayer& p, const ValueList& a
   }
   accounts_.set_current(p.acc, int(slot));
   (*accounts_.find(p.acc))["slot"] = Value(slot);
-  p.econ = Value();
   send(peer, call::s_char_result, {Value(true), Value(""), *accounts_.character(p.acc, int(slot))});
 }
 
@@ -585,6 +588,7 @@ void NetServer::c_state(uint32_t peer, ServerPlayer& p, const ValueList& a) {
   p.anim = int(std::clamp<int64_t>(a[2].as_int(), 0, 7));
   p.mount = utf8::cut(clean_text(a[3].as_text()), 20);
   p.inst = std::move(inst);
+  if (world_) p.region = std::string(terrain::region_id(world_->region_at(pos.x, pos.z)));
 }
 
 void NetServer::c_save(uint32_t peer, ServerPlayer& p, const Value& data, size_t bytes) {
@@ -669,10 +673,13 @@ void NetServer::broadcast() {
   std::map<std::pair<int64_t, int64_t>, std::vector<uint32_t>> grid;
   for (auto& [id, p] : players_)
     if (p.in_world && p.inst.empty()) grid[cell_of(p.pos)].push_back(id);
+  // One call's bytes besides its entries: what every batch costs before its first entry.
+  const size_t call_overhead = calls().encode(call::s_states, {Value(ValueList{})}).size();
+  std::vector<std::pair<double, uint32_t>> near;
   for (auto& [id, p] : players_) {
     if (!p.in_world) continue;
     std::set<uint32_t> seen;
-    std::vector<PlayerState> batch;
+    near.clear();
     if (p.inst.empty()) {
       auto [cx, cz] = cell_of(p.pos);
       for (int dx = -1; dx <= 1; ++dx)
@@ -682,22 +689,45 @@ void NetServer::broadcast() {
           for (uint32_t qid : g->second) {
             if (qid == id) continue;
             const ServerPlayer& q = players_.at(qid);
-            if (std::hypot(double(q.pos.x) - p.pos.x, double(q.pos.z) - p.pos.z) > VIEW) continue;
+            const double d = std::hypot(double(q.pos.x) - p.pos.x, double(q.pos.z) - p.pos.z);
+            if (d > VIEW) continue;
             seen.insert(qid);
-            if (!known_[id].count(qid))
-              send(id, call::s_player_info,
-                   {Value(int64_t(qid)), Value::dict({{"name", Value(q.name)},
-                                                      {"cls", Value(q.cls)},
-                                                      {"app", q.app},
-                                                      {"level", Value(q.level)}})});
-            batch.push_back(PlayerState{int64_t(qid), q.pos, q.yaw, q.anim, q.mount});
+            near.emplace_back(d, qid);
           }
         }
     }
-    for (uint32_t k : known_[id])
+    // Every info goes before the states of the same tick, so a new avatar exists when its first
+    // state arrives.
+    std::set<uint32_t>& known = known_[id];
+    for (uint32_t k : known)
       if (!seen.count(k)) send(id, call::s_player_gone, {Value(int64_t(k))});
-    known_[id] = std::move(seen);
-    if (!batch.empty()) send(id, call::s_states, {batch_value(batch)});
+    for (auto [d, qid] : near) {
+      if (known.count(qid)) continue;
+      const ServerPlayer& q = players_.at(qid);
+      send(id, call::s_player_info,
+           {Value(int64_t(qid)), Value::dict({{"name", Value(q.name)},
+                                              {"cls", Value(q.cls)},
+                                              {"app", q.app},
+                                              {"level", Value(q.level)}})});
+    }
+    known = std::move(seen);
+    // Nearest first; each batch fits one datagram and the rest follows in further batches.
+    std::sort(near.begin(), near.end());
+    ValueList batch;
+    size_t bytes = call_overhead;
+    for (auto [d, qid] : near) {
+      const ServerPlayer& q = players_.at(qid);
+      Value e = PlayerState{int64_t(qid), q.pos, q.yaw, q.anim, q.mount}.to_value();
+      const size_t n = encode(e).size();
+      if (!batch.empty() && bytes + n > transport::MAX_DATAGRAM) {
+        send(id, call::s_states, {Value(std::move(batch))});
+        batch = ValueList{};
+        bytes = call_overhead;
+      }
+      bytes += n;
+      batch.push_back(std::move(e));
+    }
+    if (!batch.empty()) send(id, call::s_states, {Value(std::move(batch))});
   }
 }
 

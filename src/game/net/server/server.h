@@ -79,7 +79,6 @@ struct ServerPlayer {
   double move_budget = 0.0, state_tokens = 0.0;
   bool corrected = false;  // a correction was sent since the last accepted state
   int sus = 0, mv_sus = 0;
-  Value econ, pending, stock;
   int64_t trade_invite = 0;
   int inst_hits = 0, far_hits = 0;
   // Saves: the time of the last stored one and a later one waiting for the minimum interval.
