@@ -6,7 +6,9 @@
 #include <functional>
 #include <map>
 
+#include "core/clock.h"
 #include "game/net/client.h"
+#include "game/net/server/pve.h"
 #include "harness.h"
 
 using namespace vo;
@@ -184,7 +186,7 @@ TEST_F(Flow, OnlinePlaySavesBeforeLeavingAndStopsWhenTheServerGoes) {
   FakeWorld w;
   c.enter_world(&w, chr.data);
   ASSERT_TRUE(run(c, [&] { return w.hour >= 0 && w.offset != 99; }));
-  EXPECT_EQ(w.hour, 17.0);
+  EXPECT_NEAR(w.hour, hour_at(unix_time()), 0.05);  // the server's day clock
   EXPECT_LT(std::fabs(w.offset), 5.0);
   ASSERT_FALSE(w.said.empty());
   EXPECT_EQ(w.said[0], std::string("Sistema||") + msg::WELCOME);

@@ -2,15 +2,11 @@
 // generator: every operation checked through a scripted client, and a restart.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "core/rng.h"
 #include "game/data/forge.h"
 #include "game/data/items.h"
 #include "game/data/quests_data.h"
 #include "game/net/server/econ.h"
-#include "game/net/server/run_server.h"
 #include "harness.h"
 
 using namespace vo;
@@ -18,33 +14,6 @@ using namespace vo::net;
 using namespace vo::net::test;
 
 namespace {
-
-// A server with its economy in this process; the clock is the test's.
-struct EconServer {
-  SceneTree tree;
-  NetServer* server = nullptr;
-  std::atomic<double> clock{1.8e9};
-  std::atomic<bool> stop{false};
-  std::thread th;
-
-  explicit EconServer(const fs::path& dir) {
-    ServerOptions opt;
-    opt.port = 0;
-    opt.bind_address = "127.0.0.1";
-    opt.save_dir = dir;
-    server = static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
-    server->set_clock([this] { return clock.load(); });
-    server->add_child(std::make_unique<Econ>(*server, 7));
-    if (server->start(opt) != 0) server = nullptr;
-    th = std::thread([this] { run_loop(tree, *server, [this] { return stop.load(); }); });
-  }
-  ~EconServer() {
-    stop = true;
-    th.join();
-    server->persist();
-  }
-  void advance(double s) { clock = clock.load() + s; }
-};
 
 struct Answer {
   Value st;
@@ -98,7 +67,7 @@ int first_free(const Answer& a) {
 
 TEST(Econ, OperationsFollowTheirChecks) {
   TempDir tmp;
-  auto s = std::make_unique<EconServer>(tmp.path / "server");
+  auto s = std::make_unique<PartsServer>(tmp.path / "server");
   ASSERT_TRUE(s->server);
   auto c = std::make_unique<RawClient>(s->server->port());
   Answer a = entered(*c, "ecoa", "Ecoa", "guardiao");
@@ -320,7 +289,7 @@ TEST(Econ, OperationsFollowTheirChecks) {
   const Value kept = a.st;
   c.reset();
   s.reset();
-  s = std::make_unique<EconServer>(tmp.path / "server");
+  s = std::make_unique<PartsServer>(tmp.path / "server");
   c = std::make_unique<RawClient>(s->server->port());
   a = entered(*c, "ecoa", "Ecoa", "guardiao");
   EXPECT_EQ(a.st, kept);
@@ -331,7 +300,7 @@ TEST(Econ, OperationsFollowTheirChecks) {
 // nothing (gold only grows through the operations that pay it).
 TEST(Econ, RandomOperationsKeepTheStateWhole) {
   TempDir tmp;
-  EconServer s(tmp.path / "server");
+  PartsServer s(tmp.path / "server");
   ASSERT_TRUE(s.server);
   RawClient c(s.server->port());
   Answer a = entered(c, "acaso", "Acaso", "arcanista");

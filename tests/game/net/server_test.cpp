@@ -18,6 +18,7 @@
 #include "game/net/payloads.h"
 #include "game/net/server/save_check.h"
 #include "game/net/server/server.h"
+#include "game/terrain/world.h"
 #include "harness.h"
 
 using namespace vo;
@@ -537,9 +538,19 @@ TEST_F(Server, ChatIsRelayedByChannelWithItsRules) {
   ASSERT_TRUE(a->enter("hugo", "Hugo"));
   ASSERT_TRUE(b->enter("iris", "Iris"));
   ASSERT_TRUE(c->enter("joao", "Joao"));
-  b->send(call::c_region, {Value("vale")});
-  c->send(call::c_region, {Value("vale")});
-  a->pump(0.1);
+  // The region comes from where each one stands: Iris and Joao in another region than Hugo,
+  // who names theirs in vain.
+  auto world = terrain::generate();
+  const auto home = world->region_at(0, 0);
+  glm::vec3 away{0.0f};
+  for (int x = 50; x < 3000 && away.x == 0.0f; x += 50)
+    if (world->region_at(x, 0) != home) away = glm::vec3(float(x), 5, 0);
+  ASSERT_NE(away.x, 0.0f);
+  send_state(*a, {0, 5, 0});
+  send_state(*b, away);
+  send_state(*c, away + glm::vec3(1, 0, 0));
+  a->send(call::c_region, {Value(std::string(terrain::region_id(world->region_at(away.x, away.z))))});
+  a->pump(0.3);
 
   auto heard = [](RawClient& x, double s = 0.4) {
     std::vector<std::string> out;

@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "core/log.h"
 #include "game/net/server/econ.h"
+#include "game/net/server/pve.h"
 
 namespace vo::net {
 
@@ -100,10 +101,12 @@ int run_server(int argc, char** argv) {
   SceneTree tree;
   auto* net = static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
   NetServer& server = *net;
-  // The economy rolls (merchant stock, forge, remade items) from a seed no client can guess.
-  uint64_t seed = 0;
-  randombytes_buf(&seed, sizeof seed);
-  server.add_child(std::make_unique<Econ>(server, seed));
+  // The economy and the monsters roll (stock, forge, remade items, rewards) from seeds no client
+  // can guess.
+  uint64_t seed[2] = {0, 0};
+  randombytes_buf(seed, sizeof seed);
+  auto* econ = server.add_child(std::make_unique<Econ>(server, seed[0]));
+  server.add_child(std::make_unique<Pve>(server, *econ, seed[1]));
   if (server.start(opt) != 0) return 1;
   std::error_code ec;
   log::line("Dados em: " + std::filesystem::absolute(opt.save_dir, ec).string());
