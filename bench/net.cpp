@@ -13,6 +13,8 @@
 #include "core/rng.h"
 #include "core/value_json.h"
 #include "game/net/server/accounts.h"
+#include "game/net/server/econ.h"
+#include "game/net/server/pve.h"
 #include "game/net/server/run_server.h"
 #include "game/net/server/server.h"
 #include "game/net/srp.h"
@@ -59,11 +61,14 @@ std::string letters(int i) {
   return s;
 }
 
-// 1000 clients log in to prepared accounts, enter the world spread over the continent and send
-// c_state at 10 Hz. Reports the server thread's CPU per 0.1 s tick and the bytes per client
-// per second in each direction.
-void BM_Server1000Clients(benchmark::State& state) {
+// Clients log in to prepared accounts, enter the world and send c_state at 10 Hz: the first
+// `crowd` stand together in the capital's square, the rest are spread over the continent. The
+// server runs its economy and monsters too. Reports the server thread's CPU per 0.1 s tick, the
+// bytes per client per second in each direction, the call bytes a crowd member receives per
+// second and the largest state batch any client received.
+void BM_ServerClients(benchmark::State& state) {
   const int n = int(state.range(0));
+  const int crowd = int(state.range(1));
   const double seconds = 5.0;
   log::set_quiet(true);
   auto dir = std::filesystem::temp_directory_path() / ("volmir-load-" + std::to_string(::getpid()));
@@ -95,6 +100,8 @@ void BM_Server1000Clients(benchmark::State& state) {
   for (auto _ : state) {
     SceneTree tree;
     auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
+    auto* econ = server.add_child(std::make_unique<Econ>(server, 1));
+    server.add_child(std::make_unique<Pve>(server, *econ, 2));
     if (server.start(opt) != 0) {
       state.SkipWithError("server did not start");
       break;
@@ -114,10 +121,12 @@ void BM_Server1000Clients(benchmark::State& state) {
     // Spread over the continent; like a real client, each reports its place as soon as it is in.
     Pcg32 rng(7);
     std::vector<glm::vec3> pos(static_cast<size_t>(n)), dir(static_cast<size_t>(n));
+    auto in_crowd = [&](int i) { return i < crowd; };
     for (int i = 0; i < n; ++i) {
-      pos[i] = glm::vec3(float(rng.randf_range(-590, 590)), 20.0f, float(rng.randf_range(-590, 590)));
+      const float r = in_crowd(i) ? 6.0f : 590.0f;
+      pos[i] = glm::vec3(float(rng.randf_range(-r, r)), 20.0f, float(rng.randf_range(-r, r)));
       float a = float(rng.randf_range(0, 6.283));
-      dir[i] = glm::vec3(std::cos(a), 0, std::sin(a)) * 0.5f;
+      dir[i] = glm::vec3(std::cos(a), 0, std::sin(a)) * (in_crowd(i) ? 0.2f : 0.5f);
     }
     auto host = transport::Host::client(static_cast<size_t>(n));
     std::vector<uint32_t> peer(static_cast<size_t>(n));
@@ -136,7 +145,7 @@ void BM_Server1000Clients(benchmark::State& state) {
     };
     const auto& t = calls();
     auto t0 = std::chrono::steady_clock::now();
-    while (in_world < n && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(120)) {
+    while (in_world < n && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(300)) {
       start_more();
       transport::Event ev;
       while (host->poll(ev, 1)) {
@@ -176,14 +185,29 @@ void BM_Server1000Clients(benchmark::State& state) {
     auto send_states = [&] {
       for (int i = 0; i < n; ++i) {
         pos[i] += dir[i];
-        if (std::fabs(pos[i].x) > 595 || std::fabs(pos[i].z) > 595) dir[i] = -dir[i];
+        const float edge = in_crowd(i) ? 8.0f : 595.0f;
+        if (std::fabs(pos[i].x) > edge || std::fabs(pos[i].z) > edge) dir[i] = -dir[i];
         t.send(*host, peer[i], call::c_state, {Value(pos[i]), Value(0.0), Value(1), Value(""), Value("")});
       }
       host->flush();
     };
+    // What the clients receive: the crowd's call bytes and the largest state batch.
+    double crowd_bytes = 0.0;
+    size_t largest_batch = 0, most_states = 0;
+    bool counting = false;
     auto drain_until = [&](std::chrono::steady_clock::time_point until) {
       transport::Event ev;
-      while (std::chrono::steady_clock::now() < until) host->poll(ev, 1);
+      while (std::chrono::steady_clock::now() < until) {
+        if (!host->poll(ev, 1) || ev.kind != transport::Event::Kind::Receive) continue;
+        auto it = index.find(ev.peer);
+        if (counting && it != index.end() && in_crowd(it->second)) crowd_bytes += double(ev.data.size());
+        transport::Call c;
+        if (ev.channel != transport::Channel::Unreliable ||
+            t.decode(ev.data, transport::Dir::ToClient, c) != transport::Refusal::None || c.id != call::s_states)
+          continue;
+        largest_batch = std::max(largest_batch, ev.data.size());
+        most_states = std::max(most_states, c.args[0].size());
+      }
     };
     auto next = std::chrono::steady_clock::now();
     for (int k = 0; k < 10; ++k) {  // warm-up second: the first states are free moves
@@ -191,6 +215,7 @@ void BM_Server1000Clients(benchmark::State& state) {
       drain_until(next += std::chrono::milliseconds(100));
     }
     const double cpu0 = cpu, s0 = double(sent), r0 = double(recv);
+    counting = true;
     const auto w0 = std::chrono::steady_clock::now();
     for (int k = 0; k < int(seconds * 10); ++k) {
       send_states();
@@ -206,11 +231,19 @@ void BM_Server1000Clients(benchmark::State& state) {
     state.counters["server_cpu_share"] = (cpu1 - cpu0) / wall;
     state.counters["down_bytes_per_client_s"] = (s1 - s0) / n / wall;
     state.counters["up_bytes_per_client_s"] = (r1 - r0) / n / wall;
+    if (crowd > 0) state.counters["crowd_call_bytes_per_client_s"] = crowd_bytes / crowd / wall;
+    state.counters["largest_batch_bytes"] = double(largest_batch);
+    state.counters["most_states_in_a_batch"] = double(most_states);
     host.reset();
   }
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_Server1000Clients)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_ServerClients)
+    ->Args({1000, 0})
+    ->Args({4000, 20})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 // One account or character change at 3,000 characters (1,000 accounts with three each), saves of
 // range(0) bytes of Base64 text: the time the main loop spends on it. range(1) 0: the whole write

@@ -7,7 +7,7 @@
 #include "game/data/items.h"
 #include "game/data/quests_data.h"
 #include "game/net/server/econ.h"
-#include "harness.h"
+#include "parts_server.h"
 
 using namespace vo;
 using namespace vo::net;

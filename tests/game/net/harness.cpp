@@ -13,7 +13,6 @@
 
 #include "core/files.h"
 #include "core/value_json.h"
-#include "game/net/server/run_server.h"
 
 namespace vo::net::test {
 
@@ -248,27 +247,6 @@ bool RawClient::enter(const std::string& acc, const std::string& name, const std
   }
   send(call::c_enter, {});
   return got(call::s_clock, 3.0);
-}
-
-PartsServer::PartsServer(const fs::path& dir) {
-  ServerOptions opt;
-  opt.port = 0;
-  opt.bind_address = "127.0.0.1";
-  opt.save_dir = dir;
-  auto* net = static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
-  net->set_clock([this] { return clock.load(); });
-  auto* econ = net->add_child(std::make_unique<Econ>(*net, 7));
-  pve = net->add_child(std::make_unique<Pve>(*net, *econ, 11));
-  if (net->start(opt) != 0) return;
-  server = net;
-  pve->server_start();
-  th = std::thread([this] { run_loop(tree, *server, [this] { return stop.load(); }); });
-}
-
-PartsServer::~PartsServer() {
-  stop = true;
-  if (th.joinable()) th.join();
-  if (server) server->persist();
 }
 
 }  // namespace vo::net::test

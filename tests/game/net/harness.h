@@ -3,9 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -15,7 +13,6 @@
 
 #include "core/value.h"
 #include "game/net/protocol.h"
-#include "game/net/server/pve.h"
 #include "game/net/srp.h"
 #include "platform/transport/host.h"
 
@@ -89,21 +86,6 @@ class RawClient {
  private:
   std::unique_ptr<transport::Host> host_;
   std::vector<std::pair<uint16_t, ValueList>> inbox_;
-};
-
-// A server in this process with its economy and monster parts, on a free loopback port, its
-// loop on a thread of its own and its clock the test's (starting at 8:40 on the day clock).
-struct PartsServer {
-  explicit PartsServer(const fs::path& dir);
-  ~PartsServer();
-  void advance(double seconds) { clock = clock.load() + seconds; }
-
-  SceneTree tree;
-  NetServer* server = nullptr;  // null when it did not start
-  Pve* pve = nullptr;           // its monsters are built before the loop starts
-  std::atomic<double> clock{EPOCH - 1000.0};
-  std::atomic<bool> stop{false};
-  std::thread th;
 };
 
 // The accounts file once it holds the account `acc` (the server writes it in the background, a

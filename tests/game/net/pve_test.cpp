@@ -8,7 +8,7 @@
 #include "game/net/payloads.h"
 #include "game/net/server/pve.h"
 #include "game/terrain/world.h"
-#include "harness.h"
+#include "parts_server.h"
 
 using namespace vo;
 using namespace vo::net;

@@ -626,13 +626,21 @@ TEST_F(Server, ViewFollowsDistanceCellsAndInstanceTags) {
     auto a = client(), b = client();
     const std::string an = "vera" + std::to_string(n), bn = "zeca" + std::to_string(n++);
     ASSERT_TRUE(a->enter(an, "Vera" + std::string(size_t(n), 'a'))) << c.what;
+    send_state(*a, c.a);  // where the save put it, within the entry's teleport
     ASSERT_TRUE(b->enter(bn, "Zeca" + std::string(size_t(n), 'a'))) << c.what;
-    send_state(*a, c.a);
     send_state(*b, c.b);
+    // The server holds both places: a state far beyond the budget is answered with the
+    // position held.
+    for (auto [cl, at] : {std::pair{a.get(), c.a}, std::pair{b.get(), c.b}}) {
+      send_state(*cl, at + glm::vec3(400, 0, 0));
+      auto held = cl->wait(call::s_correct);
+      ASSERT_TRUE(held) << c.what;
+      ASSERT_EQ((*held)[0].as_vec3(), at) << c.what;
+    }
     // Both stand still and report as a client does; a watcher sees the other within a few ticks
     // or never.
     bool a_saw = false, b_saw = false;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < 15 || (c.seen && !(a_saw && b_saw) && i < 100); ++i) {
       send_state(*a, c.a);
       send_state(*b, c.b, c.b_inst);
       a->pump(0.05);
@@ -649,15 +657,18 @@ TEST_F(Server, ViewFollowsDistanceCellsAndInstanceTags) {
 // other player arrives each tick, and each info comes before that player's first state.
 TEST_F(Server, CrowdedStatesSplitIntoDatagramsNearestFirst) {
   constexpr int N = 20;
+  auto place = [](int i) { return glm::vec3(500.0f + 2.0f * float(i), 5, 500); };
   std::vector<std::unique_ptr<RawClient>> cs;
+  auto report_one = [&](int i) {
+    cs[size_t(i)]->send(call::c_state, {Value(place(i)), Value(0.5), Value(1), Value(std::string(20, 'm')), Value("")});
+  };
   for (int i = 0; i < N; ++i) {
     cs.push_back(client());
     ASSERT_TRUE(cs.back()->enter("povo" + std::to_string(i), "Povo" + std::string(1, char('a' + i))));
+    report_one(i);  // where the save put it, within the entry's teleport
   }
-  auto place = [](int i) { return glm::vec3(500.0f + 2.0f * float(i), 5, 500); };
   auto report = [&] {
-    for (int i = 0; i < N; ++i)
-      cs[i]->send(call::c_state, {Value(place(i)), Value(0.5), Value(1), Value(std::string(20, 'm')), Value("")});
+    for (int i = 0; i < N; ++i) report_one(i);
   };
   // The crowd's states do not fit one datagram together.
   std::vector<PlayerState> all(N - 1, PlayerState{12345, place(1), 0.5, 1, std::string(20, 'm')});
@@ -666,7 +677,7 @@ TEST_F(Server, CrowdedStatesSplitIntoDatagramsNearestFirst) {
   std::set<int64_t> informed, stated;
   bool order_ok = true, size_ok = true, nearest_ok = true;
   size_t most = 0;
-  for (int round = 0; round < 40 && stated.size() < size_t(N - 1); ++round) {
+  for (int round = 0; round < 100 && stated.size() < size_t(N - 1); ++round) {
     report();
     for (auto& c : cs) c->pump(0.01);
     w.pump(0.06);
