@@ -320,7 +320,7 @@ bool Econ::run(uint32_t peer, ServerPlayer& p, Cached& c, const std::string& op,
     if (field("item").is_dict() && allow(p.acc, "items", 1, LOCAL_ITEMS_WINDOW))
       if (auto it = remake(field("item"), cls, level + 3, source == "raide" ? 5 : 4))
         if (!actors::add_item(h, std::move(*it), ev)) msg = "Mochila cheia.";
-    const int64_t potions = amount("potions", POTIONS_WINDOW);
+    const int64_t potions = amount("potions", actors::MAX_COUNT);
     if (potions > 0 && allow(p.acc, "potions", potions, POTIONS_WINDOW)) add(h.potions, potions);
     return true;
   }
