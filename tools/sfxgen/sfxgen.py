@@ -4,8 +4,8 @@
     python3 tools/sfxgen/sfxgen.py [--out assets/audio]
 
 Everything is made from oscillators and noise with a fixed seed, so a run gives the same files
-every time. Effects go to <out>/sfx, music loops to <out>/music; voice lines are not made here
-(a missing voice line is silence in the game).
+every time. Effects go to <out>/sfx, music loops to <out>/music; voice lines are spoken by
+tools/voicegen/voicegen.py.
 """
 import argparse
 import array

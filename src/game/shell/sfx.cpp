@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include "core/log.h"
+#include "game/data/voices.h"
 
 namespace vo::shell {
 
@@ -102,6 +103,9 @@ void Sfx::play(std::string_view name, std::optional<glm::vec3> position, double 
 void Sfx::voice(std::string_view name) {
   const double vol = volumes_().voice;
   if (vol <= 0.0) return;
+  // Only the game's own line names reach the folder; a character id from anywhere else is not a
+  // file name.
+  if (!data::is_voice_name(name)) return;
   auto file = find_sound_file(*backend_, dir_ / "voice", name);
   if (!file) return;
   SoundBackend::Sound s = backend_->load(*file);

@@ -1,7 +1,7 @@
 // The sound service: short effects from a fixed pool of players with a per-name rate limit and a
 // distance fall-off, one voice line at a time, and music cross-faded between two players.
 // Sounds live under assets/audio/{sfx,voice,music}/ named after the sound; a missing file is
-// silence. The rules here run against an abstract backend and an injected clock, so they can be
+// silence. A voice name outside the table of voice lines is silence too. The rules here run against an abstract backend and an injected clock, so they can be
 // checked without an audio device.
 #pragma once
 #include <cstdint>

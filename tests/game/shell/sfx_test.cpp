@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 
+#include "game/data/voices.h"
 #include "game/shell/sfx.h"
 
 using namespace vo::shell;
@@ -160,6 +162,50 @@ TEST(Sfx, VoiceLines) {
   r.vol.voice = 0;
   r.sfx->voice("narr_boss");
   EXPECT_EQ(r.be->plays.size(), 1u);
+}
+
+// Names outside the table of voice lines never reach the folder, even when a file of that name
+// is there; a character's line is built only for a voiced character and one of its endings.
+TEST(Sfx, VoiceNamesComeFromTheTable) {
+  Rig r;
+  r.be->dirs["voice"] = {"brann_greet.wav", "elara_done.wav", "x_greet.wav", "menu.wav", "elara_hello.wav"};
+  for (const char* name : {"x_greet", "menu", "elara_hello", "_greet", "elara", ""}) r.sfx->voice(name);
+  EXPECT_TRUE(r.be->plays.empty());
+  r.sfx->voice("brann_greet");
+  r.sfx->voice("elara_done");
+  ASSERT_EQ(r.be->plays.size(), 2u);
+  EXPECT_EQ(r.be->plays[1].file, "elara_done.wav");
+
+  using vo::data::character_voice;
+  EXPECT_EQ(character_voice("hilda", vo::data::kVoiceGreet), "hilda_greet");
+  EXPECT_EQ(character_voice("aldren", vo::data::kVoiceAccept), "aldren_accept");
+  for (const char* id : {"", "Elara", "../music/menu", "elara/..", "nobody"})
+    EXPECT_FALSE(character_voice(id, vo::data::kVoiceDone)) << id;
+  EXPECT_FALSE(character_voice("elara", "_ok"));
+}
+
+// Every name the game can play has its committed file, in the format the tool writes: mono,
+// 22050 Hz, 16-bit WAV.
+TEST(Sfx, EveryVoiceLineHasItsFile) {
+  const std::vector<std::string> names = vo::data::voice_names();
+  NullSoundBackend disk;
+  const fs::path dir = fs::path(VOLMIR_SOURCE_DIR) / "assets/audio/voice";
+  for (const std::string& name : names) {
+    EXPECT_TRUE(vo::data::is_voice_name(name)) << name;
+    auto file = find_sound_file(disk, dir, name);
+    ASSERT_TRUE(file) << name;
+    std::ifstream in(*file, std::ios::binary);
+    unsigned char h[44] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    ASSERT_TRUE(in) << name;
+    auto u16 = [&](int o) { return unsigned(h[o]) | unsigned(h[o + 1]) << 8; };
+    auto u32 = [&](int o) { return u16(o) | u16(o + 2) << 16; };
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(h), 4), "RIFF") << name;
+    EXPECT_EQ(u16(22), 1u) << name;      // channels
+    EXPECT_EQ(u32(24), 22050u) << name;  // sample rate
+    EXPECT_EQ(u16(34), 16u) << name;     // bits per sample
+    EXPECT_GT(u32(40), 22050u / 2) << name;  // at least half a second of speech
+  }
 }
 
 TEST(Sfx, MusicCrossFade) {
