@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/utf8.h"
+#include "game/data/voices.h"
 #include "game/actors/hero_rules.h"
 #include "game/world/client/world_hub.h"
 #include "game/world/client/world_hero.h"
@@ -303,7 +304,8 @@ void Hud::open_dialog(const std::string& id) {
   HudWindow* d = window(HudWin::dialog_ui);
   if (!d) return;
   d->open_for(id);
-  voice(id + "_greet");
+  // The id names a file only when it is a voiced character.
+  if (auto line = data::character_voice(id, data::kVoiceGreet)) voice(*line);
 }
 
 bool Hud::ui_open() const {
