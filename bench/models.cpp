@@ -2,6 +2,7 @@
 // model meshed with merged faces (argument 1) and without (argument 0).
 #include <benchmark/benchmark.h>
 
+#include "game/data/game_data.h"
 #include "game/models/appearance.h"
 #include "game/models/char_builder.h"
 #include "game/models/vox_mesh.h"
@@ -11,7 +12,7 @@ namespace {
 using namespace vo::models;
 
 void BM_HeroBuildAndMesh(benchmark::State& state) {
-  const char* cls = kClasses[state.range(0)];
+  const std::string cls(vo::data::classes()[size_t(state.range(0))].id);
   vo::Value app = default_appearance(cls);
   for (auto _ : state) {
     AssembledModel m = assemble(pre_shade(build_hero_cells(cls, app)), 0.0f, 0.05f);

@@ -8,16 +8,6 @@ uint32_t djb2(std::string_view s) {
   return h;
 }
 
-static inline uint32_t mix32(uint32_t x) {
-  // A well-tested 32-bit finaliser (xorshift-multiply).
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
-}
-
 uint32_t hash_pair(int32_t a, int32_t b, uint32_t seed) {
   uint32_t h = mix32(uint32_t(a) * 0x9E3779B1U + seed);
   h = mix32(h ^ (uint32_t(b) * 0x85EBCA77U + 0x165667B1U));

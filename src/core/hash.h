@@ -7,6 +7,15 @@ namespace vo {
 
 // Bernstein's djb2 over the bytes: h = h * 33 + c, starting at 5381, modulo 2^32.
 uint32_t djb2(std::string_view s);
+// A well-tested 32-bit finaliser (xorshift-multiply): every input bit reaches every output bit.
+constexpr uint32_t mix32(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return x;
+}
 // Well-mixed unsigned hash of a pair of integers (e.g. a column or chunk), with an optional seed.
 uint32_t hash_pair(int32_t a, int32_t b, uint32_t seed = 0);
 // Real in [0, 1) from hash_pair.

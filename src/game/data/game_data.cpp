@@ -74,6 +74,11 @@ std::span<const ClassDef> classes() { return kClasses; }
 
 const ClassDef* find_class(std::string_view id) { return find_by_id(classes(), id); }
 
+int class_index(std::string_view id, int unknown) {
+  const ClassDef* c = find_class(id);
+  return c ? int(c - kClasses) : unknown;
+}
+
 const SkillDef* find_skill(std::string_view id) {
   for (const ClassDef& c : kClasses)
     for (const SkillDef& s : c.skills)

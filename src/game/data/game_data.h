@@ -37,9 +37,12 @@ struct StatDef {
 inline constexpr int kSlotCount = 11;
 inline constexpr int kMaxRarity = 5;
 
-// The six classes in table order.
+// The six classes in table order: the one list of class ids.
 std::span<const ClassDef> classes();
 const ClassDef* find_class(std::string_view id);
+// Index of a class id in table order; `unknown` for any other id (0 picks the first class's row
+// of a per-class table).
+int class_index(std::string_view id, int unknown = -1);
 // The skill with this id in any class, or nullptr.
 const SkillDef* find_skill(std::string_view id);
 

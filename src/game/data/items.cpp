@@ -71,12 +71,6 @@ constexpr std::pair<std::string_view, std::string_view> kBonusNames[] = {
     {"armor_pct", "%d%% de armadura"}, {"regen", "%d de regeneração"},
     {"speed_pct", "%d%% de velocidade"}, {"lifesteal", "%d%% de roubo de vida"}};
 
-int class_index(std::string_view cls) {
-  auto cs = classes();
-  for (size_t i = 0; i < cs.size(); ++i)
-    if (cs[i].id == cls) return int(i);
-  return 0;
-}
 
 double armor_mult(std::string_view kind) { return lookup(kArmorMult, kind, 0.0); }
 
@@ -272,8 +266,8 @@ bool is_item_kind(std::string_view kind) {
 }
 
 std::string_view base_name(std::string_view kind, std::string_view cls) {
-  if (kind == "arma") return kWeaponNames[class_index(cls)];
-  if (kind == "secundaria") return kOffhandNames[class_index(cls)];
+  if (kind == "arma") return kWeaponNames[class_index(cls, 0)];
+  if (kind == "secundaria") return kOffhandNames[class_index(cls, 0)];
   return lookup(kPlainNames, kind);
 }
 
@@ -296,7 +290,7 @@ int rarity_for_draw(double r, double bonus) {
 int roll_rarity(Pcg32& rng, double bonus) { return rarity_for_draw(rng.randf(), bonus); }
 
 ItemRecord make(Pcg32& rng, std::string_view kind, int rarity, int ilvl, std::string_view cls) {
-  const ClassDef& c = classes()[size_t(class_index(cls))];
+  const ClassDef& c = classes()[size_t(class_index(cls, 0))];
   ItemRecord it;
   it.kind = std::string(kind);
   it.name = std::string(base_name(kind, cls));

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <mutex>
 
+#include "game/data/game_data.h"
+
 namespace vo::models {
 
 const char* const kSexes[2] = {"Homem", "Mulher"};
@@ -57,18 +59,7 @@ const NamedColor kCloth[20] = {
     {"Anil", rgb(0.16f, 0.19f, 0.46f)},       {"Oliva", rgb(0.7f, 0.75f, 0.3f)},
     {"Cinza", rgb(0.55f, 0.55f, 0.58f)},      {"Dourado claro", rgb(1.0f, 0.85f, 0.4f)}};
 
-int class_index(std::string_view cls) {
-  for (int i = 0; i < 6; ++i)
-    if (cls == kClasses[i]) return i;
-  return -1;
-}
-
 namespace {
-
-int table_index(std::string_view cls) {
-  int i = class_index(cls);
-  return i < 0 ? 0 : i;
-}
 
 Outfit O(const char* n, Color a, Color b, Color c) { return {n, a, b, c, std::nullopt}; }
 Outfit O(const char* n, Color a, Color b, Color c, Color g) { return {n, a, b, c, g}; }
@@ -131,9 +122,9 @@ const std::vector<std::string> kArmors[6] = {
 
 }  // namespace
 
-const std::vector<Outfit>& outfits(std::string_view cls) { return kOutfits[table_index(cls)]; }
-const std::vector<std::string>& hats(std::string_view cls) { return kHats[table_index(cls)]; }
-const std::vector<std::string>& armors(std::string_view cls) { return kArmors[table_index(cls)]; }
+const std::vector<Outfit>& outfits(std::string_view cls) { return kOutfits[data::class_index(cls, 0)]; }
+const std::vector<std::string>& hats(std::string_view cls) { return kHats[data::class_index(cls, 0)]; }
+const std::vector<std::string>& armors(std::string_view cls) { return kArmors[data::class_index(cls, 0)]; }
 
 Value default_appearance(std::string_view cls) {
   int body = 1, hair_style = 0, hair_color = 1, beard = 0;

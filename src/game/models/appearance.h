@@ -12,11 +12,6 @@
 
 namespace vo::models {
 
-inline const char* const kClasses[6] = {"guardiao", "arcanista", "cacador",
-                                        "berserker", "sombra",    "clerigo"};
-// Index of a class id in kClasses, or -1.
-int class_index(std::string_view cls);
-
 struct NamedColor {
   const char* name;
   Color color;

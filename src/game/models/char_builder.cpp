@@ -4,16 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/hash.h"
+#include "game/data/game_data.h"
+
 namespace vo::models {
 
 uint32_t cell_hash(int x, int y, int z) {
-  uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(z) * 83492791u;
-  h ^= h >> 16;
-  h *= 0x7feb352du;
-  h ^= h >> 15;
-  h *= 0x846ca68bu;
-  h ^= h >> 16;
-  return h & 0x7fffffffu;
+  return mix32(uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(z) * 83492791u) & 0x7fffffffu;
 }
 
 uint32_t int_hash(int n) { return cell_hash(n, 0x51, 0x3b); }
@@ -155,7 +152,7 @@ std::vector<PartCells> CharBuilder::build(std::string_view cls, const Value& app
   if (cb > 0) o.b = kCloth[std::clamp(cb - 1, 0, 19)].color;
   if (app_.get("cosm_outfit").is_dict()) o = outfit_from(app_.get("cosm_outfit"));
 
-  switch (class_index(cls)) {
+  switch (data::class_index(cls)) {
     case 1: arcanista(o); break;
     case 2: cacador(o); break;
     case 3: berserker(o); break;

@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "core/utf8.h"
+#include "game/data/game_data.h"
 #include "game/models/appearance.h"
 
 namespace vo::models::gear_look {
@@ -30,7 +31,7 @@ const GlowEntry kRuneGlow[] = {{"dmg_pct", rgb(1.0f, 0.35f, 0.2f)},
                                {"lifesteal", rgb(0.95f, 0.15f, 0.3f)},
                                {"speed_pct", rgb(0.35f, 1.0f, 0.75f)},
                                {"crit", rgb(1.0f, 0.85f, 0.25f)}};
-// Headgear index per class (kClasses order) for helmet rarity 0, 1 and 2 or more.
+// Headgear index per class (class table order) for helmet rarity 0, 1 and 2 or more.
 const int kHelm[6][3] = {{1, 0, 2}, {0, 1, 3}, {0, 1, 1}, {3, 1, 2}, {1, 0, 0}, {1, 0, 2}};
 
 const Value* item_in(const Value& eq, std::string_view slot) {
@@ -68,7 +69,7 @@ void decorate(Value& app, const Value& eq, std::string_view cls) {
     int64_t r = item.get_int("rarity");
     if (r >= 4) app["legend_aura"] = color_value(r >= 5 ? rgb(1.0f, 0.3f, 0.25f) : rgb(1.0f, 0.8f, 0.3f));
   }
-  int ci = class_index(cls);
+  int ci = data::class_index(cls);
   if (const Value* helm = item_in(eq, "elmo")) {
     int r = rarity_of(*helm);
     int hat = ci < 0 ? 0 : kHelm[ci][std::min(r, 2)];

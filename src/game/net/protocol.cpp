@@ -87,10 +87,6 @@ bool valid_char_name(std::string_view name) {
   return true;
 }
 
-bool is_class(std::string_view cls) {
-  return std::find(CLASSES.begin(), CLASSES.end(), cls) != CLASSES.end();
-}
-
 bool is_public_channel(std::string_view ch) {
   return std::find(PUBLIC_CH.begin(), PUBLIC_CH.end(), ch) != PUBLIC_CH.end();
 }

@@ -22,8 +22,6 @@ constexpr double MAX_SPEED = 26.0;
 constexpr int SLOTS = 3;
 constexpr uint32_t SERVER_PEER = 1;
 
-inline constexpr std::array<std::string_view, 6> CLASSES = {
-    "guardiao", "arcanista", "cacador", "berserker", "sombra", "clerigo"};
 inline constexpr std::array<std::string_view, 13> APP_KEYS = {
     "body", "skin", "hair_style", "hair_color", "beard", "eyes", "outfit",
     "hat", "armor", "marks", "hair_tips", "cloth_a", "cloth_b"};
@@ -60,7 +58,6 @@ constexpr double SAVE_MIN_INTERVAL = 2.0;
 std::optional<std::string> normalize_account(std::string_view acc);
 // Character name rule (the text already trimmed): 3 to 16 letters A-Z, a-z or Latin-1 letters.
 bool valid_char_name(std::string_view name);
-bool is_class(std::string_view cls);
 bool is_public_channel(std::string_view ch);
 // The appearance as the server keeps it: sex "f" or "m", the name, the 13 numeric keys
 // clamped to 0..40; nothing else.

@@ -7,12 +7,9 @@
 #include <cstdlib>
 
 #include "core/log.h"
+#include "game/data/game_data.h"
 
 namespace vo::shell {
-
-bool is_class_id(std::string_view id) {
-  return std::find(std::begin(kClassIds), std::end(kClassIds), id) != std::end(kClassIds);
-}
 
 double to_real(std::string_view text) {
   std::string s(text);
@@ -148,7 +145,7 @@ std::vector<std::string> CommandLine::refuse_bad_values() {
         if (!(to_real(v) > 0.0)) why = "precisa ser maior que zero";
         break;
       case Check::ClassId:
-        if (!is_class_id(v)) why = "classe desconhecida";
+        if (!data::find_class(v)) why = "classe desconhecida";
         break;
       case Check::Range: {
         int n = to_whole(v);

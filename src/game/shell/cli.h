@@ -10,11 +10,6 @@
 
 namespace vo::shell {
 
-// The six playable classes, in the order the game lists them.
-inline constexpr std::string_view kClassIds[] = {"guardiao", "arcanista", "cacador",
-                                                 "berserker", "sombra",    "clerigo"};
-bool is_class_id(std::string_view id);
-
 // Reads a number the lenient way: leading blanks, then a decimal number; anything that is not a
 // number reads as 0. Whole numbers truncate toward zero and saturate at the int range.
 double to_real(std::string_view text);

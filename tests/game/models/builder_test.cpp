@@ -2,14 +2,18 @@
 // headgear cover, outfit variants, finishing steps (trim, weapon skins, capes, gear overlays).
 #include <gtest/gtest.h>
 
+#include <ranges>
 #include <set>
 
+#include "game/data/game_data.h"
 #include "game/models/appearance.h"
 #include "game/models/char_builder.h"
 #include "game/models/vox_mesh.h"
 
 namespace vo::models {
 namespace {
+
+const auto class_ids = data::classes() | std::views::transform(&data::ClassDef::id);
 
 const PartCells& part(const std::vector<PartCells>& parts, const std::string& name) {
   for (const auto& p : parts)
@@ -64,7 +68,7 @@ TEST(Appearance, DefaultLooksPerClass) {
 
 TEST(Appearance, RandomLooksStayInTheirRanges) {
   Pcg32 rng(42);
-  for (const char* cls : kClasses) {
+  for (std::string_view cls : class_ids) {
     std::set<int64_t> marks_zero_sources;
     int females = 0, tips = 0;
     for (int i = 0; i < 300; ++i) {
@@ -111,7 +115,7 @@ TEST(Appearance, CleanKeepsOnlyTheStoredKeysInRange) {
 
 TEST(Builder, EveryClassVariantAndHatBuildsSixJointedPartsDeterministically) {
   const char* order[6] = {"leg_l", "leg_r", "torso", "head", "arm_l", "arm_r"};
-  for (const char* cls : kClasses)
+  for (std::string_view cls : class_ids)
     for (int armor = 0; armor < 3; ++armor)
       for (int hat = 0; hat < int(hats(cls).size()); ++hat)
         for (const char* sex : {"m", "f"}) {
@@ -127,7 +131,7 @@ TEST(Builder, EveryClassVariantAndHatBuildsSixJointedPartsDeterministically) {
           EXPECT_TRUE(same_cells(parts, build_hero_cells(cls, a))) << cls;
         }
   // Variants differ from each other; an out-of-range armour draws variant 0.
-  for (const char* cls : kClasses) {
+  for (std::string_view cls : class_ids) {
     auto v0 = build_hero_cells(cls, look(cls, {{"armor", 0}}));
     EXPECT_FALSE(same_cells(v0, build_hero_cells(cls, look(cls, {{"armor", 1}})))) << cls;
     EXPECT_FALSE(same_cells(v0, build_hero_cells(cls, look(cls, {{"armor", 2}})))) << cls;

@@ -10,6 +10,7 @@
 #include "core/files.h"
 #include "core/log.h"
 #include "core/utf8.h"
+#include "game/data/game_data.h"
 #include "game/net/char_save.h"
 #include "game/net/payloads.h"
 #include "game/net/server/save_check.h"
@@ -446,7 +447,7 @@ void NetServer::c_create_char(uint32_t peer, ServerPlayer& p, const ValueList& a
   if (!valid_char_name(name)) return fail(msg::BAD_NAME);
   if (accounts_.name_taken(name)) return fail(msg::NAME_TAKEN);
   const std::string& cls = a[1].as_text();
-  if (!is_class(cls)) return fail(msg::BAD_CLASS);
+  if (!data::find_class(cls)) return fail(msg::BAD_CLASS);
   if (!change_allowed(peer)) return fail(msg::TOO_FAST);
   count_change(peer);
   Value rec = Value::dict({{"name", Value(name)},

@@ -5,19 +5,12 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/hash.h"
+
 namespace vo::terrain::atlas {
 namespace {
 
 using C = glm::vec3;
-
-uint32_t mix32(uint32_t h) {
-  h ^= h >> 16;
-  h *= 0x7feb352dU;
-  h ^= h >> 15;
-  h *= 0x846ca68bU;
-  h ^= h >> 16;
-  return h;
-}
 
 C mix(C a, C b, double s) { return a + (b - a) * float(s); }
 C darken(C c, double a) { return c * float(1.0 - a); }

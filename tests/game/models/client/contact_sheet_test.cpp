@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/rng.h"
+#include "game/data/game_data.h"
 #include "game/data/monster_kinds.h"
 #include "game/models/appearance.h"
 #include "game/models/client/mount_model.h"
@@ -83,13 +84,14 @@ TEST(ContactSheet, EveryFigureMountAndSceneryModelIsDrawn) {
   s.cam->make_current(s.target);
 
   int index = 0;
-  for (const char* cls : kClasses) {
+  for (const data::ClassDef& c : data::classes()) {
+    const std::string cls(c.id);
     Joints j = rig_hero(cls, default_appearance(cls), s.cell(index++, cls, 0.95f), s.mats);
     apply_pose(j, cls);
   }
   Pcg32 rng(7);
   for (int i = 0; i < 4; ++i) {
-    const char* cls = kClasses[(i * 5 + 1) % 6];
+    const std::string cls(data::classes()[size_t(i * 5 + 1) % 6].id);
     Joints j = rig_hero(cls, random_appearance(cls, rng), s.cell(index++, std::string("random_") + cls, 0.95f), s.mats);
     apply_pose(j, cls);
   }
