@@ -22,13 +22,27 @@ void OnlinePresence::net_mob_dead(int64_t id) {
   if (it != net_mobs.end()) it->second.alive = false;
 }
 
+namespace {
+void free_body(RemotePlayer& r) {
+  if (RemoteBody* b = r.body.get()) b->queue_free();
+  r.body.reset();
+}
+}  // namespace
+
 void OnlinePresence::add_remote(int64_t id, const Value& info) {
+  remove_remote(id);
   RemotePlayer r;
   r.info = info.as_dict();
+  if (make_body) r.body = Ref<RemoteBody>(make_body(r.info));
   remotes[id] = std::move(r);
 }
 
-void OnlinePresence::remove_remote(int64_t id) { remotes.erase(id); }
+void OnlinePresence::remove_remote(int64_t id) {
+  auto it = remotes.find(id);
+  if (it == remotes.end()) return;
+  free_body(it->second);
+  remotes.erase(it);
+}
 
 void OnlinePresence::remote_state(int64_t id, glm::vec3 pos, double yaw, int anim, const std::string& mount) {
   auto it = remotes.find(id);
@@ -41,9 +55,11 @@ void OnlinePresence::remote_state(int64_t id, glm::vec3 pos, double yaw, int ani
   if (std::isfinite(yaw)) r.yaw = yaw;
   r.anim = anim;
   r.mount = mount;
+  if (RemoteBody* b = r.body.get(); b && r.has_state) b->set_state(r.pos, r.yaw, r.anim, r.mount);
 }
 
 void OnlinePresence::clear() {
+  for (auto& [id, r] : remotes) free_body(r);
   remotes.clear();
   net_mobs.clear();
 }

@@ -2,14 +2,23 @@
 // server last told them. Filled from the server's calls while online, emptied when going offline.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
 #include <glm/vec3.hpp>
 
 #include "core/value.h"
+#include "platform/scene/node.h"
 
 namespace vo::world {
+
+// What draws another player on the client: made from the player's info, fed every relayed state
+// (position, yaw, animation code, mount id) and freed when the player goes.
+class RemoteBody : public Node3D {
+ public:
+  virtual void set_state(glm::vec3 pos, double yaw, int anim, const std::string& mount) = 0;
+};
 
 // Another player in view, as the server last told it.
 struct RemotePlayer {
@@ -19,6 +28,7 @@ struct RemotePlayer {
   int anim = 0;
   std::string mount;
   bool has_state = false;  // a position has arrived
+  Ref<RemoteBody> body;    // the avatar drawing it, when there is a maker
 };
 
 // The server's last state of an open-world monster, by its network id (the spot's index).
@@ -34,11 +44,15 @@ class OnlinePresence {
   std::map<int64_t, RemotePlayer> remotes;
   // Monster states by network id; the spawn pass shows a spot's monster only while alive.
   std::map<int64_t, NetMobState> net_mobs;
+  // Makes the node that draws a player from its info (the client's hub sets it); without it the
+  // players are only recorded.
+  std::function<RemoteBody*(const ValueDict& info)> make_body;
 
   // A batch of monster states; an entry of another shape is skipped.
   void net_mobs_update(const Value& batch);
   // Marks a stored state dead, so the monster is not shown again before the server says alive.
   void net_mob_dead(int64_t id);
+  // A new info replaces the player (and its avatar); gone frees the avatar with the record.
   void add_remote(int64_t id, const Value& info);
   void remove_remote(int64_t id);
   // A position or facing that is not a finite number keeps the last good one.

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "game/world/client/hud.h"
 #include "game/actors/hero_hooks.h"
+#include "game/world/client/remote_avatar.h"
 #include "game/world/client/world_hero.h"
 #include "game/world/music.h"
 
@@ -21,7 +22,10 @@ WorldHub::WorldHub(StartValues s, services::Services services)
       net_link_(hero_, place_, sky_, presence_, parts_, [this](glm::vec3 pos, bool announce) {
         if (announce) teleport_player(pos);
         else place_hero(pos);
-      }) {}
+      }) {
+  // Other players are drawn by avatars under the hub.
+  presence_.make_body = [this](const ValueDict& info) -> RemoteBody* { return add<RemoteAvatar>(info); };
+}
 
 WorldHub::~WorldHub() { go_offline(); }
 

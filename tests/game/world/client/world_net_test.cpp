@@ -9,6 +9,7 @@
 #include "core/files.h"
 #include "game/actors/hero_body.h"
 #include "game/net/client.h"
+#include "game/world/client/remote_avatar.h"
 #include "game/world/client/world_hub.h"
 // The net tests' harness (the server process and scripted clients), built into this program too.
 #include "game/net/harness.cpp"
@@ -172,6 +173,12 @@ TEST(WorldNet, TheHubPlaysOnlineThroughTheNetClient) {
   EXPECT_EQ(r.info.find("name")->as_text(), "Otavio");
   EXPECT_EQ(r.pos, beside);
   EXPECT_EQ(r.anim, 1);
+  // Drawn by a visible avatar under the hub, its plate showing the name.
+  auto* avatar = dynamic_cast<RemoteAvatar*>(r.body.get());
+  ASSERT_TRUE(avatar);
+  EXPECT_EQ(avatar->parent(), hub);
+  EXPECT_TRUE(avatar->visible());
+  EXPECT_EQ(avatar->plate->text().rfind("Otavio · NV ", 0), 0u) << avatar->plate->text();
   EXPECT_NE(hub->sky().hour(), 3.0);  // the server's hour
 
   // A jump beyond the movement budget is refused and the hero put back, also when the client
