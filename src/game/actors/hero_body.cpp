@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "game/actors/combatant.h"
+#include "game/data/monster_kinds.h"
 
 namespace vo::actors {
 
@@ -99,6 +100,8 @@ void HeroBody::physics_step(double dt) {
   // 2-3. Timers.
   count_timers(dt);
   class_timers(dt);
+  // 4. Delayed actions.
+  run_pending(h, dt);
   // 5. Timed buffs.
   tick_buffs(h, dt, events());
   // 6. Lava.
@@ -133,6 +136,8 @@ void HeroBody::physics_step(double dt) {
       h.dodge_recharge = h.dodge_charges < 2 ? 3.0 : 0.0;
     }
   }
+  // 11-12. Basic attack start and progress.
+  attack_step(dt, in, blocked);
   // 13. Horizontal movement: dash, then dodge, then running with the lunge.
   in_water_ = check_in_water();
   double mult = 1.0;
@@ -195,6 +200,203 @@ void HeroBody::physics_step(double dt) {
   if (moving && h.attack_t < 0.0 && h.dodge_t <= 0.0 && h.dash_t <= 0.0) h.facing = glm::normalize(dir);
   // 21. Fallen out of the world.
   if (position().y < FALL_OUT_Y && world) world->teleport_player(world->respawn_point());
+}
+
+// ---- attacking -----------------------------------------------------------------------------------
+
+void HeroBody::attack_step(double dt, const StepInput& in, bool blocked) {
+  HeroState& h = hero;
+  // The held mouse or key never attacks on the touch layout; only its button (or the demo) does.
+  const bool wants = (in.attack && !blocked && !in.touch) || h.demo_attack;
+  if (wants && h.attack_cd <= 0.0 && h.dodge_t <= 0.0 && h.dash_t <= 0.0) basic_attack();
+  if (h.attack_t < 0.0) return;
+  h.attack_t += dt;
+  if (is_melee(h.class_id) && !h.hit_done && h.attack_t >= h.hit_at) {
+    h.hit_done = true;
+    melee_hit();
+  }
+  if (h.attack_t >= std::max(ATTACK_TIME, h.hit_at + 0.12)) h.attack_t = -1.0;
+}
+
+void HeroBody::basic_attack() {
+  HeroState& h = hero;
+  const glm::vec3 aim = aim_dir();
+  if (glm::length(aim) > 0.1f) h.facing = glm::normalize(aim);
+  h.attack_t = 0.0;
+  h.hit_done = false;
+  std::span<const ComboStep> chain = combo_chain(h.class_id);
+  if (chain.empty()) {
+    ranged_attack();
+    return;
+  }
+  next_combo(h, int(chain.size()));
+  const ComboStep& s = chain[size_t(h.combo - 1)];
+  start_melee_step(h, s);
+  const glm::vec3 facing = h.facing;
+  const glm::vec3 col = slash_color(h.class_id);
+  later(h, std::max(0.0, h.hit_at - 0.05), [this, s, facing, col] {
+    if (s.tilt) fx().slash(position(), facing, col, s.r, 0.2, s.arc, *s.tilt);
+    if (s.tilt2) fx().slash(position(), facing, col, s.r, 0.2, 2.2, *s.tilt2);
+    if (world) world->play("slash", s.final.empty() ? -6.0f : -4.0f, 0.15f);
+  });
+}
+
+void HeroBody::ranged_attack() {
+  HeroState& h = hero;
+  h.hit_at = 0.1;
+  const glm::vec3 d = h.facing;
+  const double dmg = h.damage;
+  if (h.class_id == "arcanista") {
+    next_combo(h, 3);
+    h.combo_timer = 1.0;
+    if (h.combo < 3) {
+      h.attack_cd = h.attack_max = 0.45;
+      play_anim(h, "staff", 0.42);
+      if (world) world->play("dodge", -6.0f, 0.15f);
+      later(h, 0.13, [this, d, dmg] { shoot(d, 18.0, 14.0, dmg, {0.55f, 0.7f, 1.0f}, glm::vec3(0.22f)); });
+    } else {
+      h.attack_cd = h.attack_max = 0.7;
+      h.hit_at = 0.34;
+      play_anim(h, "cast2", 0.62);
+      if (world) world->play("cast", -6.0f, 0.1f);
+      later(h, 0.34, [this, d, dmg] {
+        if (world) world->play("fireball", -6.0f, 0.1f);
+        ShotOptions o;
+        o.explode_r = 2.2;
+        shoot(d, 15.0, 15.0, dmg * 1.9, {0.65f, 0.5f, 1.0f}, glm::vec3(0.42f), o);
+      });
+    }
+    return;
+  }
+  // The hunter (and any class without a chain).
+  next_combo(h, 3);
+  h.combo_timer = 1.0;
+  const bool third = h.combo == 3;
+  h.attack_cd = h.attack_max = third ? 0.55 : 0.38;
+  play_anim(h, "bow", third ? 0.5 : 0.36);
+  if (world) world->play("bow", -5.0f, 0.0f);
+  ShotOptions o;
+  o.pierce = h.spec == "atirador";
+  const glm::vec3 box{0.06f, 0.06f, 0.55f};
+  later(h, 0.14, [this, d, dmg, o, box] { shoot(d, 28.0, 18.0, dmg * 0.95, {0.95f, 0.9f, 0.7f}, box, o); });
+  if (third)
+    later(h, 0.3, [this, d, dmg, o, box] {
+      if (world) world->play("bow", -5.0f, 0.0f);
+      const float c = std::cos(0.06f), sn = std::sin(0.06f);
+      const glm::vec3 d2{d.x * c + d.z * sn, d.y, -d.x * sn + d.z * c};
+      shoot(d2, 30.0, 18.0, dmg * 0.8, {1.0f, 0.85f, 0.5f}, box, o);
+    });
+}
+
+Projectile* HeroBody::shoot(glm::vec3 d, double spd, double range, double dmg, glm::vec3 color, glm::vec3 size,
+                            const ShotOptions& opt) {
+  auto p = std::make_unique<Projectile>();
+  p->dir = glm::length(d) > 0.0f ? glm::normalize(d) : glm::vec3(0.0f, 0.0f, -1.0f);
+  p->speed = spd;
+  p->max_range = range;
+  p->dmg = dmg;
+  p->color = color;
+  p->size = size;
+  p->explode_r = opt.explode_r;
+  p->status = opt.status;
+  p->status_t = opt.status_t;
+  p->pierce = opt.pierce;
+  if (opt.force) p->force = *opt.force;
+  p->set_shooter(this, weak());
+  on_shot(*p);
+  Node* host = parent() ? parent() : static_cast<Node*>(this);
+  Projectile* shot = host->add_child(std::move(p));
+  shot->set_global_position(position() + glm::vec3(0.0f, 1.0f, 0.0f) + shot->dir * 0.6f);
+  return shot;
+}
+
+void HeroBody::melee_hit() {
+  HeroState& h = hero;
+  const ComboStep& s = current_step(h);
+  const bool fin = !s.final.empty();
+  const double dmg = h.damage * s.dmg;
+  // Heals on every swing, hit or miss.
+  if (h.class_id == "clerigo") heal(h, h.max_hp * 0.025 * h.heal_mult);
+  if (h.class_id == "guardiao" && h.spec == "paladino") heal(h, h.max_hp * 0.02);
+  const glm::vec3 me = position();
+  bool any = false;
+  for (Combatant* e : enemies_in(me, s.reach)) {
+    glm::vec3 off = e->world_position() - me;
+    off.y = 0.0f;
+    const float l = glm::length(off);
+    if (s.cone > -0.99 && l > 0.5f && glm::dot(h.facing, off / l) < float(s.cone)) continue;
+    const glm::vec3 d = s.cone <= -0.99 && l > 0.1f ? off / l : h.facing;
+    hit_enemy(*e, dmg, d, s.force, hit_kind::melee);
+    if (s.stun > 0.0) e->apply_status("stun", s.stun);
+    any = true;
+  }
+  if (any) {
+    fx().hitstop(fin ? 0.09 : 0.045);
+    fx().shake(fin ? 0.4 : 0.16);
+  }
+  fx().burst(me + h.facing * 1.3f + glm::vec3(0.0f, 0.4f, 0.0f), {1.0f, 0.95f, 0.75f}, fin ? 10 : 4, 0.8);
+  if (fin) finisher(s.final);
+}
+
+void HeroBody::finisher(std::string_view name) {
+  HeroState& h = hero;
+  const glm::vec3 me = position();
+  const glm::vec3 ahead = me + h.facing * 1.4f;
+  if (name == "terra") {
+    fx().cracks(ahead, 2.6, {1.0f, 0.75f, 0.35f});
+    fx().shockwave(ahead, 3.0, {1.0f, 0.8f, 0.45f}, 0.35);
+    if (world) world->play("golem", -10.0f, 0.1f);
+  } else if (name == "giro") {
+    fx().shockwave(me, 2.8, {1.0f, 0.45f, 0.3f}, 0.3);
+  } else if (name == "luz") {
+    fx().pillar(ahead, 4.0, 0.6, {1.0f, 0.95f, 0.6f}, 0.5);
+    heal(h, h.max_hp * 0.05 * h.heal_mult);
+    if (world) world->play("heal", -8.0f, 0.0f);
+  } else if (name == "sombra") {
+    fx().shockwave(me, 2.2, {0.75f, 0.5f, 1.0f}, 0.25);
+  }
+}
+
+// ---- dealing damage ------------------------------------------------------------------------------
+
+void HeroBody::hit_enemy(Combatant& e, double base, glm::vec3 d, double force, std::string_view kind) {
+  HeroState& h = hero;
+  const glm::vec3 at = e.world_position();
+  if (world) world->play_at("hit", at, -5.0f, 0.15f);
+  if (rng_.chance(0.22) && world) {
+    const std::string_view cry = data::monster_cry(e.kind());
+    if (!cry.empty() && rng_.chance(0.4)) world->play_at(cry, at, -7.0f, 0.12f);
+    else world->play_at("enemy_hurt", at, -7.0f, 0.12f);
+  }
+  const HitTarget t{e.freeze_t() > 0.0, e.node().is_in_group("boss"), e.facing()};
+  const HitRoll roll = roll_hit(h, t, base, d, kind, rng_);
+  if (roll.stun) e.apply_status("stun", 0.6);
+  if (roll.ambush) fx().popup("Emboscada!", at + glm::vec3(0.0f, 2.3f, 0.0f), {0.75f, 0.5f, 1.0f});
+  e.take_hit(roll.dmg, d, force, roll.crit, kind);
+  after_hit(h, roll.dmg);
+}
+
+void HeroBody::area_hit(glm::vec3 center, double r, double dmg, double force, std::string_view status,
+                        double status_t, glm::vec3 col) {
+  for (Combatant* e : enemies_in(center, r)) {
+    if (!e->alive()) continue;
+    glm::vec3 off = e->world_position() - center;
+    off.y = 0.0f;
+    const float l = glm::length(off);
+    const glm::vec3 d = l > 0.1f ? off / l : hero.facing;
+    hit_enemy(*e, dmg, d, force, hit_kind::area);
+    if (!status.empty()) e->apply_status(status, status_t);
+  }
+  fx().impact(center, r, col, r >= 3.0);
+  fx().shake(r < 3.0 ? 0.25 : 0.4);
+}
+
+std::vector<Combatant*> HeroBody::enemies_in(glm::vec3 center, double r) {
+  return tree() ? actors::enemies_in(*tree(), center, r) : std::vector<Combatant*>{};
+}
+
+Combatant* HeroBody::nearest_enemy(glm::vec3 from, double max_d, const std::vector<const Combatant*>& skip) const {
+  return tree() ? actors::nearest_enemy(*tree(), from, max_d, skip) : nullptr;
 }
 
 // ---- dodge and tap-to-walk -------------------------------------------------------------------
@@ -286,7 +488,7 @@ glm::vec3 HeroBody::aim_target(float max_d) const {
 void HeroBody::take_damage(double amount) {
   HeroState& h = hero;
   if (h.invuln > 0.0 || !h.alive || h.dash_t > 0.0) return;
-  double reduced = amount * (1.0 - h.armor / (h.armor + 100.0)) * (1.0 - h.dr);
+  double reduced = reduce_damage(h, amount);
   // The hurt sound at most once per 400 ms of clock time.
   const int64_t now_ms = tree() ? int64_t(tree()->real_time() * 1000.0) : 0;
   if (now_ms - h.hurt_snd_ms >= 400 || now_ms < h.hurt_snd_ms) {
@@ -306,6 +508,7 @@ void HeroBody::take_damage(double amount) {
   h.since_hurt = 0.0;
   h.flash = 1.0;
   events().popup(std::to_string(int64_t(std::ceil(reduced))), 2.0, {1.0f, 0.35f, 0.3f}, false);
+  fx().shake(0.3);
   if (h.hp <= 0.0) die();
 }
 

@@ -1,10 +1,12 @@
 // The hero's body and its fixed-rate step: timers, lava, regeneration, camera-relative input,
-// dodge rolls and their charges, running with acceleration, dash and lunge, jump and gravity,
+// dodge rolls and their charges, basic attacks and their combo chains, the hits the hero deals
+// (it is the DamageDealer of its side), running with acceleration, dash and lunge, jump and gravity,
 // move-and-slide on the collision world, automatic step-up, water, world bounds, falling out of
 // the world, the free-spot search and un-sticking, damage taken, death and respawn.
 // Graphics-free: the client's hero adds the model, the animation and the input sampling.
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,11 +15,14 @@
 #include <glm/vec3.hpp>
 
 #include "core/rng.h"
+#include "game/actors/effects.h"
 #include "game/actors/hero_aim.h"
+#include "game/actors/hero_combat.h"
 #include "game/actors/hero_ground.h"
 #include "game/actors/hero_rules.h"
 #include "game/actors/hero_state.h"
 #include "game/actors/monster_brain.h"
+#include "game/actors/projectile.h"
 #include "platform/collision/bodies.h"
 
 namespace vo::actors {
@@ -34,6 +39,7 @@ struct StepInput {
   bool jump = false;      // pressed since the last step
   bool dodge = false;     // pressed since the last step
   bool touch_attack = false;       // the touch attack button is held
+  bool attack = false;             // the "attack" action is held (keyboard or mouse)
   std::optional<glm::vec2> demo;   // the demo's vector, which replaces the others
 };
 
@@ -67,11 +73,24 @@ class HeroWorld {
   virtual void interact_with(Node* target) {}
   // Sounds: an effect at the hero, and where the listener stands.
   virtual void play(std::string_view sound, float db, float pitch_var) {}
+  // A sound where something happens (a struck monster).
+  virtual void play_at(std::string_view sound, glm::vec3 at, float db, float pitch_var) {}
+  // The world's combat effects.
+  virtual Effects& fx() { return quiet_effects(); }
   virtual void listener(glm::vec3 pos) {}
 };
 
 // The body is also what monsters aim at (HeroTarget).
-class HeroBody : public CharacterBody3D, public HeroTarget {
+// Options of a shot (`shoot`).
+struct ShotOptions {
+  double explode_r = 0.0;
+  std::string status;
+  double status_t = 0.0;
+  bool pierce = false;
+  std::optional<double> force;
+};
+
+class HeroBody : public CharacterBody3D, public HeroTarget, public DamageDealer {
  public:
   // A fresh hero of the class (set up as a new character).
   explicit HeroBody(std::string_view class_id = "guardiao");
@@ -117,6 +136,22 @@ class HeroBody : public CharacterBody3D, public HeroTarget {
   bool alive() const override { return hero.alive; }
   bool in_stealth() const override { return hero.stealth_t > 0.0; }
 
+  // ---- attacking ----
+  // Starts one basic attack: a melee chain step or the mage's and hunter's shots.
+  void basic_attack();
+  // Resolves the current melee step (the step calls it once, at the step's hit time).
+  void melee_hit();
+  // A shot of the hero along `d`, placed 1.0 above the feet plus d x 0.6, added beside the hero.
+  Projectile* shoot(glm::vec3 d, double spd, double range, double dmg, glm::vec3 color, glm::vec3 size,
+                    const ShotOptions& opt = {});
+
+  // ---- dealing damage ----
+  void hit_enemy(Combatant& e, double base, glm::vec3 d, double force, std::string_view kind = "") override;
+  void area_hit(glm::vec3 center, double r, double dmg, double force, std::string_view status, double status_t,
+                glm::vec3 col) override;
+  std::vector<Combatant*> enemies_in(glm::vec3 center, double r) override;
+  Combatant* nearest_enemy(glm::vec3 from, double max_d, const std::vector<const Combatant*>& skip = {}) const;
+
   // ---- being hit, dying, coming back ----
   void take_damage(double amount) override;
   void die();
@@ -144,11 +179,17 @@ class HeroBody : public CharacterBody3D, public HeroTarget {
   virtual void on_respawned() {}
   // Stealth began (true) or ended: the model turns see-through or solid again.
   virtual void on_stealth(bool on) {}
+  // A new shot of the hero, before it enters the tree (the client gives it its look).
+  virtual void on_shot(Projectile& p) {}
 
  private:
   void count_timers(double dt);
   void class_timers(double dt);
   void lava(double dt);
+  void attack_step(double dt, const StepInput& in, bool blocked);
+  void ranged_attack();
+  void finisher(std::string_view name);
+  Effects& fx() { return world ? world->fx() : quiet_effects(); }
   glm::vec3 walk_to_target(glm::vec3 move, glm::vec2 in, bool blocked, double dt);
   void unstuck(double dt);
   bool check_in_water() const;

@@ -203,7 +203,7 @@ struct HeroState {
   bool hit_done = false;
   int combo = 0;
   double combo_timer = 0.0;
-  Value step = Value::dict();  // the current combo step record
+  int step = 0;  // the chain step number of the current melee attack (0: none set yet)
   double lunge_t = 0.0;
   glm::vec3 lunge_dir{0.0f};
   double lunge_spd = 0.0;

@@ -47,6 +47,8 @@ class Controls {
   virtual ~Controls() = default;
   // The action went down in the current input frame.
   virtual bool just_pressed(std::string_view action) const = 0;
+  // The action is held down.
+  virtual bool held(std::string_view action) const { return false; }
   // The movement actions as a vector: x = right - left, y = down - up, length at most 1.
   virtual glm::vec2 move_vector() const = 0;
   // The input frame's number (a press counts once per frame).

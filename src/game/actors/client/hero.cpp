@@ -1,5 +1,6 @@
 #include "game/actors/client/hero.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -8,6 +9,7 @@
 #include "game/data/game_data.h"
 #include "game/data/text_format.h"
 #include "game/models/appearance.h"
+#include "game/models/client/fx.h"
 #include "game/models/client/vox_kit.h"
 #include "platform/render/particles.h"
 #include "platform/scene/timers.h"
@@ -238,6 +240,7 @@ void Hero::sample_input() {
   input.touch_attack = touch_attack;
   if (!controls) return;
   input.keys = controls->move_vector();
+  input.attack = controls->held("attack");
   latch_presses();
 }
 
@@ -257,6 +260,20 @@ void Hero::latch_presses() {
 void Hero::burst(int count, glm::vec3 color, double height, double spread) {
   puff(global_position() + glm::vec3(0.0f, float(height), 0.0f), color, count, 2.0f + float(spread) * 2.0f, 0.1f,
        0.6f, 60.0f, {0.0f, -9.0f, 0.0f}, true);
+}
+
+void Hero::popup(std::string_view text, double height, glm::vec3 color, bool big) {
+  if (world) world->fx().popup(text, global_position() + glm::vec3(0.0f, float(height), 0.0f), color, big);
+}
+
+void Hero::on_shot(Projectile& p) {
+  // A glowing box along the flight direction, with a trail of its colour.
+  auto* body = p.add<render::MeshInstance3D>(render::Mesh::from_data(render::mesh_box(p.size)),
+                                             render::make_unshaded({p.color * 1.4f, 1.0f}), "ShotBody");
+  body->cast_shadow = false;
+  const glm::vec3 d = p.dir;
+  body->set_rotation_y(std::atan2(-d.x, -d.z));
+  fx::trail(&p, p.color, 16, float(std::min(0.12, double(p.size.x) * 0.6 + 0.04)), 0.3f);
 }
 
 void Hero::puff(glm::vec3 at, glm::vec3 color, int amount, float speed, float size, float life, float spread,

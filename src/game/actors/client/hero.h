@@ -40,6 +40,7 @@ class Hero : public HeroBody, public HeroEvents {
   // ---- what the rules report ----
   void sound(std::string_view name) override;
   void burst(int count, glm::vec3 color, double height, double spread) override;
+  void popup(std::string_view text, double height, glm::vec3 color, bool big) override;
   void gear_changed() override;
   void look_changed() override { rebuild_model(); }
   HeroEvents& events() override { return *this; }
@@ -54,6 +55,7 @@ class Hero : public HeroBody, public HeroEvents {
   void on_died() override;
   void on_respawned() override;
   void on_stealth(bool on) override;
+  void on_shot(Projectile& p) override;
 
  private:
   void fallback_figure(Node3D* root);

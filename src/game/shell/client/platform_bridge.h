@@ -42,6 +42,7 @@ class InputControls : public services::Controls {
  public:
   InputControls(const input::Input& in, const render::Window* window) : in_(in), window_(window) {}
   bool just_pressed(std::string_view action) const override { return in_.just_pressed(action); }
+  bool held(std::string_view action) const override { return in_.is_pressed(action); }
   glm::vec2 move_vector() const override { return in_.vector("left", "right", "up", "down"); }
   uint64_t frame() const override { return in_.frame(); }
   glm::vec2 pointer() const override { return in_.mouse_position(); }

@@ -43,6 +43,10 @@ void WorldHero::Link::play(std::string_view sound, float db, float pitch_var) {
   if (services::Sounds* s = h_.parts_.services.sounds) s->play(sound, h_.global_position(), db, pitch_var);
 }
 
+void WorldHero::Link::play_at(std::string_view sound, glm::vec3 at, float db, float pitch_var) {
+  if (services::Sounds* s = h_.parts_.services.sounds) s->play(sound, at, db, pitch_var);
+}
+
 void WorldHero::Link::listener(glm::vec3 pos) {
   if (services::Sounds* s = h_.parts_.services.sounds) s->set_listener(pos);
 }

@@ -31,6 +31,7 @@ class WorldHero : public actors::Hero {
     Move move;
     std::function<void()> note_teleport;  // the server is told of a jump without a move
     std::function<Hud*()> hud;            // the HUD that shows the rules' banners and log lines
+    actors::Effects* fx = nullptr;        // the world's combat effects
   };
 
   // A fresh hero of the start values' class and look.
@@ -57,6 +58,8 @@ class WorldHero : public actors::Hero {
     bool demo() const override { return h_.demo_; }
     glm::vec3 mouse_point() const override { return h_.aim_point(); }
     void play(std::string_view sound, float db, float pitch_var) override;
+    void play_at(std::string_view sound, glm::vec3 at, float db, float pitch_var) override;
+    actors::Effects& fx() override { return h_.parts_.fx ? *h_.parts_.fx : actors::quiet_effects(); }
     void listener(glm::vec3 pos) override;
 
    private:

@@ -79,6 +79,7 @@ void WorldHub::ready() {
   // 4. The shared telegraph material.
   tele_mat = render::make_unshaded({1.0f, 0.22f, 0.1f, 0.45f}, render::Blend::Alpha);
   tele_mat->cast_shadow = false;
+  fx_ = add_child(std::make_unique<WorldEffects>(rig_, services_, tele_mat));
   // 5. The hero, a part handed the terrain, the place, the camera rig and the services; the hub's
   // move tells the server of its teleports.
   build_hero();
@@ -109,7 +110,8 @@ void WorldHub::build_hero() {
                          [this] {
                            if (net_) net_->note_teleport();
                          },
-                         [this] { return hud(); }};
+                         [this] { return hud(); },
+                         fx_};
   auto* h = add_child(std::make_unique<WorldHero>(start_, std::move(parts)));
   if (start_.level) actors::set_level(h->hero, *start_.level, *h);
   hero_.player = Ref<Node3D>(h);

@@ -10,6 +10,7 @@
 //   hero()      the hero (or its stand-in) and its saved fields
 //   presence()  other players and the server's monster states while online
 //   monsters()  spawn_enemy and what the monsters ask of the world
+//   fx()        combat feedback: texts, bursts, shards, rings, telegraphs, shake, hit-stop
 //   parts()     the HUD and the steps of the joining parts at their places in the loop
 #pragma once
 #include <string>
@@ -20,6 +21,7 @@
 #include "game/net/client.h"
 #include "game/services/services.h"
 #include "game/world/client/camera_rig.h"
+#include "game/world/client/world_effects.h"
 #include "game/world/client/sky_clock.h"
 #include "game/world/client/streaming.h"
 #include "game/world/client/world_monsters.h"
@@ -75,6 +77,8 @@ class WorldHub : public Node3D {
   WorldMonsters* monsters() const { return monsters_; }
   // The HUD registered in `parts()`, or null.
   Hud* hud() const;
+  // The combat feedback: rings, texts, bursts, shards, telegraphs, shake, hit-stop (null until built).
+  WorldEffects* fx() const { return fx_; }
   LoopState& loop() { return loop_; }
 
   // The shared telegraph material (unshaded, alpha-blended).
@@ -130,6 +134,7 @@ class WorldHub : public Node3D {
   LoopState loop_;
 
   WorldMonsters* monsters_ = nullptr;
+  WorldEffects* fx_ = nullptr;
   glm::vec3 start_point_{0.0f};
   HubNetLink net_link_;
   net::NetClient* net_ = nullptr;
