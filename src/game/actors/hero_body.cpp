@@ -218,9 +218,9 @@ void HeroBody::attack_step(double dt, const StepInput& in, bool blocked) {
   if (h.attack_t >= std::max(ATTACK_TIME, h.hit_at + 0.12)) h.attack_t = -1.0;
 }
 
-void HeroBody::basic_attack() {
+void HeroBody::basic_attack(std::optional<glm::vec3> along) {
   HeroState& h = hero;
-  const glm::vec3 aim = aim_dir();
+  const glm::vec3 aim = along ? *along : aim_dir();
   if (glm::length(aim) > 0.1f) h.facing = glm::normalize(aim);
   h.attack_t = 0.0;
   h.hit_done = false;

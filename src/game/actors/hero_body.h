@@ -137,8 +137,9 @@ class HeroBody : public CharacterBody3D, public HeroTarget, public DamageDealer 
   bool in_stealth() const override { return hero.stealth_t > 0.0; }
 
   // ---- attacking ----
-  // Starts one basic attack: a melee chain step or the mage's and hunter's shots.
-  void basic_attack();
+  // Starts one basic attack: a melee chain step or the mage's and hunter's shots, along the aim
+  // (or along `along` when given: the start hook's attack).
+  void basic_attack(std::optional<glm::vec3> along = std::nullopt);
   // Resolves the current melee step (the step calls it once, at the step's hit time).
   void melee_hit();
   // A shot of the hero along `d`, placed 1.0 above the feet plus d x 0.6, added beside the hero.

@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "game/world/client/hud.h"
+#include "platform/scene/timers.h"
 #include "game/actors/hero_hooks.h"
 #include "game/world/client/remote_avatar.h"
 #include "game/world/client/world_hero.h"
@@ -96,6 +97,7 @@ void WorldHub::ready() {
   if (start_.castat) monsters_->spawn_castat_goblins();
   // 19. The HUD, the overlay layer over the world picture, bound to the hub.
   build_hud();
+  if (start_.castat && *start_.castat < 0) castat_attack();
   built_ = true;
   log::printf("mundo: pronto em (%.1f, %.1f, %.1f), %zu chunks", start_point_.x, start_point_.y, start_point_.z,
               streaming_.vox->chunk_count());
@@ -129,10 +131,28 @@ Hud* WorldHub::hud() const { return dynamic_cast<Hud*>(parts_.hud.get()); }
 
 void WorldHub::build_monsters() {
   monsters_ = add_child(std::make_unique<WorldMonsters>(WorldMonsters::Parts{
-      hero_, sky_, place_, streaming_, loop_, presence_, services_, tele_mat, [this] { return net_; }}));
+      hero_, sky_, place_, streaming_, loop_, presence_, services_, tele_mat, [this] { return net_; }, fx_}));
   parts_.add_step(LoopPhase::Spawning, [m = monsters_](double delta) { m->step(delta); }, monsters_->life_token());
   // One spawn pass during the build.
   monsters_->spawn_pass();
+}
+
+void WorldHub::castat_attack() {
+  // 4.6 s after the build the hero faces +z and attacks, from the chosen combo step.
+  Ref<Node3D> player = hero_.player;
+  const std::optional<int> step = start_.combostep;
+  if (!tree()) return;
+  tree()->timers().after(this, 4.6, [player, step] {
+    auto* h = dynamic_cast<actors::HeroBody*>(player.get());
+    if (!h || !h->hero.alive) return;
+    h->hero.facing = {0.0f, 0.0f, 1.0f};
+    if (step) {
+      h->hero.combo = *step - 1;
+      h->hero.combo_timer = 1.0;
+    }
+    h->basic_attack(glm::vec3(0.0f, 0.0f, 1.0f));
+    log::printf("castat: ataque básico, passo %d do combo", h->hero.combo);
+  });
 }
 
 void WorldHub::run_hero_hooks() {

@@ -120,6 +120,7 @@ class WorldHub : public Node3D {
   void run_hero_hooks();
   void build_monsters();
   void build_hud();
+  void castat_attack();
   render::RenderTarget* target() const;
 
   const StartValues start_;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/rng.h"
+#include "game/actors/effects.h"
 #include "game/actors/loot.h"
 #include "game/actors/monster.h"
 #include "game/services/services.h"
@@ -35,6 +36,7 @@ class WorldMonsters : public Node, public actors::MonsterWorld {
     services::Services services;
     render::MaterialRef tele_mat;
     std::function<net::NetClient*()> net;  // the server link while online, else nullptr
+    actors::Effects* fx = nullptr;          // the world's combat effects (texts, bursts, shards)
   };
   explicit WorldMonsters(Parts parts);
 
@@ -76,6 +78,15 @@ class WorldMonsters : public Node, public actors::MonsterWorld {
   void send_hit(int net_id, double amount) override;
   void enemy_died(actors::Monster& m, bool reward) override;
   void play(std::string_view sound, glm::vec3 at, double db, double pitch_spread) override;
+  void popup(std::string_view text, glm::vec3 at, glm::vec3 color, bool big = false) override {
+    if (p_.fx) p_.fx->popup(text, at, color, big);
+  }
+  void burst(glm::vec3 at, glm::vec3 color, int count = 6, double spread = 1.0) override {
+    if (p_.fx) p_.fx->burst(at, color, count, spread);
+  }
+  void shatter(glm::vec3 at, const std::vector<glm::vec3>& colors, int count = 12) override {
+    if (p_.fx) p_.fx->shatter(at, colors, count);
+  }
   double clock() const override;
   Pcg32& rng() override { return rng_; }
 
@@ -90,6 +101,7 @@ class WorldMonsters : public Node, public actors::MonsterWorld {
     void play(std::string_view sound, glm::vec3 at, double db, double pitch_spread) override {
       w_.play(sound, at, db, pitch_spread);
     }
+    void popup(std::string_view text, glm::vec3 at, glm::vec3 color) override { w_.popup(text, at, color); }
 
    private:
     WorldMonsters& w_;
