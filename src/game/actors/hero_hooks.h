@@ -1,4 +1,4 @@
-// The developer start hooks that put the hero into a chosen state once the world is built:
+// The developer start hooks that put the hero into a chosen state after the world's build order:
 // gold, loot, gear, spec, ether, forgedemo, outfit (in that order), the set line of `open=sets`,
 // and the start level. The shell reads them from the command line into `HeroHooks`, which travel
 // with the world's start values to the hero node; each hook prints what the game prints for it,
