@@ -90,7 +90,7 @@ void WorldHub::ready() {
   hero_.put(start_point_);
   rig_.cam_focus = hero_.has_hero() ? hero_.position() : start_point_ + glm::vec3(0.0f, 0.8f, 0.0f);
   hero_.in_world = true;
-  // The developer hooks that set the hero up, once the world is built.
+  // The developer hooks that set the hero up, run after the build order.
   run_hero_hooks();
   // The monsters' part; the `castat` hook's goblins around the hero.
   build_monsters();

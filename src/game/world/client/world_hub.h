@@ -73,7 +73,7 @@ class WorldHub : public Node3D {
   OnlinePresence& presence() { return presence_; }
   const OnlinePresence& presence() const { return presence_; }
   PartRegistry& parts() { return parts_; }
-  // The monsters' part (null until the hub is built).
+  // The monsters' part (null before the hub's build order runs).
   WorldMonsters* monsters() const { return monsters_; }
   // The HUD registered in `parts()`, or null.
   Hud* hud() const;
