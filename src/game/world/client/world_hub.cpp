@@ -1,5 +1,6 @@
 #include "game/world/client/world_hub.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -12,6 +13,11 @@
 #include "game/world/music.h"
 
 namespace vo::world {
+
+namespace {
+// The `castat` hook's wait from the build to the hero's attack or skill.
+constexpr double kCastatDelay = 4.6;
+}  // namespace
 
 WorldHub::WorldHub(StartValues s, services::Services services)
     : Node3D("World"),
@@ -94,7 +100,12 @@ void WorldHub::ready() {
   run_hero_hooks();
   // The monsters' part; the `castat` hook's goblins around the hero.
   build_monsters();
-  if (start_.castat) monsters_->spawn_castat_goblins();
+  if (start_.castat) {
+    monsters_->spawn_castat_goblins();
+    // Four level-3 goblins take a level-1 hero's 120 health in under 4.6 s of 60 Hz play: the
+    // hero is shielded until its attack, so the scene reaches the attack it is there to show.
+    if (actors::HeroState* s = hero_.hero_state()) s->invuln = std::max(s->invuln, kCastatDelay);
+  }
   // 19. The HUD, the overlay layer over the world picture, bound to the hub.
   build_hud();
   if (start_.castat && *start_.castat < 0) castat_attack();
@@ -142,7 +153,7 @@ void WorldHub::castat_attack() {
   Ref<Node3D> player = hero_.player;
   const std::optional<int> step = start_.combostep;
   if (!tree()) return;
-  tree()->timers().after(this, 4.6, [player, step] {
+  tree()->timers().after(this, kCastatDelay, [player, step] {
     auto* h = dynamic_cast<actors::HeroBody*>(player.get());
     if (!h || !h->hero.alive) return;
     h->hero.facing = {0.0f, 0.0f, 1.0f};

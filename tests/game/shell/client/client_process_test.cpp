@@ -85,3 +85,16 @@ TEST_F(ClientProcess, StartAfterAKilledRunFallsBackToTheConfirmedOptions) {
   EXPECT_EQ(again.code, 0) << again.out;
   EXPECT_EQ(again.out.find("voltamos às que funcionavam"), std::string::npos) << again.out;
 }
+
+TEST_F(ClientProcess, CastatHookFightsFourGoblins) {
+  // The hero attacks 4.6 s after the world opens (third combo step); the goblins come back from
+  // the blow and strike it over their telegraph discs, with floating numbers, before the picture.
+  const fs::path shot = dir_ / "castat.png";
+  ProcessResult r =
+      run("--class=guardiao --castat=-1 --combostep=3 --zoom=8 --delay=8.6 --shot=" + shot.string());
+  EXPECT_EQ(r.code, 0) << r.out;
+  const size_t attack = r.out.find("castat: ataque básico, passo 3 do combo");
+  ASSERT_NE(attack, std::string::npos) << r.out;
+  EXPECT_LT(attack, r.out.find("screenshot: " + shot.string()));
+  EXPECT_FALSE(vo::render::Image::load(shot).empty());
+}

@@ -64,7 +64,11 @@ TEST(WorldMonsters, CastatGoblinsChaseAndStrikeTheHero) {
     EXPECT_TRUE(look->built());
   }
   EXPECT_EQ(chasing, 4);
-  for (int i = 0; i < 180 && st->hp >= hp; ++i) tree.step(1.0 / 60.0);
+  // The hero is shielded until the hook's attack at 4.6 s, then struck.
+  for (int i = 60; i < 270; ++i) tree.step(1.0 / 60.0);
+  EXPECT_EQ(st->hp, hp);
+  EXPECT_TRUE(st->alive);
+  for (int i = 0; i < 300 && st->hp >= hp; ++i) tree.step(1.0 / 60.0);
   EXPECT_LT(st->hp, hp);  // struck
 
   for (size_t i = 1; i < gobs.size(); ++i) gobs[i]->vanish();  // the others leave off
