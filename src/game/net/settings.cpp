@@ -13,6 +13,8 @@ std::span<const ProjectSetting> project_settings() {
   static const std::vector<ProjectSetting> table = {
       {"volmir/default_server", format("127.0.0.1:%d", int(PORT))},
       {"volmir/fallback_ip", ""},
+      // The network self-test's password; empty: a key made once for the installation.
+      {"volmir/test_password", ""},
   };
   return table;
 }

@@ -58,10 +58,16 @@ void OnlinePresence::remote_state(int64_t id, glm::vec3 pos, double yaw, int ani
   if (RemoteBody* b = r.body.get(); b && r.has_state) b->set_state(r.pos, r.yaw, r.anim, r.mount);
 }
 
+void OnlinePresence::add_chat(std::string ch, std::string who, std::string text) {
+  if (chat.size() >= CHAT_KEEP) chat.erase(chat.begin(), chat.begin() + long(chat.size() - CHAT_KEEP + 1));
+  chat.push_back({std::move(ch), std::move(who), std::move(text)});
+}
+
 void OnlinePresence::clear() {
   for (auto& [id, r] : remotes) free_body(r);
   remotes.clear();
   net_mobs.clear();
+  chat.clear();
 }
 
 }  // namespace vo::world

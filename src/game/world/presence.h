@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -38,8 +39,16 @@ struct NetMobState {
   bool night = false;  // the server's night variant (not used by the client)
 };
 
+// One line of a chat channel as the server relayed it.
+struct ChatLine {
+  std::string ch, who, text;
+};
+
 class OnlinePresence {
  public:
+  // The newest chat lines the server relayed (at most CHAT_KEEP), oldest first.
+  static constexpr size_t CHAT_KEEP = 100;
+  std::vector<ChatLine> chat;
   // Other players in view, by peer id.
   std::map<int64_t, RemotePlayer> remotes;
   // Monster states by network id; the spawn pass shows a spot's monster only while alive.
@@ -57,6 +66,8 @@ class OnlinePresence {
   void remove_remote(int64_t id);
   // A position or facing that is not a finite number keeps the last good one.
   void remote_state(int64_t id, glm::vec3 pos, double yaw, int anim, const std::string& mount);
+  // Keeps a relayed chat line, dropping the oldest beyond CHAT_KEEP.
+  void add_chat(std::string ch, std::string who, std::string text);
   void clear();
 };
 

@@ -19,6 +19,7 @@
 #include "game/models/vox_file.h"
 #include "game/net/client.h"
 #include "game/shell/client/client_app.h"
+#include "game/shell/client/net_test.h"
 #include "game/shell/client/platform_bridge.h"
 #include "game/shell/diagnostics.h"
 #include "game/shell/graphics_plan.h"
@@ -27,6 +28,7 @@
 #include "game/shell/sfx.h"
 #include "game/shell/shell_input.h"
 #include "game/world/client/hud.h"
+#include "game/world/client/net_test_walk.h"
 #include "game/world/client/world_hub.h"
 #include "platform/input/input.h"
 #include "platform/render/text.h"
@@ -98,6 +100,10 @@ WorldHandle hub_world(Node* parent, const world::StartValues& s, const services:
   h.hud_off = [hub](int a, int b) {
     world::Hud* hud = hub->hud();
     return hud ? hud->hide_children(a, b) : std::vector<std::string>{};
+  };
+  h.go_online = [hub](net::NetClient& n, const Value& c) { hub->go_online(n, c); };
+  h.net_test_walk = [hub](net::NetClient& n, const std::string& letter) {
+    hub->add<world::NetTestWalk>(*hub, n, letter);
   };
   return h;
 }
@@ -274,6 +280,11 @@ void MainScene::pick_start_mode() {
       cls = cli_.text("selclass", "guardiao");
       break;
     case StartMode::NetTest:
+      if (services_.net) {
+        start_net_test();
+        return;
+      }
+      break;
     case StartMode::SlotsTest:
     case StartMode::Login:
       break;
@@ -284,7 +295,25 @@ void MainScene::pick_start_mode() {
   start(cls);
 }
 
-void MainScene::start(const std::string& class_id, ValueDict appearance) {
+void MainScene::start_net_test() {
+  const std::string letter = cli_.text("nettest", "a");
+  const std::string online = cli_.text("online");
+  const std::string address = online.empty() ? format("127.0.0.1:%d", int(net::PORT)) : online;
+  add<NetTestLogin>(*services_.net, letter, address,
+                    [this](const std::string& cls, ValueDict app, const Value& c) { start(cls, std::move(app), c); });
+}
+
+void MainScene::enter_online(const Value& net_char) {
+  net::NetClient* net = services_.net;
+  if (!net || !world_.go_online) return;
+  world_.go_online(*net, net_char);
+  lost_c_ = net->connection_lost.connect(this, [this] {
+    alert_hud("Conexão com o servidor perdida. Seu progresso foi salvo até o último salvamento.", 6.0);
+  });
+  if (cli_.has("nettest") && world_.net_test_walk) world_.net_test_walk(*net, cli_.text("nettest", "a"));
+}
+
+void MainScene::start(const std::string& class_id, ValueDict appearance, const Value& net_char) {
   if (started_) return;
   started_ = true;
   Sfx* sfx = services_.sfx;
@@ -302,6 +331,7 @@ void MainScene::start(const std::string& class_id, ValueDict appearance) {
   if (world_.camera) world_.camera->cull_mask &= ~LABEL_LAYER;
   apply_settings();
   hud_hooks();
+  if (net_char.is_dict() && !net_char.as_dict().empty()) enter_online(net_char);
   if (settings().recovered()) alert_hud(kRecoveredText, 5.0);
 }
 

@@ -58,6 +58,10 @@ struct WorldHandle {
   std::function<void(const std::string&, double)> hud_message;
   std::function<void(bool)> show_hud;
   std::function<std::vector<std::string>(int, int)> hud_off;
+  // Online play: enters the server's world with the chosen character's record; and the network
+  // self-test's walk for a client letter.
+  std::function<void(net::NetClient&, const Value&)> go_online;
+  std::function<void(net::NetClient&, const std::string&)> net_test_walk;
 };
 using WorldBuilder = std::function<WorldHandle(Node* parent, const world::StartValues& start)>;
 
@@ -85,8 +89,8 @@ class MainScene : public Node {
   // Applies every graphics option (start-up, world entry, the options window, the watchdog).
   void apply_settings();
   void resize();
-  // Enters the world (once per run).
-  void start(const std::string& class_id, ValueDict appearance = {});
+  // Enters the world (once per run); with a server character's record, online.
+  void start(const std::string& class_id, ValueDict appearance = {}, const Value& net_char = Value());
   // A modal message; printed to the console as well.
   void alert(const std::string& text);
   const std::string& last_alert() const { return last_alert_; }
@@ -131,6 +135,11 @@ class MainScene : public Node {
  private:
   void build_targets();
   void pick_start_mode();
+  // The network self-test's login and character steps, then the world entry online.
+  void start_net_test();
+  // Online play from the world entry: the server's world with `net_char`, the lost-connection
+  // notice and, for the self-test, its walk.
+  void enter_online(const Value& net_char);
   void check_black();
   void follow_world_camera();
   void update_fps_label(double dt);
@@ -174,6 +183,7 @@ class MainScene : public Node {
 
   WorldHandle world_;
   bool started_ = false;
+  ScopedConnection lost_c_;
   std::string last_alert_;
 
   ShotPlan shot_;

@@ -4,6 +4,7 @@
 
 #include "game/actors/hero_anim.h"
 #include "game/actors/hero_body.h"
+#include "game/actors/hero_rules.h"
 #include "game/world/client/hud.h"
 
 namespace vo::world {
@@ -58,6 +59,22 @@ std::string HubNetLink::region() const { return sky_.region; }
 void HubNetLink::correct_player(glm::vec3 pos) { move_(pos, false); }
 
 void HubNetLink::set_hour(double h) { sky_.set_hour(h); }
+
+void HubNetLink::say(const std::string& ch, const std::string& who, const std::string& text) {
+  presence_.add_chat(ch, who, text);
+}
+
+void HubNetLink::apply_econ(const Value& st, const std::string& msg) {
+  actors::HeroState* h = hero_.hero_state();
+  if (!h) return;
+  actors::HeroEvents& ev = hero_.hero_events();
+  actors::apply_econ(*h, st, msg, ev);
+  if (msg.empty()) return;
+  const bool ok = msg.rfind("ok:", 0) == 0;
+  ev.banner(ok ? std::string_view(msg).substr(3) : std::string_view(msg), 3.0);
+  if (ok) ev.sound("upgrade_ok");
+  else if (msg.rfind("Falhou", 0) == 0) ev.sound("upgrade_fail");
+}
 
 void HubNetLink::mobs_update(const Value& batch) { presence_.net_mobs_update(batch); }
 

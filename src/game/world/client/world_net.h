@@ -48,6 +48,11 @@ class HubNetLink : public net::NetWorldHooks {
   void message(const std::string& text, double seconds) override;
   void log_msg(const std::string& text, glm::vec3 colour) override;
   void set_hour(double h) override;
+  // Relayed chat lines are kept with the presence.
+  bool has_chat() const override { return true; }
+  void say(const std::string& ch, const std::string& who, const std::string& text) override;
+  // The server's economy state becomes the hero's; its message is the banner ("ok:" a success).
+  void apply_econ(const Value& st, const std::string& msg) override;
   void mobs_update(const Value& batch) override;
   void mob_dead(int64_t id, const Value& reward) override;
   void add_remote(int64_t id, const Value& info) override;
