@@ -4,7 +4,7 @@
 
 namespace vo::net::test {
 
-PartsServer::PartsServer(const fs::path& dir) {
+PartsServer::PartsServer(const fs::path& dir, double market_tick) {
   ServerOptions opt;
   opt.port = 0;
   opt.bind_address = "127.0.0.1";
@@ -13,6 +13,7 @@ PartsServer::PartsServer(const fs::path& dir) {
   net->set_clock([this] { return clock.load(); });
   auto* econ = net->add_child(std::make_unique<Econ>(*net, 7));
   pve = net->add_child(std::make_unique<Pve>(*net, *econ, 11));
+  market = net->add_child(std::make_unique<Market>(*net, *econ, 13, market_tick));
   if (net->start(opt) != 0) return;
   server = net;
   pve->server_start();

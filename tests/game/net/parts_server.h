@@ -1,24 +1,28 @@
-// An in-process server with its economy and monster parts, for the tests that need its clock.
+// An in-process server with its economy, monster and market parts, for the tests that need its
+// clock.
 #pragma once
 #include <atomic>
 #include <filesystem>
 #include <thread>
 
+#include "game/net/server/market.h"
 #include "game/net/server/pve.h"
 #include "harness.h"
 
 namespace vo::net::test {
 
-// A server in this process with its economy and monster parts, on a free loopback port, its
-// loop on a thread of its own and its clock the test's (starting at 8:40 on the day clock).
+// A server in this process with its economy, monster and market parts, on a free loopback port,
+// its loop on a thread of its own and its clock the test's (starting at 8:40 on the day clock).
+// The market's rounds come every `market_tick` seconds of frame time.
 struct PartsServer {
-  explicit PartsServer(const fs::path& dir);
+  explicit PartsServer(const fs::path& dir, double market_tick = 0.2);
   ~PartsServer();
   void advance(double seconds) { clock = clock.load() + seconds; }
 
   SceneTree tree;
   NetServer* server = nullptr;  // null when it did not start
   Pve* pve = nullptr;           // its monsters are built before the loop starts
+  Market* market = nullptr;
   std::atomic<double> clock{EPOCH - 1000.0};
   std::atomic<bool> stop{false};
   std::thread th;

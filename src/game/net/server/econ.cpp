@@ -11,22 +11,13 @@
 #include "game/data/quests_data.h"
 #include "game/data/text_format.h"
 #include "game/net/char_save.h"
+#include "game/net/server/args.h"
 
 namespace vo::net {
 
 namespace {
 
 constexpr std::string_view kEconKeys[] = {"gold", "ether", "potions", "inventory", "equipment"};
-
-int64_t arg_int(const ValueList& a, size_t i, int64_t def) {
-  return i < a.size() && a[i].is_number() ? a[i].as_int(def) : def;
-}
-
-std::string arg_text(const ValueList& a, size_t i, const std::string& def = {}) {
-  return i < a.size() && a[i].is_text() ? a[i].as_text() : def;
-}
-
-const Value& arg(const ValueList& a, size_t i) { return i < a.size() ? a[i] : Value::null_value(); }
 
 }  // namespace
 

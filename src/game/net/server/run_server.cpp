@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "core/log.h"
 #include "game/net/server/econ.h"
+#include "game/net/server/market.h"
 #include "game/net/server/pve.h"
 
 namespace vo::net {
@@ -35,6 +36,7 @@ const char* server_usage() {
          "  --port=N               porta do jogo, UDP (padrão 7272; 0 escolhe uma livre)\n"
          "  --testserver           dados em \"server_test\" em vez de \"server\"\n"
          "  --login-fail-window=S  segundos em que uma senha errada conta (padrão 300)\n"
+         "  --market-tick=S        segundos entre as rodadas do mercado (padrão 20)\n"
          "  --help                 mostra estas opções\n";
 }
 
@@ -57,6 +59,9 @@ bool parse_server_args(const std::vector<std::string>& args, ServerOptions& opt,
     } else if (const char* w = value("--login-fail-window=")) {
       if (!parse_number(w, 0.001, 86400.0, v)) return fail("janela inválida: " + std::string(w));
       opt.fail_window = v;
+    } else if (const char* m = value("--market-tick=")) {
+      if (!parse_number(m, 0.01, 3600.0, v)) return fail("intervalo do mercado inválido: " + std::string(m));
+      opt.market_tick = v;
     } else if (a == "--testserver") {
       test = true;
     } else if (a != "--server") {  // "--server" chooses this program inside the client's
@@ -103,10 +108,11 @@ int run_server(int argc, char** argv) {
   NetServer& server = *net;
   // The economy and the monsters roll (stock, forge, remade items, rewards) from seeds no client
   // can guess.
-  uint64_t seed[2] = {0, 0};
+  uint64_t seed[3] = {0, 0, 0};
   randombytes_buf(seed, sizeof seed);
   auto* econ = server.add_child(std::make_unique<Econ>(server, seed[0]));
   server.add_child(std::make_unique<Pve>(server, *econ, seed[1]));
+  server.add_child(std::make_unique<Market>(server, *econ, seed[2], opt.market_tick));
   if (server.start(opt) != 0) return 1;
   std::error_code ec;
   log::line("Dados em: " + std::filesystem::absolute(opt.save_dir, ec).string());

@@ -66,6 +66,8 @@ int NetServer::start(const ServerOptions& opt) {
                 aside.string().c_str());
     return 3;
   }
+  for (auto* q : parts_)
+    if (!q->load_files(opt_.save_dir)) return 3;
   // Both sides generate the same continent; the server parts number monster spots from it.
   if (!world_) world_ = terrain::generate();
   std::string err;
@@ -86,6 +88,36 @@ bool NetServer::send(uint32_t peer, uint16_t id, const ValueList& args) {
 ServerPlayer* NetServer::player(uint32_t peer) {
   auto it = players_.find(peer);
   return it == players_.end() ? nullptr : &it->second;
+}
+
+Value NetServer::held_materials(uint32_t peer) {
+  ServerPlayer* p = player(peer);
+  if (!p) return Value::dict();
+  store_waiting_save(peer, *p);
+  Value* c = accounts_.current_character(p->acc);
+  if (!c) return Value::dict();
+  auto stored = decode_blob(c->get_text("save"));
+  const Value& m = stored ? stored->get("materials") : Value::null_value();
+  return m.is_dict() ? m : Value::dict();
+}
+
+void NetServer::change_materials(uint32_t peer, const Value& delta) {
+  ServerPlayer* p = player(peer);
+  if (!p || !delta.is_dict() || delta.as_dict().empty()) return;
+  store_waiting_save(peer, *p);
+  Value* c = accounts_.current_character(p->acc);
+  if (!c) return;
+  auto stored = decode_blob(c->get_text("save"));
+  Value save = stored && stored->is_dict() ? *stored : Value::dict();
+  Value& mats = save["materials"];
+  if (!mats.is_dict()) mats = Value::dict();
+  for (const auto& [k, v] : delta.as_dict()) {
+    const int64_t n = std::clamp<int64_t>(mats.get(k).as_int() + v.as_int(), 0, SAVE_COUNT_MAX);
+    if (n > 0) mats.dict_mut().set(k, Value(n));
+    else mats.dict_mut().erase(k);
+  }
+  (*c)["save"] = Value(encode_blob(encode(save)));
+  accounts_.mark_dirty();
 }
 
 bool NetServer::persist() {

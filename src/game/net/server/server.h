@@ -46,6 +46,7 @@ struct ServerOptions {
   int change_limit_peer = 10;
   int change_limit_address = 60;
   double save_min_interval = SAVE_MIN_INTERVAL;  // shortest time between two stored saves of one player
+  double market_tick = 20.0;  // seconds between the market's expiry, top-up and write
 };
 
 // The movement check: a distance budget over the server's clock. It refills at MAX_SPEED per
@@ -91,6 +92,9 @@ struct ServerPlayer {
 class ServerParts {
  public:
   virtual ~ServerParts() = default;
+  // Loads the part's files from the data folder at start, before the port opens; false stops
+  // the start (a file that is there but cannot be read is never written over).
+  virtual bool load_files(const std::filesystem::path& save_dir) { return true; }
   virtual void hit(uint32_t peer, int64_t id, double dmg) {}
   virtual void econ_op(uint32_t peer, const std::string& op, const Value& args) {}
   virtual void market_op(uint32_t peer, const std::string& op, const Value& args) {}
@@ -149,6 +153,12 @@ class NetServer : public Node {
   void allow_teleport(ServerPlayer& p, std::string inst = {});
   bool send(uint32_t peer, uint16_t id, const ValueList& args);
   ServerPlayer* player(uint32_t peer);
+  // The materials the server knows the player holds: those of the stored character save (a
+  // save waiting for its interval is stored first, so the newest one counts).
+  Value held_materials(uint32_t peer);
+  // Adds signed counts (material id -> units) to the stored save's materials; an entry that
+  // reaches 0 goes.
+  void change_materials(uint32_t peer, const Value& delta);
   const std::unordered_map<uint32_t, ServerPlayer>& players() const { return players_; }
   AccountStore& accounts() { return accounts_; }
   transport::Host* host() { return host_.get(); }
