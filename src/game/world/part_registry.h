@@ -4,8 +4,14 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "game/world/hud_rules.h"
 #include "platform/scene/node.h"
 
 namespace vo::world {
@@ -28,6 +34,19 @@ class PartRegistry {
 
   // The HUD; empty while none is registered or once it is freed.
   WeakRef hud;
+
+  // The world's interaction as the HUD's talk button and tap gesture use it, set by the part
+  // that holds the usable things: the caption of what is near to talk to or use (empty: nothing),
+  // using it, and a tap at a window pixel (talk to or walk to what lies nearest it on screen).
+  struct Interaction {
+    std::function<std::string()> label;
+    std::function<void()> use;
+    std::function<void(glm::vec2)> tap;
+  } interaction;
+  // The quest part's tracker record and the tracked quest's target; without a quest part the
+  // tracker shows the hint to open the journal and the minimap no target.
+  std::function<QuestTracker()> quest_info;
+  std::function<std::optional<glm::vec3>()> quest_target;
 
   // Adds a step at `phase`; with an owner it runs only while the owner lives.
   void add_step(LoopPhase phase, Step step, Owner owner = {});

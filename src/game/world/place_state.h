@@ -24,6 +24,7 @@ struct PlaceState {
   WeakRef deep;         // the deep dungeon the hero is in; empty once it is freed
   WeakRef active_boss;  // the boss of the boss music and bar; empty once it is freed
   glm::vec3 spawn_point{0.5f, 1.5f, 3.5f};  // the terrain's spawn point, copied once
+  glm::vec3 instance_origin{0.0f};  // the origin of the instance the hero is in (the minimap's anchor)
 
   // The crypt, the deep dungeons and the raid are dark; the house and the arena follow the clock.
   bool dark() const { return in_dungeon && !in_house && !in_arena; }

@@ -195,6 +195,7 @@ bool Layer::route(UiEvent& e) {
   }
   // A modal box keeps every pointer and key event from what lies under it.
   if (modal_w && e.type != UiEvent::Enter && e.type != UiEvent::Leave) e.consumed = true;
+  if (!e.consumed && e.type != UiEvent::Key && e.type != UiEvent::Text) unclaimed(e);
   return e.consumed;
 }
 

@@ -60,6 +60,8 @@ class Layer : public Node {
  protected:
   void enter() override;
   void process(double dt) override;
+  // A pointer event that no widget consumed (and no modal box held), before it leaves the layer.
+  virtual void unclaimed(UiEvent& e) {}
 
  private:
   friend class Widget;

@@ -240,12 +240,15 @@ void Hero::sample_input() {
   input.touch_attack = touch_attack;
   if (!controls) return;
   input.keys = controls->move_vector();
-  input.attack = controls->held("attack");
   latch_presses();
+  input.attack = controls->held("attack") && !attack_on_ui_;
 }
 
 void Hero::latch_presses() {
   if (!controls) return;
+  // An attack press that begins over the HUD (a click on a button or the minimap) is the HUD's:
+  // it starts no attack until it is let go.
+  if (controls->just_pressed("attack")) attack_on_ui_ = pointer_on_ui;
   // Each input frame's press counts once, whichever step or frame sees it first.
   if (controls->just_pressed("jump") && jump_frame_ != controls->frame()) {
     input.jump = true;

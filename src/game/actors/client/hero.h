@@ -23,6 +23,7 @@ class Hero : public HeroBody, public HeroEvents {
   services::Controls* controls = nullptr;
   bool touch_layout = false;  // the HUD's touch layout
   bool ui_open = false;       // a window or the world map is open
+  bool pointer_on_ui = false;  // a click at the pointer belongs to the HUD
   glm::vec2 stick{0.0f};      // the touch joystick
   bool touch_attack = false;
 
@@ -64,6 +65,7 @@ class Hero : public HeroBody, public HeroEvents {
   void puff(glm::vec3 at, glm::vec3 color, int amount, float speed, float size, float life, float spread,
             glm::vec3 gravity, bool cubes);
   uint64_t jump_frame_ = 0, dodge_frame_ = 0;
+  bool attack_on_ui_ = false;  // the held attack press began over the HUD
 };
 
 }  // namespace vo::actors

@@ -30,49 +30,51 @@ std::string talents_text(std::string_view mode, int free_points) {
 Hud::Hud(std::string m) : ui::Layer("HUD"), mode(std::move(m)) {
   ui::Widget& r = root();
   // 1. Region panel.
-  region_panel = make_panel({10, 10}, {300, 104});
+  region_panel = make_panel({10, 10}, {330, 104});
   region_panel->name = "RegionPanel";
-  region_title = make_label(region_panel, {12, 8}, 18, INK);
+  emblem = region_panel->add<ui::Drawn>("Emblem", [](ui::Painter& p, ui::Drawn& d) { paint_emblem(p, d.size, GOLD); });
+  emblem->set_rect({8, 18}, {68, 68});
+  region_title = make_label(region_panel, {84, 8}, 18, INK);
   region_title->set_style({18, INK, kDark, 3, {0, 0, 0, 0}, {1, 1}, true});
-  region_title->set_rect({12, 8}, {276, 24});
+  region_title->set_rect({84, 8}, {236, 24});
   region_title->autosize = false;
   region_title->clip = true;
-  region_sub = make_label(region_panel, {12, 34}, 13, QUIET);
-  region_stats = make_label(region_panel, {12, 54}, 13, INK);
-  level_box = make_panel({12, 76}, {92, 20}, region_panel);
+  region_sub = make_label(region_panel, {84, 34}, 13, QUIET);
+  region_stats = make_label(region_panel, {84, 54}, 13, INK);
+  level_box = make_panel({84, 76}, {92, 20}, region_panel);
   level_box->style = {{0.1f, 0.09f, 0.12f, 0.95f}, kBronze, 1.0f, 3.0f};
   level_text = make_label(level_box, {0, 0}, 12, INK);
   level_text->set_rect({0, 0}, {92, 20});
   level_text->autosize = false;
   level_text->align = level_text->valign = 0.5f;
-  safety_badge = make_panel({112, 76}, {84, 20}, region_panel);
+  safety_badge = make_panel({184, 76}, {84, 20}, region_panel);
   safety_badge->style = {{0.25f, 0.6f, 0.3f, 1.0f}, {0, 0, 0, 0}, 0.0f, 3.0f};
   safety_text = make_label(safety_badge, {0, 0}, 12, {1, 1, 1, 1});
   safety_text->set_rect({0, 0}, {84, 20});
   safety_text->autosize = false;
   safety_text->align = safety_text->valign = 0.5f;
   // 2. Quest tracker.
-  quest_panel = make_panel({10, 122}, {300, 112});
+  quest_panel = make_panel({10, 122}, {330, 112});
   quest_panel->name = "QuestPanel";
   quest_chapter = make_label(quest_panel, {12, 8}, 11, GOLD);
   quest_title = make_label(quest_panel, {12, 24}, 14, INK);
-  quest_title->set_rect({12, 24}, {276, 20});
+  quest_title->set_rect({12, 24}, {306, 20});
   quest_title->autosize = false;
   quest_title->clip = true;
   quest_desc = make_label(quest_panel, {12, 44}, 12, QUIET);
   quest_desc->set_wrap(true);
-  quest_desc->set_rect({12, 44}, {276, 32});  // room for two lines
+  quest_desc->set_rect({12, 44}, {306, 32});  // room for two lines
   quest_desc->clip = true;
-  quest_bar = make_bar(quest_panel, {12, 80}, {276, 8}, {0.85f, 0.7f, 0.3f, 1.0f});
+  quest_bar = make_bar(quest_panel, {12, 80}, {306, 8}, {0.85f, 0.7f, 0.3f, 1.0f});
   quest_reward = make_label(quest_panel, {12, 92}, 11, {0.7f, 0.85f, 0.6f, 1.0f});
   // 3. Event panel, framed in violet, hidden.
-  event_panel = make_panel({10, 242}, {300, 70});
+  event_panel = make_panel({10, 242}, {330, 70});
   event_panel->name = "EventPanel";
   event_panel->style.border = kViolet;
   event_panel->visible = false;
   event_title = make_label(event_panel, {12, 8}, 13, {0.92f, 0.75f, 1.0f, 1.0f});
   event_obj = make_label(event_panel, {12, 28}, 12, INK);
-  event_bar = make_bar(event_panel, {12, 50}, {276, 8}, kViolet);
+  event_bar = make_bar(event_panel, {12, 50}, {306, 8}, kViolet);
   // 4. Minimap panel: a click or a touch opens the world map.
   minimap_panel = make_panel({0, 10}, {MAP_SIZE + 8.0f, MAP_SIZE + 30.0f});
   minimap_panel->name = "MinimapPanel";
@@ -86,7 +88,7 @@ Hud::Hud(std::string m) : ui::Layer("HUD"), mode(std::move(m)) {
   map_image = minimap_panel->add<ui::Picture>("MapImage");
   map_image->set_rect({4, 4}, {float(MAP_SIZE), float(MAP_SIZE)});
   map_image->modulate = {0.1f, 0.12f, 0.1f, 1.0f};
-  map_markers = minimap_panel->add<ui::Drawn>("MapMarkers");
+  map_markers = minimap_panel->add<ui::Drawn>("MapMarkers", [this](ui::Painter& p, ui::Drawn&) { paint_markers(p); });
   map_markers->set_rect({4, 4}, {float(MAP_SIZE), float(MAP_SIZE)});
   clock_label = make_label(minimap_panel, {4, MAP_SIZE + 8.0f}, 12, INK);
   clock_label->set_rect({4, MAP_SIZE + 7.0f}, {float(MAP_SIZE), 18});
@@ -186,34 +188,16 @@ void Hud::setup(WorldHub& w) {
   world = &w;
   for (HudWindow* win : windows_)
     if (win && win != window(HudWin::settings_ui)) win->bind(w);
+  const actors::HeroState* h = w.hero().hero_state();
+  button_defs = world::button_defs(h ? std::string_view(h->class_id) : std::string_view());
   build_controls();
   set_region("Campos de Musgo", false);
-}
-
-void Hud::set_region(const std::string& name, bool dungeon, bool) {
-  region_name = name;
-  in_dungeon = dungeon;
-  region_title->set_text(utf8::to_upper(name));
 }
 
 void Hud::set_mode(const std::string& m) {
   mode = m == "mobile" ? "mobile" : "pc";
   if (world) build_controls();
   layout();
-}
-
-void Hud::build_controls() {
-  bag_btn->set_text(mode == "mobile" ? "Mochila" : "Mochila  ·  I");
-  // The log and the banner go to the end of the child list, then the windows, the inventory
-  // overlay last of all.
-  ui::Widget& r = root();
-  r.move_to_end(log_box);
-  r.move_to_end(banner);
-  for (HudWin w : {HudWin::windows, HudWin::talents_ui, HudWin::dialog_ui, HudWin::quest_log, HudWin::forge_ui,
-                   HudWin::prof_ui, HudWin::settings_ui, HudWin::auction_ui, HudWin::chat_ui, HudWin::social_ui,
-                   HudWin::trade_ui, HudWin::arena_ui, HudWin::mounts_ui, HudWin::travel_ui, HudWin::shop_ui,
-                   HudWin::windows})
-    if (HudWindow* win = window(w)) r.move_to_end(win);
 }
 
 HudWindow* Hud::set_window(HudWin w, std::unique_ptr<HudWindow> win) {
@@ -405,6 +389,8 @@ void Hud::layout() {
   // Boss panel centred at the top; the banner across the width at 0.24 H.
   boss_panel->pos = {std::round((S.x - boss_panel->size.x) * 0.5f), 10.0f};
   banner->set_rect({0, std::round(S.y * 0.24f)}, {S.x, 36});
+  // The skill buttons and the touch controls.
+  place_controls(S);
 }
 
 void Hud::hero_flags() {
@@ -412,18 +398,30 @@ void Hud::hero_flags() {
   if (auto* h = dynamic_cast<WorldHero*>(world->hero().player.get())) {
     h->touch_layout = mode == "mobile";
     h->ui_open = ui_open();
+    h->stick = joy_vector();
+    h->touch_attack = attack_held();
+    h->pointer_on_ui = pointer_over_ui();
   }
 }
 
 void Hud::process(double dt) { step(dt); }
 
 void Hud::step(double dt) {
+  time_ += dt;
+  // The minimap markers' and the touch skill buttons' redraw timer.
+  marker_t -= dt;
+  redraw_tick_ = marker_t <= 0.0;
+  if (redraw_tick_) marker_t = 0.05;
   // Banner fade.
   if (msg_t > 0.0) {
     msg_t -= dt;
     banner->opacity = banner_alpha(msg_t);
   }
   layout();
+  // The overworld minimap window, the markers, then the boss bar, quest tracker and event panel.
+  follow_player();
+  if (redraw_tick_) place_markers();
+  refresh_panels();
   hero_flags();
   update_widgets(dt);
 }

@@ -5,18 +5,24 @@
 // part and calls `setup` at the end of its own build.
 #pragma once
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "game/ui/client/hud_button.h"
 #include "game/ui/client/pixel_label.h"
+#include "game/world/client/hud_controls.h"
+#include "game/world/hud_rules.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/widgets.h"
 
 namespace vo::world {
 
 class WorldHub;
+
+// The region panel's emblem: a dark diamond outlined in `col` with a disc and eight rays.
+void paint_emblem(ui::Painter& p, glm::vec2 size, glm::vec4 col);
 
 inline constexpr glm::vec4 GOLD{0.86f, 0.68f, 0.32f, 1.0f};
 inline constexpr glm::vec4 INK{0.96f, 0.9f, 0.74f, 1.0f};
@@ -96,7 +102,21 @@ class Hud : public ui::Layer {
   ui::Label* banner = nullptr;
   gameui::HudButton *bag_btn = nullptr, *tal_btn = nullptr, *quest_btn = nullptr, *prof_btn = nullptr,
                     *opt_btn = nullptr, *social_btn = nullptr, *shop_btn = nullptr;
-  std::vector<ui::Widget*> skill_btns;
+  // The fighting controls of the current layout, built by `setup` and `set_mode`: the seven skill
+  // buttons in table order, and on touch screens the joystick, talk and jump buttons.
+  std::array<ButtonDef, kSkillButtons> button_defs{};
+  std::vector<SkillButton*> skill_btns;
+  Joystick* joystick = nullptr;
+  SkillButton *interact_btn = nullptr, *jump_btn = nullptr;
+  ui::Label* potion_label = nullptr;
+  // Open touches of the gesture reader: where and when (HUD time, ms) each began.
+  struct TouchStart {
+    glm::vec2 at{0.0f};
+    int64_t ms = 0;
+  };
+  std::map<int, TouchStart> touches;
+  // Counts down to the next redraw of the minimap markers and the touch skill buttons (0.05 s).
+  double marker_t = 0.0;
 
   // Binds the HUD to the world hub (once, at the end of the hub's build).
   void setup(WorldHub& w);
@@ -107,8 +127,28 @@ class Hud : public ui::Layer {
   void log_msg(const std::string& text, glm::vec4 col = kLogColor);
   // A negative fraction hides the cast bar and its caption; otherwise both show.
   void show_cast(const std::string& text, double frac);
-  // The region shown in the region panel's title and whether it is an instance.
+  // The area the hero is now in: the region title, and the minimap's source (the terrain's map
+  // in the open world, a blank field inside an instance, `raid` for the instances without a plan).
   void set_region(const std::string& name, bool dungeon, bool raid = false);
+  // The hero's lines and bars, the region panel, the cooldowns and the clock (every frame, from
+  // the world hub, while it has a hero).
+  void update_player(const actors::HeroState& h, glm::vec3 pos, int kills);
+
+  // The minimap's window: `marker_origin` is the world (x, z) at the overlay's top left corner,
+  // `marker_n` the window's side in world units.
+  glm::vec2 marker_origin{0.0f};
+  float marker_n = 161.0f;
+  struct Marker {
+    enum Kind { Square, Outline, Dot, Player } kind = Dot;
+    glm::vec2 at{0.0f};  // on the overlay, in pixels
+    float size = 0.0f;   // side or radius
+    glm::vec4 color{1.0f};
+    glm::vec2 dir{0.0f, -1.0f};  // the player's facing
+  };
+  const std::vector<Marker>& markers() const { return markers_; }
+  // Places the markers from the world (every 0.05 s and at set_region).
+  void place_markers();
+  ui::Drawn* emblem = nullptr;
 
   // The window operations: each forwards to its window, when it exists, and plays its sound.
   void toggle_inventory();
@@ -126,6 +166,13 @@ class Hud : public ui::Layer {
   void open_forge();
   void open_shop();
   void open_dialog(const std::string& id);
+
+  // The joystick's vector (zero without one) and whether the touch attack button is held.
+  glm::vec2 joy_vector() const;
+  bool attack_held() const;
+  // What skill button i does when pressed: the basic attack (when its cooldown is over), the
+  // skills, dodge and potion.
+  void fire(int i);
 
   // True while the world map or any window but the trade window is shown.
   bool ui_open() const;
@@ -148,6 +195,8 @@ class Hud : public ui::Layer {
 
  protected:
   void process(double dt) override;
+  // Swipes and taps on the open view (touch layout).
+  void unclaimed(ui::UiEvent& e) override;
 
  private:
   ui::Panel* make_panel(glm::vec2 pos, glm::vec2 size, ui::Widget* parent = nullptr);
@@ -155,6 +204,11 @@ class Hud : public ui::Layer {
   ui::Bar* make_bar(ui::Widget* parent, glm::vec2 pos, glm::vec2 size, glm::vec4 color);
   gameui::HudButton* make_button(const char* name, void (Hud::*op)());
   void build_controls();
+  void refresh_panels();
+  void follow_player();
+  void paint_markers(ui::Painter& p) const;
+  void free_controls();
+  void place_controls(glm::vec2 screen);
   void play_ui_open();
   void voice(const std::string& name);
   void hero_flags();
@@ -163,6 +217,10 @@ class Hud : public ui::Layer {
   void open_greeting(HudWin w, const std::string& voice_name);
 
   std::array<HudWindow*, kHudWindows> windows_{};
+  double time_ = 0.0;  // seconds of HUD steps, the gesture reader's clock
+  bool redraw_tick_ = false;  // the 0.05 s timer ran out this frame
+  bool map_ready_ = false;    // set_region has picked the minimap's source
+  std::vector<Marker> markers_;
 };
 
 }  // namespace vo::world

@@ -136,6 +136,13 @@ void WorldHub::build_hud() {
   auto* hud = add_child(std::make_unique<Hud>(start_.hud_mode));
   parts_.hud = WeakRef(hud);
   hud->setup(*this);
+  // Last in the loop, with a hero: the HUD's panels follow the hero.
+  parts_.add_step(
+      LoopPhase::Hud,
+      [this, hud](double) {
+        if (const actors::HeroState* h = hero_.hero_state()) hud->update_player(*h, hero_.position(), loop_.kills);
+      },
+      hud->life_token());
 }
 
 Hud* WorldHub::hud() const { return dynamic_cast<Hud*>(parts_.hud.get()); }

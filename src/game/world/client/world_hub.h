@@ -13,6 +13,7 @@
 //   fx()        combat feedback: texts, bursts, shards, rings, telegraphs, shake, hit-stop
 //   parts()     the HUD and the steps of the joining parts at their places in the loop
 #pragma once
+#include <optional>
 #include <string>
 
 #include <glm/vec2.hpp>
@@ -83,6 +84,8 @@ class WorldHub : public Node3D {
 
   // The shared telegraph material (unshaded, alpha-blended).
   render::MaterialRef tele_mat;
+  // The player's map waypoint, shown on the minimap; none when unset.
+  std::optional<glm::vec3> waypoint;
 
   // Where the hero starts: the spawn point, or the `test_at` column.
   glm::vec3 start_point() const { return start_point_; }
