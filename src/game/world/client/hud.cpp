@@ -190,6 +190,7 @@ void Hud::setup(WorldHub& w) {
     if (win && win != window(HudWin::settings_ui)) win->bind(w);
   const actors::HeroState* h = w.hero().hero_state();
   button_defs = world::button_defs(h ? std::string_view(h->class_id) : std::string_view());
+  refresh_portrait();
   build_controls();
   set_region("Campos de Musgo", false);
 }

@@ -12,6 +12,7 @@
 
 #include "game/ui/client/hud_button.h"
 #include "game/ui/client/pixel_label.h"
+#include "game/models/client/vox_loader.h"
 #include "game/world/client/hud_controls.h"
 #include "game/world/hud_rules.h"
 #include "platform/ui/layer.h"
@@ -133,6 +134,10 @@ class Hud : public ui::Layer {
   // The hero's lines and bars, the region panel, the cooldowns and the clock (every frame, from
   // the world hub, while it has a hero).
   void update_player(const actors::HeroState& h, glm::vec3 pos, int kills);
+  // Frees the portrait's picture and renders it again from the hero's class and current look.
+  void refresh_portrait();
+  // The portrait's off-screen picture (its model, camera and light are its children).
+  std::vector<Node*> portrait_nodes;
 
   // The minimap's window: `marker_origin` is the world (x, z) at the overlay's top left corner,
   // `marker_n` the window's side in world units.
@@ -221,6 +226,7 @@ class Hud : public ui::Layer {
   bool redraw_tick_ = false;  // the 0.05 s timer ran out this frame
   bool map_ready_ = false;    // set_region has picked the minimap's source
   std::vector<Marker> markers_;
+  models::vox::MaterialList portrait_mats_;
 };
 
 }  // namespace vo::world

@@ -3,11 +3,16 @@
 // (the HUD's own step).
 #include <cmath>
 
+#include <glm/gtc/constants.hpp>
+#include <glm/trigonometric.hpp>
+
 #include "core/clock.h"
 #include "game/activities/server_events.h"
 #include "game/actors/boss_view.h"
 #include "core/utf8.h"
 #include "game/actors/combatant.h"
+#include "game/actors/hero_rules.h"
+#include "game/models/client/vox_loader.h"
 #include "game/world/client/hud.h"
 #include "game/world/client/world_hub.h"
 
@@ -95,6 +100,50 @@ void Hud::refresh_panels() {
     event_bar->max_value = activities::LENGTH;
     event_bar->value = ev.left;
   }
+}
+
+}  // namespace vo::world
+
+namespace vo::world {
+
+void Hud::refresh_portrait() {
+  for (Node* n : portrait_nodes)
+    if (n) remove_child(n);
+  portrait_nodes.clear();
+  portrait->texture = nullptr;
+  if (!world) return;
+  const actors::HeroState* h = world->hero().hero_state();
+  if (!h) return;
+  // A 76 x 76 picture of its own world, drawn once: the hero's model turned toward the viewer
+  // in its class pose, an orthographic camera, one light and a grey ambient on a clear ground.
+  auto* target = add<render::RenderTarget>("Portrait", glm::ivec2(76, 76));
+  target->own_world = true;
+  target->transparent_bg = true;
+  target->shadows = false;
+  target->request_frame();
+  auto env = std::make_shared<render::Environment>();
+  env->background = render::Background::ClearColor;
+  env->clear_color = {0, 0, 0, 0};
+  env->ambient_color = {0.62f, 0.62f, 0.66f};
+  env->ambient_energy = 0.9f;
+  target->environment = env;
+  auto* model = target->add<Node3D>("PortraitModel");
+  model->set_rotation_y(glm::pi<float>() + 0.45f);
+  models::Joints joints = models::rig_hero(h->class_id, actors::dressed_appearance(*h), model, portrait_mats_);
+  models::poses::apply(joints, h->class_id);
+  auto* cam = target->add<render::Camera3D>("PortraitCamera");
+  cam->projection = render::Projection::Orthographic;
+  cam->size = 1.05f;
+  cam->set_position({0.0f, 1.45f, 3.0f});
+  cam->set_rotation({glm::radians(-6.0f), 0.0f, 0.0f});
+  target->set_camera(cam);
+  auto* sun = target->add<render::DirectionalLight3D>("PortraitLight");
+  sun->set_rotation({glm::radians(-35.0f), glm::radians(25.0f), 0.0f});
+  sun->energy = 1.1f;
+  render::TextureRef tex = target->texture();
+  tex->filter = render::Filter::Nearest;
+  portrait->texture = tex;
+  portrait_nodes.push_back(target);
 }
 
 }  // namespace vo::world

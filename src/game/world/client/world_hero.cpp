@@ -28,6 +28,16 @@ void WorldHero::banner(std::string_view text, double seconds) {
   if (Hud* h = parts_.hud ? parts_.hud() : nullptr) h->message(std::string(text), seconds);
 }
 
+void WorldHero::gear_changed() {
+  Hero::gear_changed();
+  if (Hud* h = parts_.hud ? parts_.hud() : nullptr) h->refresh_portrait();
+}
+
+void WorldHero::look_changed() {
+  Hero::look_changed();
+  if (Hud* h = parts_.hud ? parts_.hud() : nullptr) h->refresh_portrait();
+}
+
 const actors::HeroGround* WorldHero::Link::ground() const {
   const terrain::VoxelTerrain* vox = h_.parts_.streaming.vox;
   if (!vox || !vox->has_world()) return nullptr;

@@ -44,6 +44,9 @@ class WorldHero : public actors::Hero {
   bool has_hud() const override;
   void log(std::string_view text, glm::vec3 color) override;
   void banner(std::string_view text, double seconds) override;
+  // A new look or equipment also renders the HUD's portrait again.
+  void gear_changed() override;
+  void look_changed() override;
 
  private:
   class Link : public actors::HeroWorld {
