@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include "core/log.h"
+#include "game/actors/boss_view.h"
+#include "game/actors/combatant.h"
 #include "game/world/client/hud.h"
+#include "game/world/client/world_hub.h"
 #include "platform/render/canvas.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
@@ -62,6 +65,67 @@ void BM_HudFrame(benchmark::State& state) {
   }
   state.counters["vertices"] = double(verts);
 }
+// A boss beside the hero: the boss bar and a violet minimap marker.
+class BenchBoss : public Node3D, public actors::Combatant, public actors::BossView {
+ public:
+  BenchBoss() : Node3D("Boss") {
+    add_to_group(actors::kEnemyGroup);
+    add_to_group("boss");
+  }
+  Node3D& node() override { return *this; }
+  bool alive() const override { return true; }
+  float hit_radius() const override { return 1.0f; }
+  glm::vec3 facing() const override { return {0, 0, 1}; }
+  std::string_view kind() const override { return "golem"; }
+  double hp() const override { return 5200; }
+  double max_hp() const override { return 8000; }
+  void take_hit(double, glm::vec3, double, bool, std::string_view) override {}
+  void apply_status(std::string_view, double) override {}
+  std::string shown_name() const override { return "Golem de Musgo"; }
+  bool aggressive() const override { return true; }
+  bool is_enraged() const override { return true; }
+};
+
+// One frame of the HUD of a real world with every panel shown: the hub's update_player and the
+// HUD's step (layout, controls, minimap window and markers, boss bar, quest tracker, server
+// event), then drawing it and flushing the canvas into an off-screen window.
+void BM_HudFrameInWorld(benchmark::State& state) {
+  render::GraphicsContext& g = gl_context();
+  SceneTree tree;
+  world::StartValues sv;
+  sv.hud_mode = state.range(0) ? "mobile" : "pc";
+  sv.sevent = "xp2";
+  sv.castat = 1;  // four goblins on the minimap
+  auto* hub = tree.root()->add<world::WorldHub>(std::move(sv));
+  world::Hud& hud = *hub->hud();
+  hud.set_view({1280, 720}, 1.0f);
+  auto* boss = hub->add<BenchBoss>();
+  boss->set_position(hub->hero().position() + glm::vec3(6, 0, 0));
+  hub->place().active_boss = WeakRef(boss);
+  hub->waypoint = hub->hero().position() + glm::vec3(300, 0, 40);
+  for (int i = 0; i < 6; ++i) hud.log_msg("Você derrotou: Lobo Corrompido Nv 15 (+120 XP)");
+  hud.show_cast("Coletando…", 0.5);
+  actors::HeroState& h = *hub->hero().hero_state();
+  h.cds = {3.0, 1.0, 0.0, 20.0};
+  h.attack_cd = 0.2;
+  render::Canvas2D canvas;
+  size_t verts = 0;
+  for (auto _ : state) {
+    hud.update_player(h, hub->hero().position(), 42);
+    hud.step(1.0 / 60.0);
+    hud.msg_t = 5.0;
+    canvas.begin({1280, 720});
+    hud.draw(canvas);
+    verts = canvas.vertex_count();
+    canvas.flush(g.renderer.get());
+  }
+  state.counters["vertices"] = double(verts);
+  state.counters["boss_bar"] = hud.boss_panel->visible;
+  state.counters["event"] = hud.event_panel->visible;
+  tree.root()->remove_child(hub);
+}
+BENCHMARK(BM_HudFrameInWorld)->Arg(0)->Arg(1)->ArgName("mobile")->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_HudFrame)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"mobile", "flush"})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
