@@ -117,14 +117,17 @@ void BM_HudFrameInWorld(benchmark::State& state) {
     canvas.begin({1280, 720});
     hud.draw(canvas);
     verts = canvas.vertex_count();
-    canvas.flush(g.renderer.get());
+    if (state.range(1)) canvas.flush(g.renderer.get()); else canvas.begin({1, 1});
   }
   state.counters["vertices"] = double(verts);
   state.counters["boss_bar"] = hud.boss_panel->visible;
   state.counters["event"] = hud.event_panel->visible;
   tree.root()->remove_child(hub);
 }
-BENCHMARK(BM_HudFrameInWorld)->Arg(0)->Arg(1)->ArgName("mobile")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudFrameInWorld)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"mobile", "flush"})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_HudFrame)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"mobile", "flush"})->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,7 @@
 // menu texts, the hudoff hook; and the HUD over the world through the real client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -452,7 +453,7 @@ TEST(HudMinimap, MarkersAndWindow) {
   EXPECT_NE(h.map_image->texture, nullptr);
 }
 
-// The real client: the HUD over the world in both layouts at two UI scales.
+// The real client: the HUD over the world in a fight, in both layouts at two UI scales.
 TEST(Hud, OverTheWorldInTheRealClient) {
   struct Case {
     const char* mode;
@@ -465,8 +466,8 @@ TEST(Hud, OverTheWorldInTheRealClient) {
     const std::filesystem::path shot = std::filesystem::path(VOLMIR_BUILD_DIR) / name;
     std::filesystem::remove(shot);
     const std::string cmd = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VOLMIR_DATA_DIR='" + data.string() +
-                            "' '" VOLMIR_CLIENT_BIN "' --class=guardiao --hud=" + c.mode + " --uiscale=" + c.scale +
-                            " --shot=" + shot.string() + " > /dev/null 2>&1";
+                            "' '" VOLMIR_CLIENT_BIN "' --class=guardiao --castat=-1 --combostep=3 --delay=5.2 --hud=" +
+                            c.mode + " --uiscale=" + c.scale + " --shot=" + shot.string() + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << name;
     const render::Image img = render::Image::load(shot);
     ASSERT_FALSE(img.empty()) << name;
@@ -479,6 +480,18 @@ TEST(Hud, OverTheWorldInTheRealClient) {
         gold += p.r > 170 && p.g > 120 && p.b < 110 && p.r > p.b + 60;
       }
     EXPECT_GT(gold, 100) << name;
+    // The skill buttons' frames in the class accent: a row at the bottom on desktop, the thumb
+    // cluster at the bottom right on touch screens.
+    const bool touch = std::string(c.mode) == "mobile";
+    int accent = 0;
+    const int x0 = touch ? img.width - int(240 * s) : img.width / 2 - int(180 * s);
+    const int x1 = touch ? img.width - 1 : img.width / 2 + int(280 * s);
+    for (int y = img.height - int(120 * s); y < img.height; ++y)
+      for (int x = std::max(0, x0); x < x1; ++x) {
+        const auto p = img.pixel(x, y);
+        accent += p.r > 200 && p.g > 150 && p.g < 200 && p.b > 50 && p.b < 110;
+      }
+    EXPECT_GT(accent, 120) << name;
   }
   std::filesystem::remove_all(data);
 }
