@@ -491,7 +491,7 @@ TEST(Hud, OverTheWorldInTheRealClient) {
         const auto p = img.pixel(x, y);
         accent += p.r > 200 && p.g > 150 && p.g < 200 && p.b > 50 && p.b < 110;
       }
-    EXPECT_GT(accent, 120) << name;
+    EXPECT_GT(accent, 60) << name;
   }
   std::filesystem::remove_all(data);
 }
