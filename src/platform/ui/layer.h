@@ -28,6 +28,8 @@ class Layer : public Node {
   Widget& root() { return *root_; }
   GlyphAtlas& atlas() { return *atlas_; }
   bool visible = true;
+  // Layers draw in ascending order (joining order within one order) and take input topmost first.
+  int order = 0;
 
   // The window's drawable size and the UI scale (at least 0.25).
   void set_view(glm::ivec2 window_px, float ui_scale);

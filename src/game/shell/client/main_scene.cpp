@@ -4,6 +4,7 @@
 #include <cxxabi.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -190,6 +191,8 @@ void MainScene::ready() {
   build_targets();
   apply_settings();
   shot_ = shot_plan(cli_);
+  if (net::NetClient* n = services_.net)
+    n->char_result.connect(life_token(), [this](bool ok, std::string m, Value d) { on_char_result(ok, m, d); });
   pick_start_mode();
 }
 
@@ -257,42 +260,44 @@ void MainScene::apply_settings() {
 
 void MainScene::pick_start_mode() {
   mode_ = shell::pick_start_mode(cli_);
-  std::string cls = "guardiao";
   switch (mode_) {
     case StartMode::World:
       start(cli_.text("class"));
       return;
     case StartMode::ShotWorld:
-      start(cls);
+      start("guardiao");
       return;
-    case StartMode::Creator: {
-      // The creator's starting look (the class default with the `app` pairs over it) goes
-      // straight into the world, offline.
-      cls = cli_.text("create");
-      std::vector<std::string> lines;
-      ValueDict app = apply_appearance_option(models::default_appearance(cls).as_dict(), cli_, &lines);
-      for (const std::string& l : lines) log::line(l);
-      log::printf("início \"creator\": tela do criador indisponível, entrando no mundo offline (%s)", cls.c_str());
-      start(cls, std::move(app));
+    case StartMode::Creator:
+      open_creator(cli_.text("create"));
       return;
-    }
-    case StartMode::Select:
-      cls = cli_.text("selclass", "guardiao");
-      break;
     case StartMode::NetTest:
       if (services_.net) {
         start_net_test();
         return;
       }
-      break;
-    case StartMode::SlotsTest:
+      log::line("NETTEST sem serviço de rede: tela de entrada");
+      open_login();
+      return;
+    case StartMode::SlotsTest: {
+      // Two sample heroes and an empty third slot.
+      auto hero = [](const char* name, const char* cls, int level) {
+        Value v = Value::dict();
+        v["name"] = Value(name);
+        v["cls"] = Value(cls);
+        v["app"] = models::default_appearance(cls);
+        v["level"] = Value(level);
+        return v;
+      };
+      open_slots(Value::list({hero("Aldric", "guardiao", 42), hero("Lyssa", "arcanista", 7), Value::dict()}));
+      return;
+    }
+    case StartMode::Select:
+      open_select();
+      return;
     case StartMode::Login:
-      break;
+      open_login();
+      return;
   }
-  // The login, selection and test start modes go straight into the world, offline.
-  log::printf("início \"%s\": telas de entrada indisponíveis, entrando no mundo offline (%s)",
-              std::string(start_mode_name(mode_)).c_str(), cls.c_str());
-  start(cls);
 }
 
 void MainScene::start_net_test() {
@@ -316,10 +321,19 @@ void MainScene::enter_online(const Value& net_char) {
 void MainScene::start(const std::string& class_id, ValueDict appearance, const Value& net_char) {
   if (started_) return;
   started_ = true;
+  start_frames_ = -1;
+  close_front();
+  if (net_char.is_dict() && !net_char.as_dict().empty()) net_char_ = net_char;
   Sfx* sfx = services_.sfx;
-  if (shot_.show_loading && sfx) {
-    sfx->music("menu");
-    sfx->set_menu_hold(true);
+  if (shot_.show_loading) {
+    if (!loading_) {
+      loading_ = Ref<frontend::LoadingScreen>(add<frontend::LoadingScreen>());
+      loading_->set_progress(0.1);
+    }
+    if (sfx) {
+      sfx->music("menu");
+      sfx->set_menu_hold(true);
+    }
     gate_t_ = 0.0;
   }
   hud_mode_ = shell::hud_mode(settings().is_mobile(), cli_);
@@ -331,7 +345,9 @@ void MainScene::start(const std::string& class_id, ValueDict appearance, const V
   if (world_.camera) world_.camera->cull_mask &= ~LABEL_LAYER;
   apply_settings();
   hud_hooks();
-  if (net_char.is_dict() && !net_char.as_dict().empty()) enter_online(net_char);
+  // The gate's first pass: a start inside an instance closes the loading screen at once.
+  loading_gate();
+  if (net_char_.is_dict() && !net_char_.as_dict().empty()) enter_online(net_char_);
   if (settings().recovered()) alert_hud(kRecoveredText, 5.0);
 }
 
@@ -379,13 +395,11 @@ void MainScene::process(double dt) {
   }
   follow_world_camera();
   update_fps_label(dt);
+  if (start_frames_ > 0 && --start_frames_ == 0) start(start_class_, std::move(start_app_));
+  watch_connection();
   if (gate_t_ >= 0.0) {
     gate_t_ += dt;
-    int n = world_.loaded_chunks ? world_.loaded_chunks() : 9;
-    if (n >= 9 || gate_t_ > 25.0) {
-      gate_t_ = -1.0;
-      if (Sfx* sfx = services_.sfx) sfx->set_menu_hold(false);
-    }
+    loading_gate();
   }
   diagnostics();
   if (!shot_.path.empty() && !shot_done_) {
@@ -416,6 +430,7 @@ std::vector<ui::Layer*> MainScene::ui_layers() const {
   if (!tree()) return out;
   for (Node* n : tree()->group(ui::kLayerGroup))
     if (auto* l = dynamic_cast<ui::Layer*>(n); l && !l->is_queued_for_deletion()) out.push_back(l);
+  std::stable_sort(out.begin(), out.end(), [](const ui::Layer* a, const ui::Layer* b) { return a->order < b->order; });
   return out;
 }
 

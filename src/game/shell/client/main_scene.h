@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "core/value.h"
+#include "game/frontend/client/char_creator.h"
+#include "game/frontend/client/class_select.h"
+#include "game/frontend/client/loading_screen.h"
+#include "game/frontend/client/login_screen.h"
+#include "game/frontend/client/slot_screen.h"
 #include "game/services/services.h"
 #include "game/shell/cli.h"
 #include "game/shell/crash_report.h"
@@ -91,6 +96,21 @@ class MainScene : public Node {
   void resize();
   // Enters the world (once per run); with a server character's record, online.
   void start(const std::string& class_id, ValueDict appearance = {}, const Value& net_char = Value());
+
+  // The front end: each screen frees the one before it; none is open once the world starts.
+  void open_login();
+  void open_slots(Value slots = {});
+  void open_select();
+  void open_creator(const std::string& class_id);
+  frontend::LoginScreen* login_screen() const { return login_.get(); }
+  frontend::SlotScreen* slots_screen() const { return slots_ui_.get(); }
+  frontend::ClassSelect* select_screen() const { return select_.get(); }
+  frontend::CharCreator* creator_screen() const { return creator_.get(); }
+  frontend::LoadingScreen* loading_screen() const { return loading_.get(); }
+  // The server's record of the chosen or created hero; empty offline.
+  const Value& net_char() const { return net_char_; }
+  // Whether the flow waits for the server's answer to a selection or creation.
+  bool waiting_for_char() const { return waiting_ != CharWait::None; }
   // A modal message; printed to the console as well.
   void alert(const std::string& text);
   const std::string& last_alert() const { return last_alert_; }
@@ -156,6 +176,17 @@ class MainScene : public Node {
   bool hud_window_open() const { return world_.hud_window_open && world_.hud_window_open(); }
   // The `nohud` and `hudoff` start hooks.
   void hud_hooks();
+  // Screen flow.
+  void close_front();
+  void play_menu_music();
+  void on_slot_play(int slot);
+  void on_slot_create(int slot);
+  void on_creator_done(const Value& app);
+  void on_char_result(bool ok, const std::string& msg, const Value& data);
+  void watch_connection();
+  // The loading screen's gate: progress from the loaded ground; closes it when it stands.
+  void loading_gate();
+  void start_from_front(const std::string& class_id, ValueDict appearance);
 
   CommandLine cli_;
   render::Window* window_;
@@ -196,6 +227,20 @@ class MainScene : public Node {
   double fps_ = 0.0;
   int fps_cap_ = 120;
   double gate_t_ = -1.0;  // loading gate: seconds since it opened; negative when closed
+  Ref<frontend::LoginScreen> login_;
+  Ref<frontend::SlotScreen> slots_ui_;
+  Ref<frontend::ClassSelect> select_;
+  Ref<frontend::CharCreator> creator_;
+  Ref<frontend::LoadingScreen> loading_;
+  Value net_char_;
+  enum class CharWait { None, Play, Create };
+  CharWait waiting_ = CharWait::None;
+  std::string create_class_;
+  bool net_session_ = false;  // the front end is logged in to a server
+  // A start from the front end waits two frames behind the loading screen.
+  int start_frames_ = -1;
+  std::string start_class_;
+  ValueDict start_app_;
   std::string hud_mode_ = "pc";
   int cancel_frames_ = 0;  // frames until the back button's cancel press is released
   MessageBox* exit_dlg_ = nullptr;  // created at the first back press that needs it

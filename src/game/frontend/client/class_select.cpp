@@ -1,0 +1,191 @@
+#include "game/frontend/client/class_select.h"
+
+#include <algorithm>
+
+#include "game/data/game_data.h"
+#include "game/frontend/presentation.h"
+
+namespace vo::frontend {
+
+namespace {
+glm::vec4 acc4(const std::string& cls) { return glm::vec4(accent(cls, GOLD), 1.0f); }
+}  // namespace
+
+ClassSelect::ClassSelect(std::string start, bool mobile) : Screen("ClassSelect"), start_(std::move(start)) {
+  if (!data::find_class(start_)) start_ = "guardiao";
+  root().add<ui::Panel>("Backdrop", ui::Style{NAVY})->name = "Backdrop";
+  stage_ = add<HeroStage>(mobile);
+  view_ = root().add<StageView>(stage_);
+  top_ = add_bar(&root());
+  logo_ = add_pixel(top_, "VOLMIR", 3, {1.0f, 0.78f, 0.36f, 1});
+  title_ = add_pixel(top_, "ESCOLHA SUA CLASSE", 4, CREAM);
+  close_ = add_button(top_, "✕", false, [this] { back.emit(); }, 18);
+  bottom_ = add_bar(&root());
+  back_btn_ = add_pixel_button(bottom_, "VOLTAR", 2.5f, false, [this] { back.emit(); }, CREAM);
+  hint_ = add_label(bottom_, "Selecione uma classe para conhecer seu estilo.  Arraste o herói para girar.", 14,
+                    {0.75f, 0.76f, 0.82f, 1});
+  list_ = root().add<ui::Widget>("List");
+  for (std::string_view id : ORDER) {
+    const std::string cls(id);
+    const data::ClassDef* c = data::find_class(cls);
+    auto* b = list_->add<ui::Button>("Row");
+    b->focusable = false;
+    b->pressed = [this, cls] { select(cls); };
+    b->add<ui::Drawn>("Portrait", [cls](ui::Painter& p, ui::Drawn& w) { draw_portrait(p, cls, {0, 0}, w.size); });
+    auto* nm = add_pixel(b, c ? std::string(c->name) : cls, 2.6f, CREAM);
+    nm->name = "Name";
+    auto* tg = add_label(b, std::string(tags(cls)), 12, {0.72f, 0.74f, 0.8f, 1});
+    tg->name = "Tags";
+    auto* mark = add_label(b, "◆", 18, GOLD4);
+    mark->name = "Mark";
+    mark->visible = false;
+    rows_[cls] = b;
+  }
+  panel_ = add_parchment(&root());
+  name_ = add_pixel(panel_, "", 5, INK);
+  name_->outline = {0, 0, 0, 0};
+  name_->shadow = false;
+  name_->align = 1;
+  tags_ = add_label(panel_, "", 12, PURPLE);
+  tags_->align = 0.5f;
+  desc_ = add_label(panel_, "", 14, INK, true);
+  sep_ = panel_->add<ui::Drawn>("Separator", [](ui::Painter& p, ui::Drawn& w) {
+    p.rect({0, w.size.y * 0.5f}, {w.size.x, 1}, with_alpha(INK, 0.4f));
+    diamond(p, w.size * 0.5f, 5, PURPLE);
+  });
+  skills_ = panel_->add<ui::Widget>("Skills");
+  ult_icon_ = panel_->add<ui::Drawn>("UltimateIcon");
+  ult_text_ = add_label(panel_, "", 13, INK, true);
+  stats_ = panel_->add<ui::Widget>("Stats");
+  play_ = add_pixel_button(panel_, "JOGAR", 4, true, [this] { chosen.emit(cur_); }, INK);
+  play_->name = "Play";
+  for (auto& c : play_->children())
+    if (auto* l = dynamic_cast<gameui::PixelLabel*>(c.get())) {
+      l->outline = {0, 0, 0, 0};
+      l->shadow = false;
+    }
+}
+
+ui::Button* ClassSelect::row(const std::string& cls) const {
+  auto it = rows_.find(cls);
+  return it == rows_.end() ? nullptr : it->second;
+}
+
+void ClassSelect::frame(double) {
+  if (!first_) return;
+  first_ = false;
+  select(start_);
+}
+
+void ClassSelect::select(const std::string& cls) {
+  const data::ClassDef* c = data::find_class(cls);
+  if (!c || cls == cur_) return;
+  cur_ = cls;
+  for (auto& [id, b] : rows_) {
+    const bool on = id == cls;
+    const glm::vec4 fill = on ? glm::vec4(0.12f, 0.16f, 0.28f, 0.96f) : glm::vec4(0.07f, 0.09f, 0.16f, 0.92f);
+    b->normal = ui::Style{fill, on ? GOLD4 : GREY_BLUE, on ? 3.0f : 2.0f, 6.0f};
+    b->hover_style = ui::Style{fill, on ? GOLD4 : glm::vec4(0.7f, 0.5f, 0.28f, 1), on ? 3.0f : 2.0f, 6.0f};
+    b->down_style = ui::Style{fill, GOLD4, 3.0f, 6.0f};
+    for (auto& ch : b->children()) {
+      if (ch->name == "Name") static_cast<gameui::PixelLabel*>(ch.get())->set_color(on ? acc4(id) : CREAM);
+      if (ch->name == "Mark") ch->visible = on;
+    }
+  }
+  const glm::vec4 acc = acc4(cls);
+  stage_->show_class(cls, showcase_look(cls), glm::vec3(acc));
+  ++builds_;
+  name_->set_text(std::string(c->name));
+  tags_->set_text(std::string(tags_long(cls)));
+  desc_->set_text(std::string(c->desc));
+  while (!skills_->children().empty()) skills_->remove_child(skills_->children().back().get());
+  for (int i = 0; i < 3; ++i) {
+    const data::SkillDef& s = c->skills[size_t(i)];
+    auto* box = skills_->add<TipButton>(std::string(s.desc));
+    box->focusable = false;
+    box->normal = box->hover_style = box->down_style = ui::Style{};
+    const std::string id(s.id), nm(s.name);
+    box->add<ui::Drawn>("Icon", [id, nm, acc](ui::Painter& p, ui::Drawn& w) { draw_skill_icon(p, id, nm, {0, 0}, {84, 84}, acc); })
+        ->size = {84, 84};
+    auto* l = add_label(box, nm, 12, INK, true);
+    l->align = 0.5f;
+    l->set_rect({-4, 88}, {92, 34});
+    box->size = {84, 122};
+  }
+  const data::SkillDef& u = c->skills[3];
+  const std::string uid(u.id), un(u.name);
+  ult_icon_->paint = [uid, un, acc](ui::Painter& p, ui::Drawn& w) { draw_skill_icon(p, uid, un, {0, 0}, w.size, acc); };
+  ult_text_->set_text(ultimate_text(cls));
+  while (!stats_->children().empty()) stats_->remove_child(stats_->children().back().get());
+  bars_.clear();
+  int i = 0;
+  for (const StatBar& sb : stat_bars(cls)) {
+    auto* l = add_label(stats_, std::string(sb.label), 13, INK);
+    l->set_rect({0, float(i) * 24}, {96, 20});
+    auto* bar = stats_->add<ui::Bar>("Stat", darkened(acc, 0.15f));
+    bar->max_value = 1.0;
+    bar->value = sb.share;
+    bar->set_rect({100, float(i) * 24 + 4}, {0, 12});
+    bars_.push_back(bar);
+    ++i;
+  }
+  laid_ = {-1, -1};
+}
+
+void ClassSelect::layout(glm::vec2 s) {
+  for (auto& c : root().children())
+    if (c->name == "Backdrop") c->set_rect({0, 0}, s);
+  top_->set_rect({0, 0}, {s.x, 52});
+  logo_->pos = {16, (52 - logo_->size.y) * 0.5f};
+  title_->pos = {(s.x - title_->size.x) * 0.5f, (52 - title_->size.y) * 0.5f};
+  close_->set_rect({s.x - 46, 8}, {36, 36});
+  bottom_->set_rect({0, s.y - 54}, {s.x, 54});
+  back_btn_->set_rect({14, 9}, {150, 36});
+  hint_->set_rect({180, 18}, {s.x - 200, 20});
+  view_->set_rect({8, 52}, {s.x - 16, s.y - 106});
+  const float inner = s.y - 106;
+  const float lw = std::clamp(0.25f * s.x, 200.0f, 330.0f);
+  const float rh = std::clamp((inner - 56) / 6, 46.0f, 74.0f);
+  list_->set_rect({16, 52 + 12}, {lw, inner - 24});
+  int i = 0;
+  for (std::string_view id : ORDER) {
+    ui::Button* b = rows_[std::string(id)];
+    b->set_rect({0, float(i) * (rh + 8)}, {lw, rh});
+    for (auto& ch : b->children()) {
+      if (ch->name == "Portrait") ch->set_rect({8, (rh - std::min(60.0f, rh - 10)) * 0.5f}, glm::vec2(std::min(60.0f, rh - 10)));
+      if (ch->name == "Name") ch->pos = {78, rh * 0.5f - 24};
+      if (ch->name == "Tags") ch->set_rect({78, rh * 0.5f + 4}, {lw - 110, 18});
+      if (ch->name == "Mark") ch->set_rect({lw - 28, rh * 0.5f - 11}, {20, 22});
+    }
+    ++i;
+  }
+  const float pw = std::clamp(0.3f * s.x, 260.0f, 420.0f);
+  const float ph = inner - 20;
+  panel_->set_rect({s.x - pw - 16, 52 + 10}, {pw, ph});
+  const float iw = pw - 48;
+  float y = 26;
+  name_->set_rect({24, y}, {iw, name_->min_size().y});
+  y += name_->size.y + 6;
+  tags_->set_rect({24, y}, {iw, 16});
+  y += 22;
+  desc_->set_rect({24, y}, {iw, 0});
+  desc_->size.y = desc_->min_size().y;
+  y += desc_->size.y + 8;
+  sep_->set_rect({24, y}, {iw, 12});
+  y += 20;
+  const int n = int(skills_->children().size());
+  const float gap = std::max(4.0f, std::min(16.0f, (iw - 84.0f * float(n)) / std::max(1, n - 1)));
+  const float sw = 84.0f * float(n) + gap * float(std::max(0, n - 1));
+  skills_->set_rect({24 + (iw - sw) * 0.5f, y}, {sw, 122});
+  for (int k = 0; k < n; ++k) skills_->children()[size_t(k)]->pos = {float(k) * (84 + gap), 0};
+  y += 130;
+  ult_icon_->set_rect({24, y}, {58, 58});
+  ult_text_->set_rect({90, y + 2}, {iw - 66, 0});
+  ult_text_->size.y = std::max(56.0f, ult_text_->min_size().y);
+  y += std::max(62.0f, ult_text_->size.y + 4);
+  stats_->set_rect({24, y}, {iw, 72});
+  for (ui::Bar* b : bars_) b->size.x = iw - 100;
+  play_->set_rect({24, ph - 70}, {iw, 48});
+}
+
+}  // namespace vo::frontend
