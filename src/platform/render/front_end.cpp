@@ -127,6 +127,76 @@ void sort_screen(std::vector<DrawItem>& items) {
                    [](const DrawItem& a, const DrawItem& b) { return priority(a) < priority(b); });
 }
 
+bool screen_rects(const VisibleSets& sets, const View& v, int margin, size_t max_rects, std::vector<PixelRect>& out) {
+  out.clear();
+  if (!sets.screen.empty()) return false;
+  const glm::mat4 vp = v.proj * v.view;
+  auto add_item = [&](const DrawItem& it) {
+    const Material* m = it.material;
+    if (it.multi || (m && m->shader && m->shader->has_vertex())) return false;
+    const Aabb& mb = it.mesh->aabb();
+    if (!mb.valid) return false;
+    glm::vec3 pts[8];
+    int n = 0;
+    if (m && m->billboard) {
+      // The quad the billboard's vertex code builds: the mesh's x and y along the camera's right
+      // and up, scaled by the length of the model's axes, around the model's origin.
+      const glm::vec3 origin(it.model[3]);
+      const glm::vec2 scale(glm::length(glm::vec3(it.model[0])), glm::length(glm::vec3(it.model[1])));
+      for (int k = 0; k < 4; ++k) {
+        const float x = (k & 1) ? mb.hi.x : mb.lo.x, y = (k & 2) ? mb.hi.y : mb.lo.y;
+        pts[n++] = origin + (v.cam_right * x * scale.x + v.cam_up * y * scale.y) * v.billboard_scale;
+      }
+    } else {
+      for (int k = 0; k < 8; ++k)
+        pts[n++] = {(k & 1) ? it.box.hi.x : it.box.lo.x, (k & 2) ? it.box.hi.y : it.box.lo.y,
+                    (k & 4) ? it.box.hi.z : it.box.lo.z};
+    }
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (int k = 0; k < n; ++k) {
+      const glm::vec4 c = vp * glm::vec4(pts[k], 1.0f);
+      if (c.w <= 1e-6f) return false;
+      const glm::vec2 px = (glm::vec2(c) / c.w * 0.5f + 0.5f) * glm::vec2(v.size);
+      lo = glm::min(lo, px);
+      hi = glm::max(hi, px);
+    }
+    PixelRect r{int(std::floor(lo.x)) - margin, int(std::floor(lo.y)) - margin, int(std::ceil(hi.x)) + margin,
+                int(std::ceil(hi.y)) + margin};
+    r.x0 = std::max(r.x0, 0);
+    r.y0 = std::max(r.y0, 0);
+    r.x1 = std::min(r.x1, v.size.x);
+    r.y1 = std::min(r.y1, v.size.y);
+    if (!r.empty()) out.push_back(r);
+    return true;
+  };
+  for (const std::vector<DrawItem>* list : {&sets.opaque, &sets.blended})
+    for (const DrawItem& it : *list)
+      if (!add_item(it)) return false;
+  // Merge until no two overlap or touch: a part drawn twice would be blended twice.
+  auto meet = [](const PixelRect& a, const PixelRect& b) {
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+  };
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < out.size() && !merged; ++i)
+      for (size_t j = i + 1; j < out.size(); ++j) {
+        if (!meet(out[i], out[j])) continue;
+        out[i] = {std::min(out[i].x0, out[j].x0), std::min(out[i].y0, out[j].y0), std::max(out[i].x1, out[j].x1),
+                  std::max(out[i].y1, out[j].y1)};
+        out.erase(out.begin() + std::ptrdiff_t(j));
+        merged = true;
+        break;
+      }
+  }
+  if (out.size() > max_rects) {
+    PixelRect all = out[0];
+    for (const PixelRect& r : out)
+      all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
+    out.assign(1, all);
+  }
+  return true;
+}
+
 template <class SideOf>
 bool FrontEnd::cull_instances(DrawItem& it, int slot, const glm::mat4& space, SideOf side, FrameStats& stats) {
   MultiMeshInstance3D& mm = *it.multi;

@@ -88,6 +88,21 @@ struct ShadowFit {
   std::vector<DrawItem> candidates;  // every item that casts shadows, in or out of the map
 };
 
+// A rectangle of a target's pixels, [x0, x1) x [y0, y1), rows counted from the bottom as GL
+// counts them.
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  bool operator==(const PixelRect&) const = default;
+};
+
+// The parts of a target that the items of `sets` can touch: each item's extent on screen with
+// `margin` pixels around it, clipped to the target; overlapping or touching rectangles are merged
+// until none overlap, and more than `max_rects` become their bounding box. False when an item's
+// extent cannot be bounded (batches, custom vertex code, a point at or behind the camera plane,
+// screen-reading items).
+bool screen_rects(const VisibleSets& sets, const View& v, int margin, size_t max_rects, std::vector<PixelRect>& out);
+
 // Draw order of each set (stable: equal keys keep the order of the scene).
 // Opaque: render priority, then front to back so that hidden pixels fail the depth test early.
 void sort_opaque(std::vector<DrawItem>& items);

@@ -25,6 +25,8 @@ inline glm::vec4 lin(glm::vec4 c) { return {srgb_to_linear(glm::vec3(c)), c.a}; 
 
 GLuint make_tex(glm::ivec2 size, GLint ifmt, GLenum fmt, GLenum type, GLint filter);
 GLuint make_fbo(GLuint color, GLuint depth);
+// Scissored to `r` (the scissor test must be on).
+inline void scissor(const PixelRect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
 void delete_handle(const GpuHandle& h);
 
 // Per-target GL objects.
@@ -39,6 +41,10 @@ struct TargetGpu {
   glm::ivec2 glow_size{0, 0};
   bool has_picture = false;
   bool empty_picture = false;  // the picture is fully transparent black (nothing was in view)
+  // Where the picture may differ from transparent black: the whole picture, or, when only parts
+  // of it were drawn (`partial`), those parts.
+  std::vector<PixelRect> parts;
+  bool partial = false;
   ~TargetGpu();
   GLuint scene_fbo() const { return samples > 0 ? fbo_ms : fbo_hdr; }
 };
@@ -213,7 +219,13 @@ struct Renderer::Impl {
   // Blended items back to front: labels, water, particles (pass_label.cpp).
   void label_pass(std::vector<DrawItem>& blended, const View& v, const LightSetup& ls);
   // Resolve, glow and the finish into the 8-bit picture (pass_post.cpp).
-  void post_pass(RenderTarget& t, TargetGpu& g, const Environment& env, bool ssao_on, const glm::mat4& cam_proj);
+  // With `parts`, the finish runs inside them alone and the rest of the picture is left transparent
+  // black.
+  void post_pass(RenderTarget& t, TargetGpu& g, const Environment& env, bool ssao_on, const glm::mat4& cam_proj,
+                 const std::vector<PixelRect>* parts);
+  // The rectangles of a target drawn in parts, at most this many a frame.
+  static constexpr size_t kMaxParts = 12;
+  std::vector<PixelRect> parts_scratch;
   // The window's full-window pictures (pass_overlay.cpp); the 2D layer follows them.
   void picture_pass(const std::vector<ScreenPicture*>& pics, glm::ivec2 window_size, double real_time);
 

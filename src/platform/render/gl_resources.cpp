@@ -280,6 +280,7 @@ void Renderer::Impl::ensure_target(RenderTarget& t, TargetGpu*& g) {
   }
   g->tex_out = make_tex(size, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
   g->fbo_out = make_fbo(g->tex_out, 0);
+  g->parts.assign(1, PixelRect{0, 0, size.x, size.y});
 }
 
 void Renderer::Impl::ensure_copy(TargetGpu& g) {

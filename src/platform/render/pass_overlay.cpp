@@ -1,6 +1,9 @@
 // The overlay pass: the window's full-window pictures (render targets' pictures and textures)
 // over the cleared window in tree order, each through its own picture shader; the 2D layer
 // (Renderer::overlay) is drawn after them.
+#include <algorithm>
+#include <cmath>
+
 #include "platform/render/gl_impl.h"
 
 namespace vo::render {
@@ -10,6 +13,7 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
     if (!pic->visible) continue;
     GLuint tex = 0;
     glm::ivec2 src_size{1, 1};
+    const std::vector<PixelRect>* parts = nullptr;
     if (RenderTarget* src = pic->source.get()) {
       auto* g = static_cast<TargetGpu*>(src->gpu.get());
       if (!g || !g->has_picture) continue;
@@ -17,6 +21,8 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
       if (g->empty_picture && pic->blend && !pic->shader && pic->modulate == glm::vec4(1)) continue;
       tex = g->tex_out;
       src_size = g->size;
+      // Blended as it is, a picture drawn in parts changes the window inside them alone.
+      if (g->partial && pic->blend && !pic->shader && pic->modulate == glm::vec4(1)) parts = &g->parts;
     } else if (pic->texture) {
       upload_texture(*pic->texture);
       tex = gl_name(*pic->texture);
@@ -49,7 +55,23 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
     } else {
       glDisable(GL_BLEND);
     }
-    draw_fullscreen();
+    if (parts) {
+      // Each part stretched to the window, one pixel wider on each side for the filter's reach
+      // (transparent black there blends to nothing).
+      glEnable(GL_SCISSOR_TEST);
+      const glm::vec2 k = glm::vec2(ws) / glm::vec2(src_size);
+      for (const PixelRect& r : *parts) {
+        PixelRect w{int(std::floor(float(r.x0) * k.x)) - 1, int(std::floor(float(r.y0) * k.y)) - 1,
+                    int(std::ceil(float(r.x1) * k.x)) + 1, int(std::ceil(float(r.y1) * k.y)) + 1};
+        w = {std::max(w.x0, 0), std::max(w.y0, 0), std::min(w.x1, ws.x), std::min(w.y1, ws.y)};
+        if (w.empty()) continue;
+        scissor(w);
+        draw_fullscreen();
+      }
+      glDisable(GL_SCISSOR_TEST);
+    } else {
+      draw_fullscreen();
+    }
     stats->window_pictures++;
   }
 }

@@ -6,7 +6,7 @@
 namespace vo::render {
 
 void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment& env, bool ssao_on,
-                               const glm::mat4& cam_proj) {
+                               const glm::mat4& cam_proj, const std::vector<PixelRect>* parts) {
   const glm::ivec2 size = g.size;
   // Resolve multisampling.
   if (g.samples > 0) {
@@ -77,8 +77,28 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
     p->set("PROJ", cam_proj);
     p->set("INV_PROJ", glm::inverse(cam_proj));
     p->set("TEXEL", 1.0f / glm::vec2(size));
-    draw_fullscreen();
+    if (parts) {
+      // What the last picture held outside the new parts goes back to transparent black.
+      glEnable(GL_SCISSOR_TEST);
+      glClearColor(0, 0, 0, 0);
+      for (const PixelRect& r : g.parts) {
+        scissor(r);
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
+      for (const PixelRect& r : *parts) {
+        scissor(r);
+        draw_fullscreen();
+      }
+      glDisable(GL_SCISSOR_TEST);
+    } else {
+      draw_fullscreen();
+    }
   }
+  g.partial = parts != nullptr;
+  if (parts)
+    g.parts = *parts;
+  else
+    g.parts.assign(1, PixelRect{0, 0, size.x, size.y});
   g.has_picture = true;
   if (TextureRef tex = t.texture()) tex->set_external(g.tex_out, g.size);
 }

@@ -39,12 +39,23 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
     clear.a = 0.0f;
   else
     clear.a = env->background == Background::Sky ? 1.0f : clear.a;
+  // Only the parts of the picture that will be finished need clearing.
+  const std::vector<PixelRect>* parts = nullptr;
   auto clear_scene = [&] {
     glViewport(0, 0, size.x, size.y);
     glBindFramebuffer(GL_FRAMEBUFFER, g->scene_fbo());
     glClearColor(clear.r, clear.g, clear.b, clear.a);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!parts) {
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelRect& r : *parts) {
+      scissor(r);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
   };
   // A transparent target with nothing in view over a black clear finishes as a fully transparent
   // picture (tone mapping keeps black black): its picture is cleared once, with no pass drawn.
@@ -106,10 +117,21 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
       }
       g->empty_picture = true;
+      g->partial = false;
+      g->parts.clear();
       g->has_picture = true;
       if (TextureRef tex = t.texture()) tex->set_external(g->tex_out, g->size);
       return;
     }
+    // A transparent target over a black clear whose items cover only parts of its picture (the
+    // labels) draws and finishes those parts alone: the finish reads no neighbouring pixels
+    // there (no anti-aliasing, occlusion or glow), so each part comes out as a whole picture
+    // would, and the rest stays fully transparent.
+    const bool glow_on = env->glow_enabled && env->glow_intensity > 0.0f;
+    if (owner->draw_in_parts && may_skip && g->samples == 0 && !t.fxaa && !ssao_on && !glow_on &&
+        screen_rects(sets, v, 2, kMaxParts, parts_scratch))
+      parts = &parts_scratch;
+    if (parts) stats->picture_parts += int(parts->size());
     clear_scene();
     if (fitted) {
       ls.shadow_matrix = shadow_fit.light_vp;
@@ -137,7 +159,7 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
   g->empty_picture = false;
 
   TimedPass timed(*this, RenderPass::Post);
-  post_pass(t, *g, *env, ssao_on, cam_proj);
+  post_pass(t, *g, *env, ssao_on, cam_proj, parts);
   glActiveTexture(GL_TEXTURE0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -41,6 +41,8 @@ struct FrameStats {
   // Shadow maps drawn anew, and kept from an earlier frame because nothing in them changed.
   int shadow_maps_drawn = 0;
   int shadow_maps_kept = 0;
+  // Rectangles of targets drawn in parts (Renderer::draw_in_parts).
+  int picture_parts = 0;
   // The window's own pass: the full-window pictures drawn.
   int window_pictures = 0;
   // With pass timers on: CPU milliseconds of each pass this frame, and GPU milliseconds of each
@@ -81,6 +83,10 @@ class Renderer {
   // Times each pass of a frame on the CPU, and on the GPU through timer queries where the driver
   // offers them (FrameStats::cpu_ms, gpu_ms).
   bool pass_timers = false;
+  // A transparent target over a black clear whose items cover only parts of its picture (the
+  // labels over the world) draws, finishes and shows those parts alone; off: every picture whole.
+  // The window's picture is the same either way.
+  bool draw_in_parts = true;
   // Point lights applied to one draw (nearest first).
   int max_point_lights_per_draw = 8;
   int max_msaa() const;

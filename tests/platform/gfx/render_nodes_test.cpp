@@ -2,6 +2,8 @@
 // request and read back (transparent, own world), labels on their own layer, particles; and the
 // null renderer, where the same nodes run without any graphics.
 #include <algorithm>
+#include <functional>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -463,6 +465,73 @@ TEST(RenderNodes, TransparentTargetOverAnotherPicture) {
   c = r.read_window().pixel(320, 180);
   EXPECT_NEAR(int(c.g), 128, 4);
   EXPECT_EQ(st.target->last_drawn.objects, 1);
+}
+
+// Labels over a transparent target are drawn, finished and shown in the parts of the picture
+// they cover; the window and the target's picture come out as when every picture is drawn whole,
+// as labels appear, move, overlap, grow and go, over a patterned picture that would show a part
+// blended twice.
+TEST(RenderNodes, LabelsDrawnInPartsShowAsWholePictures) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({320, 180}, 9.0f);
+  st.target->update = UpdateMode::Always;
+  Image pattern(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) pattern.set_pixel(x, y, {uint8_t(40 * x), uint8_t(30 * y), 200, 255});
+  auto* under = st.tree.root()->add<ScreenPicture>("Under");
+  under->texture = Texture::from_image(std::move(pattern));
+  auto* over = st.tree.root()->add<ScreenPicture>("Over");
+  over->source = Ref<RenderTarget>(st.target);
+  over->filter = Filter::Linear;
+  auto label = [&](const char* text, glm::vec3 at) {
+    auto* l = st.target->add<Label3D>(text, text);
+    l->set_font_size(24);
+    l->set_outline_size(4);
+    l->set_modulate({1, 0.9f, 0.2f, 0.8f});
+    l->pixel_size = 0.01f;
+    l->fixed_size = true;
+    l->set_position(at);
+    return l;
+  };
+  Label3D* a = label("Andarilho", {-3, 2, 0});
+  Label3D* b = label("Goblin NV 3", {3, -2, 0});
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool in_parts;
+  } steps[] = {
+      {"two labels apart", [] {}, true},
+      {"one moved", [&] { a->set_position({-2, 1, 0}); }, true},
+      {"one hidden", [&] { b->hide(); }, true},
+      {"overlapping", [&] {
+         b->show();
+         b->set_position({-1.5f, 1.2f, 0});
+       },
+       true},
+      {"longer text", [&] { a->set_text("Andarilho · NV 12"); }, true},
+      {"none in view", [&] {
+         a->hide();
+         b->hide();
+       },
+       false},
+      {"back", [&] { a->show(); }, true},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    r.draw_in_parts = true;
+    r.draw_frame(st.tree);
+    EXPECT_EQ(r.stats().picture_parts > 0, s.in_parts) << s.what;
+    const Image window = r.read_window(), picture = r.read_back(*st.target);
+    r.draw_in_parts = false;
+    r.draw_frame(st.tree);
+    EXPECT_EQ(r.stats().picture_parts, 0) << s.what;
+    EXPECT_TRUE(window.rgba == r.read_window().rgba) << s.what;
+    EXPECT_TRUE(picture.rgba == r.read_back(*st.target).rgba) << s.what;
+    if (std::string(s.what) == "overlapping") window.save_png(testing::out_path("render_label_parts.png"));
+  }
+  r.draw_in_parts = true;
+  EXPECT_EQ(r.gl_errors(), 0);
 }
 
 }  // namespace
