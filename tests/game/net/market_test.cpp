@@ -295,7 +295,9 @@ TEST(Market, ExpiryReturnsToTheBoxAndSimulatedSellersTopUp) {
   // round sends it to the box and the simulated listings are renewed.
   s->advance(LISTING_DURATION + 1.0);
   auto late = mop(c, "browse");
-  if (const Value* l = late->listing(id)) EXPECT_LT(l->get_real("left"), 0.0);
+  if (const Value* l = late->listing(id)) {
+    EXPECT_LT(l->get_real("left"), 0.0);
+  }
   next_round();
   auto back = mop(c, "browse");
   EXPECT_FALSE(back->listing(id));
