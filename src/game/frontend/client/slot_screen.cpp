@@ -156,7 +156,7 @@ void SlotScreen::ask_delete() {
   box_ = root().add<ui::ModalBox>(
       "Apagar personagem",
       vo::format("Isso apaga %s com toda a mochila, ouro e progresso.\nNão pode ser desfeito. Digite o nome para confirmar:",
-                 utf8::escape_markup(name).c_str()),
+                 name.c_str()),
       std::vector<std::string>{"Apagar para sempre", "Cancelar"}, glm::vec2(460, 220), true);
   box_->z = 500;
   box_->field()->placeholder = name;

@@ -98,3 +98,42 @@ TEST_F(ClientProcess, CastatHookFightsFourGoblins) {
   EXPECT_LT(attack, r.out.find("screenshot: " + shot.string()));
   EXPECT_FALSE(vo::render::Image::load(shot).empty());
 }
+
+TEST_F(ClientProcess, ScreenshotsOfTheFrontEndScreens) {
+  const struct {
+    const char* name;
+    std::string args;
+  } cases[] = {
+      {"login", "--login"},
+      {"select", "--select"},
+      {"create", "--create=sombra --ctab=3"},
+      {"slots", "--slotstest"},
+      {"loading", "--showload --loadhold"},
+  };
+  std::vector<std::vector<uint8_t>> pictures;
+  for (const auto& c : cases) {
+    const fs::path shot = dir_ / (std::string(c.name) + ".png");
+    ProcessResult r = run(c.args + " --shot=" + shot.string() + " --delay=1.5");
+    EXPECT_EQ(r.code, 0) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.out.find("desconhecida"), std::string::npos) << r.out;
+    vo::render::Image img = vo::render::Image::load(shot);
+    ASSERT_FALSE(img.empty()) << c.name << "\n" << r.out;
+    EXPECT_EQ(img.width, 1280);
+    int lit = 0;
+    for (int y = 0; y < img.height; y += 20)
+      for (int x = 0; x < img.width; x += 20) {
+        auto p = img.pixel(x, y);
+        lit += p.r + p.g + p.b > 90;
+      }
+    EXPECT_GT(lit, 60) << c.name;
+    pictures.push_back(img.rgba);
+    if (std::string(c.name) == "loading") {
+      // The bar's violet fill at the left of the stage line.
+      auto p = img.pixel(120, 612);
+      EXPECT_GT(p.b, p.g + 40) << int(p.r) << "," << int(p.g) << "," << int(p.b);
+    }
+  }
+  // Every screen draws something of its own.
+  for (size_t i = 0; i < pictures.size(); ++i)
+    for (size_t j = i + 1; j < pictures.size(); ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
+}
