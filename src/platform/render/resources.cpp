@@ -13,20 +13,31 @@
 namespace vo::render {
 
 namespace {
-std::mutex g_release_mu;
-std::vector<GpuHandle> g_released;
+// The handles released since the renderer last took them. The list is made on first use and
+// never destroyed: resources held by static caches of other files are freed at program exit,
+// after this file's statics would be gone, and their releases must still land somewhere valid.
+struct ReleaseList {
+  std::mutex mu;
+  std::vector<GpuHandle> handles;
+};
+ReleaseList& released() {
+  static ReleaseList* list = new ReleaseList();
+  return *list;
+}
 std::atomic<uint64_t> g_next_id{1};
 }  // namespace
 
 void release_gpu(GpuHandle h) {
   if (h.id == 0 || h.kind == GpuHandle::None) return;
-  std::lock_guard<std::mutex> lk(g_release_mu);
-  g_released.push_back(h);
+  ReleaseList& r = released();
+  std::lock_guard<std::mutex> lk(r.mu);
+  r.handles.push_back(h);
 }
 
 std::vector<GpuHandle> take_released_gpu() {
-  std::lock_guard<std::mutex> lk(g_release_mu);
-  return std::exchange(g_released, {});
+  ReleaseList& r = released();
+  std::lock_guard<std::mutex> lk(r.mu);
+  return std::exchange(r.handles, {});
 }
 
 uint64_t next_resource_id() { return g_next_id.fetch_add(1); }
