@@ -9,6 +9,8 @@ PKGS=(
   nlohmann-json3-dev libcpp-httplib-dev libstb-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
+# "site-shot": also the headless browser that tools/site_shot.sh pictures the site page with.
+[ "${1:-}" = "site-shot" ] && PKGS+=(chromium)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -38,7 +38,8 @@ ServerProcess::ServerProcess(const fs::path& data, std::vector<std::string> args
     close(fds[0]);
     close(fds[1]);
     setenv("VOLMIR_DATA_DIR", data.c_str(), 1);
-    std::vector<std::string> all = {VOLMIR_SERVER_BIN, "--testserver", "--port=0"};
+    // The site stays closed unless a test opens it (a later --web-port= wins).
+    std::vector<std::string> all = {VOLMIR_SERVER_BIN, "--testserver", "--port=0", "--no-web"};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());

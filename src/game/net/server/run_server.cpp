@@ -13,6 +13,7 @@
 #include "game/net/server/econ.h"
 #include "game/net/server/market.h"
 #include "game/net/server/pve.h"
+#include "game/net/server/web.h"
 
 namespace vo::net {
 
@@ -37,6 +38,12 @@ const char* server_usage() {
          "  --testserver           dados em \"server_test\" em vez de \"server\"\n"
          "  --login-fail-window=S  segundos em que uma senha errada conta (padrão 300)\n"
          "  --market-tick=S        segundos entre as rodadas do mercado (padrão 20)\n"
+         "  --web-port=N           porta do site, TCP (padrão 8091; 0 desliga o site)\n"
+         "  --no-web               sem site\n"
+         "  --public=ENDEREÇO      endereço do servidor que o status do site mostra\n"
+         "  --downloads=PASTA      pasta dos downloads (padrão: \"downloads\" ao lado do programa)\n"
+         "  --site=PASTA           pasta do site (padrão: \"site\" ao lado do programa, ou a do projeto)\n"
+         "  --web-timeout=S        segundos para um pedido ao site chegar inteiro (padrão 15)\n"
          "  --help                 mostra estas opções\n";
 }
 
@@ -62,6 +69,22 @@ bool parse_server_args(const std::vector<std::string>& args, ServerOptions& opt,
     } else if (const char* m = value("--market-tick=")) {
       if (!parse_number(m, 0.01, 3600.0, v)) return fail("intervalo do mercado inválido: " + std::string(m));
       opt.market_tick = v;
+    } else if (const char* w = value("--web-port=")) {
+      // Text that is no number, or 0 or less, means no site.
+      opt.web_port = parse_number(w, -1e9, 65535, v) && v == double(int(v)) ? int(v) : 0;
+    } else if (a == "--no-web") {
+      opt.web_port = 0;
+    } else if (const char* pub = value("--public=")) {
+      opt.web_public = pub;
+    } else if (const char* d = value("--downloads=")) {
+      opt.web_downloads = d;
+    } else if (const char* site = value("--site=")) {
+      std::string dir = site;
+      while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+      opt.web_site = dir;
+    } else if (const char* t = value("--web-timeout=")) {
+      if (!parse_number(t, 0.05, 600.0, v)) return fail("tempo do site inválido: " + std::string(t));
+      opt.web_timeout = v;
     } else if (a == "--testserver") {
       test = true;
     } else if (a != "--server") {  // "--server" chooses this program inside the client's
@@ -113,7 +136,16 @@ int run_server(int argc, char** argv) {
   auto* econ = server.add_child(std::make_unique<Econ>(server, seed[0]));
   server.add_child(std::make_unique<Pve>(server, *econ, seed[1]));
   server.add_child(std::make_unique<Market>(server, *econ, seed[2], opt.market_tick));
+  WebOptions web_opt;
+  web_opt.port = opt.web_port;
+  web_opt.public_addr = opt.web_public;
+  web_opt.downloads_dir = opt.web_downloads;
+  web_opt.site_dir = opt.web_site;
+  web_opt.timeout = opt.web_timeout;
+  auto* web = server.add_child(std::make_unique<Web>(server, web_opt));
   if (server.start(opt) != 0) return 1;
+  // The site opens last; when its port cannot be opened the game server runs on without it.
+  web->start();
   std::error_code ec;
   log::line("Dados em: " + std::filesystem::absolute(opt.save_dir, ec).string());
 

@@ -47,6 +47,13 @@ struct ServerOptions {
   int change_limit_address = 60;
   double save_min_interval = SAVE_MIN_INTERVAL;  // shortest time between two stored saves of one player
   double market_tick = 20.0;  // seconds between the market's expiry, top-up and write
+  // The web site: its port (0 or less: none), the public address its status names, the
+  // downloads and site folders (empty: beside the program) and the seconds a request may take
+  // to arrive.
+  int web_port = 8091;
+  std::string web_public;
+  std::filesystem::path web_downloads, web_site;
+  double web_timeout = 15.0;
 };
 
 // The movement check: a distance budget over the server's clock. It refills at MAX_SPEED per
