@@ -51,7 +51,10 @@ void HeroBody::class_timers(double dt) {
   if (h.spin_t > 0.0) {
     h.spin_t -= dt;
     h.spin_tick -= dt;
-    if (h.spin_tick <= 0.0) h.spin_tick = 0.25;
+    if (h.spin_tick <= 0.0) {
+      h.spin_tick = 0.25;
+      spin_hits();
+    }
   }
   h.stealth_t -= dt;
   if (h.shield_t > 0.0) {
@@ -113,6 +116,7 @@ void HeroBody::physics_step(double dt) {
   sample_input();
   StepInput in = input;
   input.jump = input.dodge = false;  // presses count once
+  input.skill = {};
   const bool blocked = in.blocked;
   glm::vec2 v = blocked ? glm::vec2(0.0f) : in.keys;
   h.demo_attack = false;
@@ -121,6 +125,7 @@ void HeroBody::physics_step(double dt) {
     if (in.touch_attack) h.demo_attack = true;
   }
   if (in.demo) v = *in.demo;
+  else if (world && world->demo()) v = demo_input();
   glm::vec3 dir = cam_dir(world ? world->cam_basis() : glm::mat3(1.0f), v);
   if (h.walk_target) dir = walk_to_target(dir, v, blocked, dt);
   move_dir_ = dir;
@@ -128,6 +133,8 @@ void HeroBody::physics_step(double dt) {
   // 9. Dodge.
   if (!blocked && in.dodge && h.dodge_charges > 0 && h.dodge_t <= 0.0)
     dodge(moving ? glm::normalize(dir) : h.facing, DODGE_TIME, 14.0, 0.3);
+  for (int i = 0; i < kSkillSlots; ++i)
+    if (!blocked && in.skill[size_t(i)]) use_skill(i);
   // 10. Dodge recharge.
   if (h.dodge_charges < 2) {
     h.dodge_recharge -= dt;
@@ -150,6 +157,7 @@ void HeroBody::physics_step(double dt) {
   if (h.dash_t > 0.0) {
     h.dash_t -= dt;
     hv = h.dash_dir * 20.0f;
+    dash_hits();
   } else if (h.dodge_t > 0.0) {
     h.dodge_t -= dt;
     hv = h.dodge_dir * float(h.dodge_speed);
@@ -459,7 +467,7 @@ glm::vec3 HeroBody::walk_to_target(glm::vec3 move, glm::vec2 in, bool blocked, d
 // ---- aim -----------------------------------------------------------------------------------------
 
 AimMode HeroBody::aim_mode() const {
-  if (world && world->demo()) return AimMode::Demo;
+  if (hook_aim_ || (world && world->demo())) return AimMode::Demo;
   return input.touch ? AimMode::Touch : AimMode::Desktop;
 }
 

@@ -5,6 +5,7 @@
 // the world, the free-spot search and un-sticking, damage taken, death and respawn.
 // Graphics-free: the client's hero adds the model, the animation and the input sampling.
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "game/actors/hero_combat.h"
 #include "game/actors/hero_ground.h"
 #include "game/actors/hero_rules.h"
+#include "game/actors/hero_skills.h"
 #include "game/actors/hero_state.h"
 #include "game/actors/monster_brain.h"
 #include "game/actors/projectile.h"
@@ -40,6 +42,7 @@ struct StepInput {
   bool dodge = false;     // pressed since the last step
   bool touch_attack = false;       // the touch attack button is held
   bool attack = false;             // the "attack" action is held (keyboard or mouse)
+  std::array<bool, kSkillSlots> skill{};  // "skill1", "skill2", "skill3", "ultimate" pressed
   std::optional<glm::vec2> demo;   // the demo's vector, which replaces the others
 };
 
@@ -78,7 +81,14 @@ class HeroWorld {
   // The world's combat effects.
   virtual Effects& fx() { return quiet_effects(); }
   virtual void listener(glm::vec3 pos) {}
+  // The lights option asks for few lights (the skills' light flashes are skipped).
+  virtual bool few_lights() const { return false; }
+  // A full-screen flash of a colour fading out (nothing without a HUD).
+  virtual void screen_flash(glm::vec3 color, double alpha, double dur) {}
 };
+
+class Trap;
+class Turret;
 
 // The body is also what monsters aim at (HeroTarget).
 // Options of a shot (`shoot`).
@@ -146,6 +156,29 @@ class HeroBody : public CharacterBody3D, public HeroTarget, public DamageDealer 
   Projectile* shoot(glm::vec3 d, double spd, double range, double dmg, glm::vec3 color, glm::vec3 size,
                     const ShotOptions& opt = {});
 
+  // ---- skills (hero_skills.cpp) ----
+  // Casts the skill of slot 0..3 (the ultimate is 3): nothing while its cooldown runs, during a
+  // dodge or the charge dash, or while dead. What the HUD's skill buttons and the skill keys call.
+  // With `along`, the hero faces it and the cast aims the demo's way (along facing, at the
+  // nearest foe within 14): the start hook's cast.
+  void use_skill(int slot, std::optional<glm::vec3> along = std::nullopt);
+  // The chain lightning of "raio_cadeia" with the cast multiplier m; false without a first target.
+  bool chain_lightning(double m);
+  // The demo's movement vector (screen terms, like the keys'); it also turns the hero to its
+  // target, asks for basic attacks in reach and casts ready skills at random.
+  glm::vec2 demo_input();
+  // Uses a consumable: "torreta" places a turret 1.2 ahead; every other id goes to the rules'
+  // use_consumable. False when refused (none held, dead).
+  bool use_item(std::string_view id);
+  // A turret of the hero 1.2 ahead along facing.
+  Turret* place_turret();
+  // A trap of the hero worth `dmg` 1.2 ahead; the oldest of two already set goes first.
+  Trap* set_trap(double dmg);
+  // The skills' looks (the client's hero draws them).
+  virtual SkillLooks& skill_looks() { return quiet_skill_looks(); }
+  // Gives a shot of the hero's side its look (the hero's own shots and its turret's).
+  void dress_shot(Projectile& p) { on_shot(p); }
+
   // ---- dealing damage ----
   void hit_enemy(Combatant& e, double base, glm::vec3 d, double force, std::string_view kind = "") override;
   void area_hit(glm::vec3 center, double r, double dmg, double force, std::string_view status, double status_t,
@@ -182,6 +215,9 @@ class HeroBody : public CharacterBody3D, public HeroTarget, public DamageDealer 
   virtual void on_stealth(bool on) {}
   // A new shot of the hero, before it enters the tree (the client gives it its look).
   virtual void on_shot(Projectile& p) {}
+  // A new trap or turret of the hero, before it enters the tree (the client gives it its look).
+  virtual void on_trap(Trap& t) {}
+  virtual void on_turret(Turret& t) {}
 
  private:
   void count_timers(double dt);
@@ -190,12 +226,18 @@ class HeroBody : public CharacterBody3D, public HeroTarget, public DamageDealer 
   void attack_step(double dt, const StepInput& in, bool blocked);
   void ranged_attack();
   void finisher(std::string_view name);
+  void perform_skill(std::string_view id, int slot, double m);
+  void dash_hits();
+  void spin_hits();
+  void leap_to(glm::vec3 land, double dmg);
+  void blink_to(glm::vec3 pos);
   Effects& fx() { return world ? world->fx() : quiet_effects(); }
   glm::vec3 walk_to_target(glm::vec3 move, glm::vec2 in, bool blocked, double dt);
   void unstuck(double dt);
   bool check_in_water() const;
 
   glm::vec3 move_dir_{0.0f};
+  bool hook_aim_ = false;  // a start hook's cast aims the demo's way
   bool in_water_ = false;
   double stuck_t_ = 0.0;
   int stuck_check_ = 0;

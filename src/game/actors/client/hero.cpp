@@ -258,6 +258,12 @@ void Hero::latch_presses() {
     input.dodge = true;
     dodge_frame_ = controls->frame();
   }
+  static constexpr std::array<std::string_view, kSkillSlots> kSkillActions = {"skill1", "skill2", "skill3", "ultimate"};
+  for (size_t i = 0; i < kSkillActions.size(); ++i)
+    if (controls->just_pressed(kSkillActions[i]) && skill_frame_[i] != controls->frame()) {
+      input.skill[i] = true;
+      skill_frame_[i] = controls->frame();
+    }
 }
 
 void Hero::burst(int count, glm::vec3 color, double height, double spread) {
@@ -277,6 +283,7 @@ void Hero::on_shot(Projectile& p) {
   const glm::vec3 d = p.dir;
   body->set_rotation_y(std::atan2(-d.x, -d.z));
   fx::trail(&p, p.color, 16, float(std::min(0.12, double(p.size.x) * 0.6 + 0.04)), 0.3f);
+  p.fire_burst = [this](glm::vec3 at, double r) { looks_.kit().fire_burst(at, float(r)); };
 }
 
 void Hero::puff(glm::vec3 at, glm::vec3 color, int amount, float speed, float size, float life, float spread,

@@ -3,10 +3,12 @@
 // nameplate, the procedural animation each display frame, the dodge and death effects, and the
 // input of keys, mouse, touch and demo read for each physics step.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
 #include "core/value.h"
+#include "game/actors/client/skill_looks.h"
 #include "game/actors/hero_anim.h"
 #include "game/actors/hero_body.h"
 #include "game/models/client/vox_loader.h"
@@ -45,6 +47,7 @@ class Hero : public HeroBody, public HeroEvents {
   void gear_changed() override;
   void look_changed() override { rebuild_model(); }
   HeroEvents& events() override { return *this; }
+  SkillLooks& skill_looks() override { return looks_; }
   // One display frame of the animation (process calls it).
   void animate(double dt);
 
@@ -57,6 +60,8 @@ class Hero : public HeroBody, public HeroEvents {
   void on_respawned() override;
   void on_stealth(bool on) override;
   void on_shot(Projectile& p) override;
+  void on_trap(Trap& t) override { dress_trap(t); }
+  void on_turret(Turret& t) override { dress_turret(t); }
 
  private:
   void fallback_figure(Node3D* root);
@@ -66,6 +71,8 @@ class Hero : public HeroBody, public HeroEvents {
             glm::vec3 gravity, bool cubes);
   uint64_t jump_frame_ = 0, dodge_frame_ = 0;
   bool attack_on_ui_ = false;  // the held attack press began over the HUD
+  std::array<uint64_t, kSkillSlots> skill_frame_{};
+  HeroSkillLooks looks_{*this};
 };
 
 }  // namespace vo::actors

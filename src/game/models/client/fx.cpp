@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -227,6 +228,33 @@ void Kit::slash(glm::vec3 pos, glm::vec3 facing, glm::vec3 col, float r, double 
     const double p = phase(t, 0.0, dur);
     ref->set_rotation({0.0f, yaw + sweep * float(p), roll});
     m->albedo.a = 0.95f * float(1.0 - p);
+  });
+}
+
+void Kit::spiral(glm::vec3 pos, glm::vec3 col, float r, float h, double dur, int amount) const {
+  if (!w || amount <= 0) return;
+  auto* root = w->add<Node3D>("FxSpiral");
+  root->set_global_position(pos);
+  auto m = mat(col, 1.0f);
+  std::vector<Ref<render::MeshInstance3D>> cubes;
+  const MeshData cube = render::mesh_box(glm::vec3(0.12f));
+  for (int i = 0; i < amount; ++i) {
+    auto* c = root->add<render::MeshInstance3D>(render::Mesh::from_data(cube), m, "SpiralCube");
+    c->cast_shadow = false;
+    cubes.emplace_back(c);
+  }
+  // Each cube starts a little after the one before it and climbs the same helix.
+  animate(root, dur, [cubes, m, r, h, dur](double t) {
+    const size_t n = cubes.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (!cubes[i]) continue;
+      const double q = phase(t, 0.35 * dur * double(i) / double(n), 0.65 * dur);
+      const float a = 3.0f * kPi * float(q) + 2.0f * kPi * float(i) / float(n);
+      const float rad = r * (1.0f - 0.4f * float(q));
+      cubes[i]->set_position({std::cos(a) * rad, h * float(q), std::sin(a) * rad});
+      cubes[i]->set_scale(glm::vec3(1.0f - 0.5f * float(q)));
+    }
+    m->albedo.a = float(1.0 - phase(t, 0.7 * dur, 0.3 * dur));
   });
 }
 

@@ -1,6 +1,6 @@
 // The one-shot effect kit: short-lived 3D effects (a point-light flash, expanding rings, a dome,
 // particle bursts, a light pillar, a branching lightning bolt, ground cracks, a sword-slash
-// ribbon), the ground impact and the fire burst made of them, and two emitters that follow a
+// ribbon, a climbing spiral of cubes), the ground impact and the fire burst made of them, and two emitters that follow a
 // node (trail, aura). Each one-shot effect puts its nodes under the kit's parent in world
 // coordinates, animates them on its own node and frees itself; the caller keeps no handle.
 #pragma once
@@ -41,6 +41,8 @@ struct Kit {
   // A ribbon 0.9 above pos, ahead along facing; tilt above 90 rolls at random within +-0.5.
   void slash(glm::vec3 pos, glm::vec3 facing, glm::vec3 col, float r = 1.6f, double dur = 0.22, float arc = 2.2f,
              float tilt = 99.0f) const;
+  // Glowing cubes climbing 1.5 turns to height h while the radius narrows by 40 %, then fading.
+  void spiral(glm::vec3 pos, glm::vec3 col, float r = 1.2f, float h = 2.4f, double dur = 0.9, int amount = 26) const;
   void impact(glm::vec3 pos, float r, glm::vec3 col, bool big = false) const;
   void fire_burst(glm::vec3 pos, float r) const;
 

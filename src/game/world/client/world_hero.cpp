@@ -1,6 +1,8 @@
 #include "game/world/client/world_hero.h"
 
+#include "core/log.h"
 #include "game/world/client/hud.h"
+#include "game/world/client/screen_flash.h"
 
 namespace vo::world {
 
@@ -21,6 +23,8 @@ glm::vec3 WorldHero::aim_point() const {
 bool WorldHero::has_hud() const { return parts_.hud && parts_.hud(); }
 
 void WorldHero::log(std::string_view text, glm::vec3 color) {
+  // The demo plays unattended: its log (kills, experience, levels) goes to the console too.
+  if (demo_) log::line("demo: " + std::string(text));
   if (Hud* h = parts_.hud ? parts_.hud() : nullptr) h->log_msg(std::string(text), glm::vec4(color, 1.0f));
 }
 
@@ -59,6 +63,14 @@ void WorldHero::Link::play_at(std::string_view sound, glm::vec3 at, float db, fl
 
 void WorldHero::Link::listener(glm::vec3 pos) {
   if (services::Sounds* s = h_.parts_.services.sounds) s->set_listener(pos);
+}
+
+}  // namespace vo::world
+
+namespace vo::world {
+
+void WorldHero::Link::screen_flash(glm::vec3 color, double alpha, double dur) {
+  if (Hud* h = h_.parts_.hud ? h_.parts_.hud() : nullptr) world::screen_flash(*h, color, alpha, dur);
 }
 
 }  // namespace vo::world

@@ -64,6 +64,8 @@ class WorldHero : public actors::Hero {
     void play_at(std::string_view sound, glm::vec3 at, float db, float pitch_var) override;
     actors::Effects& fx() override { return h_.parts_.fx ? *h_.parts_.fx : actors::quiet_effects(); }
     void listener(glm::vec3 pos) override;
+    bool few_lights() const override { return h_.parts_.services.few_lights(); }
+    void screen_flash(glm::vec3 color, double alpha, double dur) override;
 
    private:
     WorldHero& h_;

@@ -108,7 +108,7 @@ void WorldHub::ready() {
   }
   // 19. The HUD, the overlay layer over the world picture, bound to the hub.
   build_hud();
-  if (start_.castat && *start_.castat < 0) castat_attack();
+  if (start_.castat) castat_attack();
   built_ = true;
   log::printf("mundo: pronto em (%.1f, %.1f, %.1f), %zu chunks", start_point_.x, start_point_.y, start_point_.z,
               streaming_.vox->chunk_count());
@@ -156,14 +156,23 @@ void WorldHub::build_monsters() {
 }
 
 void WorldHub::castat_attack() {
-  // 4.6 s after the build the hero faces +z and attacks, from the chosen combo step.
+  // 4.6 s after the build the hero faces +z and casts the skill of the index (its cooldown
+  // cleared), or for a negative index attacks from the chosen combo step.
   Ref<Node3D> player = hero_.player;
   const std::optional<int> step = start_.combostep;
+  const int index = start_.castat.value_or(-1);
   if (!tree()) return;
-  tree()->timers().after(this, kCastatDelay, [player, step] {
+  tree()->timers().after(this, kCastatDelay, [player, step, index] {
     auto* h = dynamic_cast<actors::HeroBody*>(player.get());
     if (!h || !h->hero.alive) return;
     h->hero.facing = {0.0f, 0.0f, 1.0f};
+    if (index >= 0) {
+      const actors::SkillSlot s = actors::skill_slot(h->hero, index);
+      h->hero.cds[size_t(index)] = 0.0;
+      h->use_skill(index, glm::vec3(0.0f, 0.0f, 1.0f));
+      log::printf("castat: habilidade %d (%s)", index, std::string(s.id).c_str());
+      return;
+    }
     if (step) {
       h->hero.combo = *step - 1;
       h->hero.combo_timer = 1.0;
