@@ -238,6 +238,17 @@ class HeroBody : public CharacterBody3D, public HeroTarget, public DamageDealer 
 
   glm::vec3 move_dir_{0.0f};
   bool hook_aim_ = false;  // a start hook's cast aims the demo's way
+  // The demo's way round a wall that blocks its straight walk: progress is checked every 0.5 s;
+  // without it the hero walks along the last wall met to the nearer gap through which the
+  // straight way is open, or, with none in reach, along it to one side (turned every six
+  // detours, so a corner does not hold it).
+  struct DemoDetour {
+    double watch_t = 0.0, left = 0.0;
+    glm::vec3 watch_pos{0.0f}, wall{0.0f}, along{0.0f};
+    float side = 0.0f;
+    int turns = 0;
+  };
+  DemoDetour detour_;
   bool in_water_ = false;
   double stuck_t_ = 0.0;
   int stuck_check_ = 0;

@@ -425,16 +425,70 @@ glm::vec2 HeroBody::demo_input() {
   const float want = is_melee(h.class_id) ? 1.8f : 7.0f;
   const glm::vec3 n = d > 1e-4f ? off / d : h.facing;
   h.facing = n;
+  DemoDetour& nav = detour_;
   if (d < want) {
+    nav = DemoDetour{};
     h.demo_attack = true;
     for (int i = 0; i < kSkillSlots; ++i)
       if (h.cds[size_t(i)] <= 0.0 && rng_.randf() < 0.02) use_skill(i);
     return glm::vec2(0.0f);
   }
+  // A wall in the way: walk along it until the straight way makes progress again.
+  constexpr double kStep = 1.0 / 60.0;
+  if (is_on_wall()) nav.wall = flat_unit(last_move().wall_normal, nav.wall);
+  nav.watch_t += kStep;
+  if (nav.watch_t >= 0.5) {
+    const glm::vec3 now = position();
+    const bool stuck = std::hypot(now.x - nav.watch_pos.x, now.z - nav.watch_pos.z) < 0.6f;
+    nav.watch_t = 0.0;
+    nav.watch_pos = now;
+    if (stuck && nav.left <= 0.0) {
+      const glm::vec3 w = glm::length(nav.wall) > 0.0f ? nav.wall : -n;
+      const glm::vec3 t{-w.z, 0.0f, w.x};
+      // The nearest gap along the wall, either way and in lanes up to 4 out from it (round the
+      // towers), through which the straight way is open; probed one block up, so single steps
+      // do not count as walls.
+      const glm::vec3 up{0.0f, 1.0f, 0.0f};
+      glm::vec3 pick{0.0f};
+      float best = 0.0f;
+      for (float off : {0.0f, 2.0f, 4.0f}) {
+        const glm::vec3 lane0 = now + w * off + up;
+        if (off > 0.0f && (overlaps_at(now + w * (off * 0.5f) + up) || overlaps_at(lane0))) break;
+        for (float side : {1.0f, -1.0f})
+          for (int k = 1; k <= 20; ++k) {
+            const glm::vec3 q = lane0 + t * (side * float(k));
+            if (overlaps_at(q)) break;
+            if (overlaps_at(q + n * (off + 1.5f)) || overlaps_at(q + n * (off + 3.0f))) continue;
+            const glm::vec3 way = w * off + t * (side * float(k));
+            const float l = glm::length(way);
+            if (best == 0.0f || l < best) {
+              best = l;
+              pick = way / l;
+            }
+            break;
+          }
+      }
+      if (best > 0.0f) {
+        nav.along = pick;
+        nav.left = best / std::max(1.0, h.speed) + 0.3;
+      } else {
+        // No gap in reach: keep to one side, turning every six detours.
+        if (nav.side == 0.0f) nav.side = glm::dot(t, n) >= 0.0f ? 1.0f : -1.0f;
+        if (++nav.turns % 6 == 0) nav.side = -nav.side;
+        nav.along = t * nav.side;
+        nav.left = 1.2;
+      }
+    }
+  }
+  glm::vec3 go = n;
+  if (nav.left > 0.0) {
+    nav.left -= kStep;
+    go = nav.along;
+  }
   const glm::mat3 b = world ? world->cam_basis() : glm::mat3(1.0f);
   const glm::vec3 fwd = flat_unit(-b[2], {0.0f, 0.0f, -1.0f});
   const glm::vec3 right = flat_unit(b[0], {1.0f, 0.0f, 0.0f});
-  return {glm::dot(n, right), -glm::dot(n, fwd)};
+  return {glm::dot(go, right), -glm::dot(go, fwd)};
 }
 
 }  // namespace vo::actors
