@@ -272,6 +272,12 @@ void Hud::fire(int i) {
     case 0:
       if (body->hero.attack_cd <= 0.0) body->basic_attack();
       break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+      body->use_skill(i - 1);
+      break;
     case 5:
       body->dodge_now();
       break;
