@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/clock.h"  // mono_time: the stunned wobble follows the engine clock
+#include "game/actors/client/joint_pose.h"
 #include "game/data/monster_kinds.h"
 
 namespace vo::actors {
@@ -18,26 +19,6 @@ namespace {
 constexpr glm::vec3 kEliteGlow{0.4f, 0.1f, 0.05f};
 constexpr glm::vec3 kFrozenGlow = glm::vec3(0.3f, 0.6f, 1.0f) * 0.9f;
 constexpr glm::vec4 kNightTint{0.72f, 0.6f, 0.95f, 1.0f};
-
-float approach_angle(float from, float to, float w) {
-  float d = std::remainder(to - from, 6.2831853f);
-  return from + d * w;
-}
-
-// Eases a joint's pitch toward `target` at rate w.
-void ease_pitch(const models::Joints& j, const char* name, float target, float w) {
-  auto it = j.find(name);
-  if (it == j.end() || !it->second) return;
-  glm::vec3 r = it->second->rotation();
-  it->second->set_rotation({r.x + (target - r.x) * w, r.y, r.z});
-}
-
-void set_pitch(const models::Joints& j, const char* name, float pitch) {
-  auto it = j.find(name);
-  if (it == j.end() || !it->second) return;
-  glm::vec3 r = it->second->rotation();
-  it->second->set_rotation({pitch, r.y, r.z});
-}
 
 render::MaterialRef flat_material(glm::vec4 color, int priority) {
   auto m = render::make_unshaded(color, color.a < 1.0f ? render::Blend::Alpha : render::Blend::Opaque);

@@ -9,8 +9,10 @@
 #include "platform/scene/timers.h"
 #include "game/actors/hero_hooks.h"
 #include "game/world/client/remote_avatar.h"
+#include "game/world/client/showcase.h"
 #include "game/world/client/world_hero.h"
 #include "game/world/music.h"
+#include "game/world/start_modes.h"
 
 namespace vo::world {
 
@@ -98,8 +100,12 @@ void WorldHub::ready() {
   hero_.in_world = true;
   // The developer hooks that set the hero up, run after the build order.
   run_hero_hooks();
-  // The monsters' part; the `castat` hook's goblins around the hero.
+  // The monsters' and the bosses' parts; the `castat` hook's goblins around the hero.
   build_monsters();
+  build_bosses();
+  // 18. The showcase in its start mode, else one spawn pass: monsters stand from the first frame.
+  if (start_effect(start_.start_mode) == StartEffect::showcase) build_showcase();
+  else monsters_->spawn_pass();
   if (start_.castat) {
     monsters_->spawn_castat_goblins();
     // Four level-3 goblins take a level-1 hero's 120 health in under 4.6 s of 60 Hz play: the
@@ -109,6 +115,8 @@ void WorldHub::ready() {
   // 19. The HUD, the overlay layer over the world picture, bound to the hub.
   build_hud();
   if (start_.castat) castat_attack();
+  // 20. The start mode.
+  apply_start_mode();
   built_ = true;
   log::printf("mundo: pronto em (%.1f, %.1f, %.1f), %zu chunks", start_point_.x, start_point_.y, start_point_.z,
               streaming_.vox->chunk_count());
@@ -151,8 +159,37 @@ void WorldHub::build_monsters() {
   monsters_ = add_child(std::make_unique<WorldMonsters>(WorldMonsters::Parts{
       hero_, sky_, place_, streaming_, loop_, presence_, services_, tele_mat, [this] { return net_; }, fx_}));
   parts_.add_step(LoopPhase::Spawning, [m = monsters_](double delta) { m->step(delta); }, monsters_->life_token());
-  // One spawn pass during the build.
-  monsters_->spawn_pass();
+}
+
+void WorldHub::build_bosses() {
+  bosses_ = add_child(std::make_unique<WorldBosses>(
+      WorldBosses::Parts{hero_, place_, streaming_, loop_, services_, tele_mat, monsters_, fx_}));
+  // The world-boss timer runs with the night events, in the open world only.
+  parts_.add_step(LoopPhase::OpenWorld, [b = bosses_](double delta) { b->world_boss_timer(delta); },
+                  bosses_->life_token());
+}
+
+void WorldHub::build_showcase() {
+  const terrain::World& w = streaming_.vox->world();
+  Pcg32 rng(uint64_t(std::random_device{}()));
+  Showcase sc = world::build_showcase(*this, float(w.height_at(0, 0)) + 1.0f, start_.showcase_side, rng);
+  // The hero stands hidden in front of the line-up; the camera looks at it.
+  place_hero(sc.hero_at);
+  if (Node3D* h = hero_.player.get()) h->hide();
+}
+
+void WorldHub::apply_start_mode() {
+  switch (start_effect(start_.start_mode)) {
+    case StartEffect::worldboss:
+      bosses_->spawn_world_boss(hero_.position() + glm::vec3(9.0f, 0.0f, 0.0f));
+      break;
+    case StartEffect::instance:
+      log::printf("modo de início \"%s\": não está disponível aqui; jogo normal", start_.start_mode.c_str());
+      break;
+    case StartEffect::normal:
+    case StartEffect::showcase:
+      break;
+  }
 }
 
 void WorldHub::castat_attack() {

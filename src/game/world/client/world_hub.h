@@ -10,6 +10,7 @@
 //   hero()      the hero (or its stand-in) and its saved fields
 //   presence()  other players and the server's monster states while online
 //   monsters()  spawn_enemy and what the monsters ask of the world
+//   bosses()    the bosses' world, boss_died, the world boss and its timer
 //   fx()        combat feedback: texts, bursts, shards, rings, telegraphs, shake, hit-stop
 //   parts()     the HUD and the steps of the joining parts at their places in the loop
 #pragma once
@@ -22,6 +23,7 @@
 #include "game/net/client.h"
 #include "game/services/services.h"
 #include "game/world/client/camera_rig.h"
+#include "game/world/client/world_bosses.h"
 #include "game/world/client/world_effects.h"
 #include "game/world/client/sky_clock.h"
 #include "game/world/client/streaming.h"
@@ -76,6 +78,8 @@ class WorldHub : public Node3D {
   PartRegistry& parts() { return parts_; }
   // The monsters' part (null before the hub's build order runs).
   WorldMonsters* monsters() const { return monsters_; }
+  // The bosses' part (null before the hub's build order runs).
+  WorldBosses* bosses() const { return bosses_; }
   // The HUD registered in `parts()`, or null.
   Hud* hud() const;
   // The combat feedback: rings, texts, bursts, shards, telegraphs, shake, hit-stop (null until built).
@@ -122,6 +126,9 @@ class WorldHub : public Node3D {
   void build_hero();
   void run_hero_hooks();
   void build_monsters();
+  void build_bosses();
+  void build_showcase();
+  void apply_start_mode();
   void build_hud();
   void castat_attack();
   render::RenderTarget* target() const;
@@ -138,6 +145,7 @@ class WorldHub : public Node3D {
   LoopState loop_;
 
   WorldMonsters* monsters_ = nullptr;
+  WorldBosses* bosses_ = nullptr;
   WorldEffects* fx_ = nullptr;
   glm::vec3 start_point_{0.0f};
   HubNetLink net_link_;

@@ -63,6 +63,8 @@ class WorldMonsters : public Node, public actors::MonsterWorld {
   actors::LootPickup* drop_item(data::ItemRecord it, glm::vec3 pos);
   actors::LootPickup* drop_ether(glm::vec3 pos, int64_t amount);
   actors::LootPickup* drop_rune(glm::vec3 pos, int rarity);
+  // A pickup of `amount` gold exactly at `pos` (a boss's gold).
+  actors::LootPickup* drop_gold(glm::vec3 pos, int64_t amount) { return drop(pos, amount, 0, std::nullopt); }
   // An ordinary monster's open-world drop: gold always, and by chance an item, ether, a rune.
   void drop_loot(glm::vec3 pos, bool night);
 
