@@ -8,6 +8,8 @@
 
 #include "core/utf8.h"
 #include "game/actors/hero_rules.h"
+#include "game/data/skill_icons.h"
+#include "game/data/table.h"
 #include "game/data/text_format.h"
 #include "game/terrain/world.h"
 
@@ -16,22 +18,11 @@ namespace vo::world {
 namespace {
 constexpr glm::vec4 kGold{0.86f, 0.68f, 0.32f, 1.0f};
 
-struct ClassLook {
-  std::string_view id;
-  glm::vec4 accent;
-  std::string_view basic_icon;
+constexpr std::pair<std::string_view, glm::vec4> kAccents[] = {
+    {"guardiao", {0.9f, 0.7f, 0.3f, 1.0f}},  {"arcanista", {0.5f, 0.7f, 1.0f, 1.0f}},
+    {"cacador", {0.5f, 0.82f, 0.38f, 1.0f}}, {"berserker", {0.95f, 0.4f, 0.25f, 1.0f}},
+    {"sombra", {0.72f, 0.48f, 1.0f, 1.0f}},  {"clerigo", {1.0f, 0.9f, 0.55f, 1.0f}},
 };
-constexpr ClassLook kLooks[] = {
-    {"guardiao", {0.9f, 0.7f, 0.3f, 1.0f}, "golpe"},        {"arcanista", {0.5f, 0.7f, 1.0f, 1.0f}, "seta_arcana"},
-    {"cacador", {0.5f, 0.82f, 0.38f, 1.0f}, "flecha"},      {"berserker", {0.95f, 0.4f, 0.25f, 1.0f}, "machados"},
-    {"sombra", {0.72f, 0.48f, 1.0f, 1.0f}, "adagas"},       {"clerigo", {1.0f, 0.9f, 0.55f, 1.0f}, "maca"},
-};
-
-const ClassLook* look_of(std::string_view id) {
-  for (const ClassLook& l : kLooks)
-    if (l.id == id) return &l;
-  return nullptr;
-}
 
 std::string printf_text(const char* fmt, auto... args) {
   char buf[160];
@@ -40,17 +31,14 @@ std::string printf_text(const char* fmt, auto... args) {
 }
 }  // namespace
 
-glm::vec4 class_accent(std::string_view class_id) {
-  const ClassLook* l = look_of(class_id);
-  return l ? l->accent : kGold;
-}
+glm::vec4 class_accent(std::string_view class_id) { return data::lookup(kAccents, class_id, kGold); }
 
 std::array<ButtonDef, kSkillButtons> button_defs(std::string_view class_id) {
   std::array<ButtonDef, kSkillButtons> d;
   const data::ClassDef* c = data::find_class(class_id);
   const glm::vec4 accent = class_accent(class_id);
-  const ClassLook* look = look_of(class_id);
-  d[0] = {c ? std::string(c->basic) : "Ataque", "Clique", true, accent, look ? std::string(look->basic_icon) : ""};
+  d[0] = {c ? std::string(c->basic) : "Ataque", "Clique", true, accent,
+          c ? std::string(data::basic_icon(c->basic)) : ""};
   static constexpr std::string_view keys[4] = {"1", "2", "3", "R"};
   for (int i = 0; i < 4; ++i) {
     const data::SkillDef* s = c ? &c->skills[size_t(i)] : nullptr;

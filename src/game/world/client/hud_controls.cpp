@@ -6,6 +6,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "game/actors/hero_body.h"
+#include "game/ui/client/skill_icon.h"
 #include "game/world/client/hud.h"
 #include "game/world/client/world_hub.h"
 
@@ -59,7 +60,25 @@ void SkillButton::draw(ui::Painter& p) {
   const glm::vec2 c = size * 0.5f;
   const float r = std::min(size.x, size.y) * 0.5f;
   const glm::vec4 dark_accent = ui::darkened(accent, 0.6f);
-  // Body: a dark square or disc with an inner field of the darkened accent, the title on it.
+  if (!icon_id.empty()) {
+    // Icon form: the framed icon fills the square button; a bare one sits in a centred square of
+    // 0.66 of the round button, over a dark body tinted with the darkened accent.
+    if (square) {
+      gameui::draw_skill_icon(p, {0, 0}, std::min(size.x, size.y), icon_id, true, accent);
+    } else {
+      p.circle(c, r, kBody, 32);
+      p.circle(c, r * 0.9f, ui::with_alpha(dark_accent, 0.7f), 32);
+      const float s = size.x * 0.66f;
+      gameui::draw_skill_icon(p, c - glm::vec2(s * 0.5f), s, icon_id, false, accent);
+    }
+  } else {
+    draw_title(p, c, r, dark_accent);
+  }
+  draw_cover(p, c, r);
+}
+
+void SkillButton::draw_title(ui::Painter& p, glm::vec2 c, float r, glm::vec4 dark_accent) {
+  // Text form: a dark square or disc with an inner field of the darkened accent, the title on it.
   if (square) {
     p.rect({0, 0}, size, kBody);
     p.rect({4, 4}, size - glm::vec2(8), ui::with_alpha(dark_accent, 0.85f));
@@ -79,6 +98,9 @@ void SkillButton::draw(ui::Painter& p) {
     const glm::vec2 m = p.measure(line, title_size);
     p.text_line(line, {c.x - m.x * 0.5f, top + float(i) * lh}, ts);
   }
+}
+
+void SkillButton::draw_cover(ui::Painter& p, glm::vec2 c, float r) {
   // The cooldown cover: a band from the top in the square form, a clockwise pie from twelve
   // o'clock in the round form.
   if (ratio > 0.0f) {

@@ -31,6 +31,10 @@ class SkillButton : public ui::Widget {
   bool ready() const { return ratio <= 0.0f; }
   void on_event(ui::UiEvent& e) override;
   void draw(ui::Painter& p) override;
+
+ private:
+  void draw_title(ui::Painter& p, glm::vec2 c, float r, glm::vec4 dark_accent);
+  void draw_cover(ui::Painter& p, glm::vec2 c, float r);
 };
 
 class Joystick : public ui::Widget {
