@@ -13,6 +13,7 @@
 #include "game/actors/hero_body.h"
 #include "game/actors/trap.h"
 #include "game/actors/turret.h"
+#include "game/data/skill_icons.h"
 #include "game/data/text_format.h"
 #include "platform/scene/timers.h"
 #include "platform/scene/tween.h"
@@ -20,25 +21,6 @@
 namespace vo::actors {
 
 namespace {
-
-struct SkillColor {
-  std::string_view id;
-  glm::vec3 col;
-};
-constexpr std::array<SkillColor, 24> kSkillColors = {{
-    {"investida", {0.9f, 0.7f, 0.3f}},      {"provocar", {0.95f, 0.45f, 0.25f}},
-    {"sismico", {0.75f, 0.55f, 0.3f}},      {"bastiao", {1.0f, 0.8f, 0.35f}},
-    {"bola_fogo", {1.0f, 0.45f, 0.15f}},    {"nova_gelo", {0.5f, 0.85f, 1.0f}},
-    {"raio_cadeia", {0.7f, 0.6f, 1.0f}},    {"meteoros", {1.0f, 0.4f, 0.2f}},
-    {"perfurante", {0.6f, 0.9f, 0.4f}},     {"armadilha", {0.7f, 0.6f, 0.35f}},
-    {"salto", {0.5f, 0.85f, 0.6f}},         {"chuva_flechas", {0.55f, 0.85f, 0.35f}},
-    {"salto_brutal", {0.95f, 0.45f, 0.25f}}, {"redemoinho", {1.0f, 0.5f, 0.3f}},
-    {"grito_guerra", {1.0f, 0.6f, 0.25f}},  {"massacre", {0.95f, 0.25f, 0.2f}},
-    {"passo_sombrio", {0.6f, 0.4f, 0.95f}}, {"leque_adagas", {0.75f, 0.5f, 1.0f}},
-    {"veu_sombras", {0.55f, 0.35f, 0.9f}},  {"mil_cortes", {0.85f, 0.45f, 1.0f}},
-    {"luz_sagrada", {1.0f, 0.9f, 0.5f}},    {"escudo_fe", {1.0f, 0.88f, 0.5f}},
-    {"martelo_sagrado", {1.0f, 0.8f, 0.4f}}, {"santuario", {1.0f, 0.92f, 0.6f}},
-}};
 
 glm::vec3 flat_unit(glm::vec3 v, glm::vec3 fallback) {
   v.y = 0.0f;
@@ -88,9 +70,9 @@ glm::vec3 turned(glm::vec3 d, float a) {
 }
 
 glm::vec3 skill_color(std::string_view skill_id) {
-  for (const SkillColor& c : kSkillColors)
-    if (c.id == skill_id) return c.col;
-  return {1.0f, 0.9f, 0.6f};
+  // The icon table's colour is the colour of the skill's effects.
+  const data::SkillIconDef* icon = data::find_skill_icon(skill_id);
+  return icon ? icon->color : glm::vec3(1.0f, 0.9f, 0.6f);
 }
 
 // ---- casting -------------------------------------------------------------------------------------
