@@ -186,6 +186,11 @@ TEST(HeroSkills, CastMultiplierComposition) {
     h.skill_mult = c.skill_mult;
     EXPECT_NEAR(cast_multiplier(h, c.slot), c.expected, 1e-12);
   }
+  // An id that no table lists plays the fallback sound, animation and colour.
+  EXPECT_EQ(SKILL_SFX("golpe_novo"), "cast");
+  EXPECT_EQ(SKILL_ANIM("golpe_novo"), "cast");
+  EXPECT_EQ(skill_color("golpe_novo"), glm::vec3(1.0f, 0.9f, 0.6f));
+  EXPECT_EQ(skill_color("nova_gelo"), glm::vec3(0.5f, 0.85f, 1.0f));
   // A cast's hits carry it: "sismico" with 0.5 in "s2" hits for damage x 1.6 x 1.5.
   Arena a("guardiao");
   Target* t = a.add({0.0f, 0.0f, -2.0f});

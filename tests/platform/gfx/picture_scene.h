@@ -46,6 +46,16 @@ struct PictureScene {
   glm::ivec2 pixel_of(glm::vec3 world, const Image& pic) const {
     return glm::ivec2(cam->world_to_pixel(world, glm::ivec2(pic.width, pic.height)));
   }
+  // Pixels of `pic` within `half` of where `world` is drawn whose colour (0..255) passes `pred`.
+  template <class Pred>
+  int count_near(const Image& pic, glm::vec3 world, int half, Pred pred) const {
+    const glm::ivec2 c = pixel_of(world, pic);
+    int n = 0;
+    for (int y = c.y - half; y < c.y + half; ++y)
+      for (int x = c.x - half; x < c.x + half; ++x)
+        if (pic.contains(x, y) && pred(glm::vec3(pic.pixel(x, y)))) ++n;
+    return n;
+  }
 };
 
 }  // namespace vo::render::testing

@@ -76,14 +76,7 @@ TEST(MonsterLook, FileModelsBoxFallbackTelegraphAndBar) {
   EXPECT_GE(looks[2]->body_mats.front()->emission.r, 0.4f - 1e-6);
 
   Image pic = scene.shoot("monsters_scene.png");
-  auto count_near = [&](glm::vec3 at, int half, auto pred) {
-    glm::ivec2 c = scene.pixel_of(at, pic);
-    int n = 0;
-    for (int y = c.y - half; y < c.y + half; ++y)
-      for (int x = c.x - half; x < c.x + half; ++x)
-        if (pic.contains(x, y) && pred(glm::vec3(pic.pixel(x, y)))) ++n;
-    return n;
-  };
+  auto count_near = [&](glm::vec3 at, int half, auto pred) { return scene.count_near(pic, at, half, pred); };
   glm::vec3 sky = glm::vec3(pic.pixel(2, 2));
   for (size_t i = 0; i < ms.size(); ++i) {
     int body = count_near(ms[i]->position() + glm::vec3(0, 0.9f, 0), 40,
