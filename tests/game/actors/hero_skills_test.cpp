@@ -15,6 +15,7 @@
 #include "game/actors/hero_body.h"
 #include "game/actors/trap.h"
 #include "game/actors/turret.h"
+#include "platform/collision/bodies.h"
 
 namespace vo::actors {
 namespace {
@@ -605,6 +606,33 @@ TEST(HeroSkills, DemoInput) {
   int cast = 0;
   for (double cd : a.hero->hero.cds) cast += cd > 0.0;
   EXPECT_GE(cast, 1);
+  a.hero->world = nullptr;
+}
+
+// A floor with a wall three blocks high across the way to a foe, open only at x 6..7.
+struct WallWorld : DemoWorld, HeroGround {
+  const HeroGround* ground() const override { return this; }
+  std::optional<int> lava_height(int, int) const override { return std::nullopt; }
+  bool water(int, int, int) const override { return false; }
+  bool ocean(double, double) const override { return false; }
+};
+
+TEST(HeroSkills, DemoFindsTheGapInAWall) {
+  Arena a("guardiao");
+  BlockGrid grid({-20, -1, -20}, {40, 4, 40});
+  for (int x = -20; x < 20; ++x)
+    for (int z = -20; z < 20; ++z) grid.set({x, -1, z}, true);
+  for (int x = -15; x < 15; ++x)
+    if (x != 6 && x != 7)
+      for (int y = 0; y < 3; ++y) grid.set({x, y, 5}, true);
+  a.tree.root()->add<StaticBody3D>("Ground")->add_grid(std::move(grid));
+  WallWorld w;
+  a.hero->world = &w;
+  a.hero->set_position({0.5f, 0.0f, 0.5f});
+  Target* foe = a.add({0.5f, 0.0f, 12.0f});
+  a.run(20.0, true);
+  EXPECT_FALSE(foe->hits.empty());
+  EXPECT_LT(glm::distance(a.hero->position(), foe->position()), 3.0f);
   a.hero->world = nullptr;
 }
 
