@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
 BUILD=${BUILD_DIR:-build}
-JOBS=${JOBS:-$(nproc)}
+# At most eight compile jobs: more can run a 23 GB machine out of memory.
+JOBS=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
