@@ -39,9 +39,6 @@ const Row* row(std::string_view cls) {
   return nullptr;
 }
 
-glm::vec4 lighten(glm::vec4 c, float f) { return {c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a}; }
-glm::vec4 darken(glm::vec4 c, float f) { return {c.r * (1 - f), c.g * (1 - f), c.b * (1 - f), c.a}; }
-
 }  // namespace
 
 bool has_accent(std::string_view cls) { return row(cls) != nullptr; }
@@ -95,8 +92,8 @@ ButtonLook button_look(bool primary) {
   const glm::vec4 lit{1.0f, 0.85f, 0.45f, 1};
   ButtonLook b;
   b.fill[0] = fill;
-  b.fill[1] = lighten(fill, 0.12f);
-  b.fill[2] = darken(fill, 0.15f);
+  b.fill[1] = models::lighten(fill, 0.12f);
+  b.fill[2] = models::darken(fill, 0.15f);
   b.border[0] = border;
   b.border[1] = b.border[2] = lit;
   b.text = primary ? glm::vec4(0.15f, 0.1f, 0.05f, 1) : glm::vec4(0.96f, 0.9f, 0.74f, 1);

@@ -1,5 +1,6 @@
 #include "game/frontend/client/front_kit.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -40,6 +41,10 @@ gameui::PixelLabel* add_pixel(ui::Widget* parent, const std::string& text, float
   return l;
 }
 
+void pixel_text(ui::Painter& p, glm::vec2 pos, std::string_view text, float s, glm::vec4 color) {
+  gameui::pixel_font::draw([&p](glm::vec2 q, glm::vec2 z, glm::vec4 c) { p.rect(q, z, c); }, pos, text, s, color);
+}
+
 void diamond(ui::Painter& p, glm::vec2 c, float r, glm::vec4 color) {
   p.polygon({c + glm::vec2(0, -r), c + glm::vec2(r, 0), c + glm::vec2(0, r), c + glm::vec2(-r, 0)}, color);
 }
@@ -76,6 +81,14 @@ render::TextureRef optional_picture(std::string_view path) {
   return tex;
 }
 
+void draw_cover(ui::Painter& p, const render::TextureRef& tex, glm::vec2 size, float zoom, float pan, float alpha) {
+  const float tw = float(std::max(1, tex->width())), th = float(std::max(1, tex->height()));
+  const float k = std::max(size.x / tw, size.y / th) * zoom;
+  const glm::vec2 shown = size / k;  // texels in view
+  const glm::vec2 o{(tw - shown.x) * pan, (th - shown.y) * 0.5f};
+  p.image(tex, {0, 0}, size, {1, 1, 1, alpha}, {o.x / tw, o.y / th, (o.x + shown.x) / tw, (o.y + shown.y) / th});
+}
+
 void draw_portrait(ui::Painter& p, std::string_view cls, glm::vec2 pos, glm::vec2 size) {
   const std::string path = "assets/ui/classes/" + std::string(cls) + ".png";
   if (render::TextureRef tex = optional_picture(path); tex && tex->width() >= 410 && tex->height() >= 340) {
@@ -89,9 +102,8 @@ void draw_portrait(ui::Painter& p, std::string_view cls, glm::vec2 pos, glm::vec
   diamond(p, pos + size * 0.5f, size.x * 0.32f, darkened(acc, 0.35f));
   const std::string initial = cls.empty() ? "?" : std::string(1, char(cls[0] - 'a' + 'A'));
   const float s = size.y / 14.0f;
-  gameui::pixel_font::draw([&p](glm::vec2 q, glm::vec2 z, glm::vec4 c) { p.rect(q, z, c); },
-                           pos + glm::vec2((size.x - gameui::pixel_font::width(initial, s)) * 0.5f, size.y * 0.5f - 3.5f * s),
-                           initial, s, lightened(acc, 0.4f));
+  pixel_text(p, pos + glm::vec2((size.x - gameui::pixel_font::width(initial, s)) * 0.5f, size.y * 0.5f - 3.5f * s),
+             initial, s, lightened(acc, 0.4f));
 }
 
 void draw_skill_icon(ui::Painter& p, std::string_view id, std::string_view name, glm::vec2 pos, glm::vec2 size,
@@ -111,8 +123,7 @@ void draw_skill_icon(ui::Painter& p, std::string_view id, std::string_view name,
   }
   std::string initial = name.empty() ? std::string("?") : utf8::to_upper(utf8::substr(name, 0, 1));
   const float s = size.y / 16.0f;
-  gameui::pixel_font::draw([&p](glm::vec2 q, glm::vec2 z, glm::vec4 col) { p.rect(q, z, col); },
-                           c - glm::vec2(gameui::pixel_font::width(initial, s) * 0.5f, 3.5f * s), initial, s, CREAM);
+  pixel_text(p, c - glm::vec2(gameui::pixel_font::width(initial, s) * 0.5f, 3.5f * s), initial, s, CREAM);
 }
 
 ui::Button* add_pixel_button(ui::Widget* parent, const std::string& text, float px, bool primary,

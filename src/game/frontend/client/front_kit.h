@@ -42,6 +42,12 @@ render::TextureRef optional_picture(std::string_view path);
 // The class portrait: the 300 x 300 square at (110, 40) of "assets/ui/classes/<cls>.png", or a
 // drawn emblem in the class accent when the picture is missing.
 void draw_portrait(ui::Painter& p, std::string_view cls, glm::vec2 pos, glm::vec2 size);
+// A picture over `size`, scaled to cover it (aspect kept, the overflow cropped) and zoomed by
+// `zoom`; `pan` 0..1 places the visible window along the horizontal overflow.
+void draw_cover(ui::Painter& p, const render::TextureRef& tex, glm::vec2 size, float zoom, float pan = 0.5f,
+                float alpha = 1.0f);
+// One line of the pixel font at scale `s`, its first row at `pos`.
+void pixel_text(ui::Painter& p, glm::vec2 pos, std::string_view text, float s, glm::vec4 color);
 // A small diamond centred at `c`.
 void diamond(ui::Painter& p, glm::vec2 c, float r, glm::vec4 color);
 

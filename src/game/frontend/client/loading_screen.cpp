@@ -9,23 +9,6 @@
 
 namespace vo::frontend {
 
-namespace {
-
-void pixel_text(ui::Painter& p, glm::vec2 pos, std::string_view text, float s, glm::vec4 color) {
-  gameui::pixel_font::draw([&p](glm::vec2 q, glm::vec2 z, glm::vec4 c) { p.rect(q, z, c); }, pos, text, s, color);
-}
-
-// A picture scaled to cover `size` (keeping its aspect, the overflow cropped), zoomed about its centre.
-void cover(ui::Painter& p, const render::TextureRef& tex, glm::vec2 size, float zoom, float pan = 0.5f, float alpha = 1) {
-  const float tw = float(std::max(1, tex->width())), th = float(std::max(1, tex->height()));
-  const float k = std::max(size.x / tw, size.y / th) * zoom;
-  const glm::vec2 shown = size / k;  // texels visible
-  const glm::vec2 over = glm::vec2(tw, th) - shown;
-  const glm::vec2 o{over.x * pan, over.y * 0.5f};
-  p.image(tex, {0, 0}, size, {1, 1, 1, alpha}, {o.x / tw, o.y / th, (o.x + shown.x) / tw, (o.y + shown.y) / th});
-}
-
-}  // namespace
 
 LoadingScreen::LoadingScreen(int art, int tip) : Screen("LoadingScreen") {
   order = 50;
@@ -65,7 +48,7 @@ void LoadingScreen::draw_ui(ui::Painter& p, glm::vec2 size) {
   const float W = size.x, H = size.y;
   const float k = float(loading_scale(H));
   p.rect({0, 0}, size, {0.03f, 0.04f, 0.08f, 1});
-  if (picture_) cover(p, picture_, size, float(1.0 + 0.004 * std::min(t_, 20.0)));
+  if (picture_) draw_cover(p, picture_, size, float(1.0 + 0.004 * std::min(t_, 20.0)));
   p.gradient({0, H * 0.45f}, {W, H * 0.55f}, {0, 0, 0, 0}, {0, 0, 0, 0.85f});
   p.gradient({0, 0}, {W, H * 0.22f}, {0, 0, 0, 0.7f}, {0, 0, 0, 0});
   // The logo at the top left, 360 wide (the game's name in the pixel font without a picture).

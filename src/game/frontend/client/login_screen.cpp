@@ -32,12 +32,10 @@ LoginScreen::LoginScreen(net::NetClient* net, std::filesystem::path file)
     }
     const float s = std::min(w.size.y / 14.0f, w.size.x / 36.0f);
     const glm::vec4 gold = glm::min(glm::vec4(1.0f, 0.78f, 0.36f, 1) * tint, glm::vec4(1));
-    auto rect = [&p](glm::vec2 q, glm::vec2 z, glm::vec4 c) { p.rect(q, z, c); };
     const float y0 = w.size.y - 11.5f * s;
-    gameui::pixel_font::draw(rect, {(w.size.x - gameui::pixel_font::width("VOLMIR", s)) * 0.5f, y0}, "VOLMIR", s, gold);
+    pixel_text(p, {(w.size.x - gameui::pixel_font::width("VOLMIR", s)) * 0.5f, y0}, "VOLMIR", s, gold);
     const float s2 = s * 0.4f;
-    gameui::pixel_font::draw(rect, {(w.size.x - gameui::pixel_font::width("ONLINE", s2)) * 0.5f, y0 + 8.2f * s}, "ONLINE",
-                             s2, CREAM);
+    pixel_text(p, {(w.size.x - gameui::pixel_font::width("ONLINE", s2)) * 0.5f, y0 + 8.2f * s}, "ONLINE", s2, CREAM);
   });
   panel_ = root().add<ui::Panel>("LoginPanel", ui::Style{{0.05f, 0.07f, 0.13f, 0.94f}, GOLD4, 3.0f, 8.0f});
   panel_->mouse_filter = ui::MouseFilter::Stop;
@@ -139,13 +137,8 @@ void LoginScreen::draw_back(ui::Painter& p, glm::vec2 size) {
   auto layer_pic = [&](int index, int layer, float alpha) {
     const render::TextureRef& tex = pictures_[size_t(index)];
     if (!tex || alpha <= 0) return;
-    const float tw = float(tex->width()), th = float(tex->height());
-    const float zoom = float(1.06 + 0.06 * std::sin(0.08 * (timer_ + 4.5 * layer)));
-    const float k = std::max(size.x / tw, size.y / th) * zoom;
-    const glm::vec2 shown = size / k, over = glm::vec2(tw, th) - shown;
-    const float pan = float(0.5 + 0.3 * std::sin(0.05 * timer_));
-    const glm::vec2 o{over.x * pan, over.y * 0.5f};
-    p.image(tex, {0, 0}, size, {1, 1, 1, alpha}, {o.x / tw, o.y / th, (o.x + shown.x) / tw, (o.y + shown.y) / th});
+    draw_cover(p, tex, size, float(1.06 + 0.06 * std::sin(0.08 * (timer_ + 4.5 * layer))),
+               float(0.5 + 0.3 * std::sin(0.05 * timer_)), alpha);
   };
   layer_pic(pic_, 0, 1.0f);
   if (fade_ >= 0.0) layer_pic((pic_ + 1) % 4, 1, float(std::min(1.0, fade_ / 2.0)));
