@@ -4,6 +4,7 @@
 
 #include "game/data/game_data.h"
 #include "game/frontend/presentation.h"
+#include "game/ui/client/skill_icon.h"
 
 namespace vo::frontend {
 
@@ -54,7 +55,7 @@ ClassSelect::ClassSelect(std::string start, bool mobile) : Screen("ClassSelect")
     diamond(p, w.size * 0.5f, 5, PURPLE);
   });
   skills_ = panel_->add<ui::Widget>("Skills");
-  ult_icon_ = panel_->add<ui::Drawn>("UltimateIcon");
+  ult_icon_ = panel_->add<gameui::SkillIcon>();
   ult_text_ = add_label(panel_, "", 13, INK, true);
   stats_ = panel_->add<ui::Widget>("Stats");
   play_ = add_pixel_button(panel_, "JOGAR", 4, true, [this] { chosen.emit(cur_); }, INK);
@@ -104,17 +105,14 @@ void ClassSelect::select(const std::string& cls) {
     auto* box = skills_->add<TipButton>(std::string(s.desc));
     box->focusable = false;
     box->normal = box->hover_style = box->down_style = ui::Style{};
-    const std::string id(s.id), nm(s.name);
-    box->add<ui::Drawn>("Icon", [id, nm, acc](ui::Painter& p, ui::Drawn& w) { draw_skill_icon(p, id, nm, {0, 0}, {84, 84}, acc); })
-        ->size = {84, 84};
+    const std::string nm(s.name);
+    box->add<gameui::SkillIcon>(std::string(s.id))->size = {84, 84};
     auto* l = add_label(box, nm, 12, INK, true);
     l->align = 0.5f;
     l->set_rect({-4, 88}, {92, 34});
     box->size = {84, 122};
   }
-  const data::SkillDef& u = c->skills[3];
-  const std::string uid(u.id), un(u.name);
-  ult_icon_->paint = [uid, un, acc](ui::Painter& p, ui::Drawn& w) { draw_skill_icon(p, uid, un, {0, 0}, w.size, acc); };
+  ult_icon_->id = std::string(c->skills[3].id);
   ult_text_->set_text(ultimate_text(cls));
   while (!stats_->children().empty()) stats_->remove_child(stats_->children().back().get());
   bars_.clear();

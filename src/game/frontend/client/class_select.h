@@ -7,6 +7,7 @@
 
 #include "game/frontend/client/front_kit.h"
 #include "game/frontend/client/hero_stage.h"
+#include "game/ui/client/skill_icon.h"
 #include "platform/scene/signal.h"
 
 namespace vo::frontend {
@@ -49,7 +50,7 @@ class ClassSelect : public Screen {
   ui::Label *tags_ = nullptr, *desc_ = nullptr, *ult_text_ = nullptr;
   ui::Drawn* sep_ = nullptr;
   ui::Widget* skills_ = nullptr;
-  ui::Drawn* ult_icon_ = nullptr;
+  gameui::SkillIcon* ult_icon_ = nullptr;
   ui::Widget* stats_ = nullptr;
   std::vector<ui::Bar*> bars_;
   ui::Button* play_ = nullptr;

@@ -106,26 +106,6 @@ void draw_portrait(ui::Painter& p, std::string_view cls, glm::vec2 pos, glm::vec
              initial, s, lightened(acc, 0.4f));
 }
 
-void draw_skill_icon(ui::Painter& p, std::string_view id, std::string_view name, glm::vec2 pos, glm::vec2 size,
-                     glm::vec4 acc) {
-  // A framed tile in the class colour, a shape chosen by the skill's id and its initial.
-  uint32_t h = 2166136261u;
-  for (char c : id) h = (h ^ uint8_t(c)) * 16777619u;
-  p.panel(pos, size, ui::Style{darkened(acc, 0.78f), lightened(acc, 0.1f), 2.0f, 5.0f});
-  p.gradient(pos + glm::vec2(3), size - glm::vec2(6), with_alpha(darkened(acc, 0.3f), 0.9f), with_alpha(darkened(acc, 0.7f), 0.9f));
-  const glm::vec2 c = pos + size * 0.5f;
-  const float r = size.x * 0.3f;
-  const glm::vec4 lit = with_alpha(lightened(acc, 0.35f), 0.55f);
-  switch (h % 3) {
-    case 0: diamond(p, c, r, lit); break;
-    case 1: p.circle(c, r * 0.85f, lit, 20); break;
-    default: p.triangle(c + glm::vec2(0, -r), c + glm::vec2(r, r * 0.8f), c + glm::vec2(-r, r * 0.8f), lit); break;
-  }
-  std::string initial = name.empty() ? std::string("?") : utf8::to_upper(utf8::substr(name, 0, 1));
-  const float s = size.y / 16.0f;
-  pixel_text(p, c - glm::vec2(gameui::pixel_font::width(initial, s) * 0.5f, 3.5f * s), initial, s, CREAM);
-}
-
 ui::Button* add_pixel_button(ui::Widget* parent, const std::string& text, float px, bool primary,
                              std::function<void()> pressed, glm::vec4 color) {
   ui::Button* b = add_button(parent, "", primary, std::move(pressed));

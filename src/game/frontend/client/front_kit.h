@@ -57,9 +57,6 @@ class TipButton : public ui::Button {
   explicit TipButton(std::string tip = {}) : ui::Button("TipButton"), tip(std::move(tip)) {}
   std::string tip;
 };
-// A skill's icon: drawn from the skill's id in the class accent.
-void draw_skill_icon(ui::Painter& p, std::string_view skill_id, std::string_view name, glm::vec2 pos, glm::vec2 size,
-                     glm::vec4 accent);
 // A button whose caption is a line of the pixel font.
 ui::Button* add_pixel_button(ui::Widget* parent, const std::string& text, float px, bool primary,
                              std::function<void()> pressed, glm::vec4 color);
