@@ -12,7 +12,7 @@ namespace vo::frontend {
 
 class LoadingScreen : public Screen {
  public:
-  // `pick` chooses the picture and the tip (0..5, 0..7); negative picks at random.
+  // `art` and `tip` choose the picture and the tip (0..5, 0..7); any other value picks at random.
   explicit LoadingScreen(int art = -1, int tip = -1);
 
   void set_progress(double v, const std::string& text = "");
