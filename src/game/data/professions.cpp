@@ -124,6 +124,20 @@ const ProfessionDef* find_profession(std::string_view id) { return find_by_id(pr
 std::span<const std::string_view> gather_professions() { return kGather; }
 std::span<const std::string_view> production_professions() { return kProduction; }
 std::span<const MaterialDef> materials() { return kMats; }
+namespace {
+constexpr MarketPrice kMarketPrices[] = {{"cobre", 4},  {"ferro", 9}, {"cristal", 22},      {"musgo", 3},
+                                         {"flor", 8},   {"raiz", 18}, {"couro", 6},         {"couro_grosso", 14},
+                                         {"carne", 3},  {"sucata", 7}};
+}  // namespace
+
+std::span<const MarketPrice> market_prices() { return kMarketPrices; }
+
+std::optional<int64_t> market_price(std::string_view id) {
+  for (const auto& m : kMarketPrices)
+    if (m.id == id) return m.price;
+  return std::nullopt;
+}
+
 const MaterialDef* find_material(std::string_view id) { return find_by_id(materials(), id); }
 std::span<const NodeDef> gather_nodes() { return kNodes; }
 const NodeDef* find_node(std::string_view id) { return find_by_id(gather_nodes(), id); }

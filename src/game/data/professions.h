@@ -1,6 +1,7 @@
 // Professions: the three gathering and four production professions, materials, gather-node
 // kinds and their spots per region, recipes and the consumables recipes make. Read-only.
 #pragma once
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,15 @@ std::span<const std::string_view> gather_professions();
 std::span<const std::string_view> production_professions();
 std::span<const MaterialDef> materials();
 const MaterialDef* find_material(std::string_view id);
+// The market's reference unit prices: the ten materials that may be listed, with the gold one
+// unit is worth in simulated listings and fair prices.
+struct MarketPrice {
+  std::string_view id;
+  int64_t price;
+};
+std::span<const MarketPrice> market_prices();
+// A material's market price; nullopt for a material that may not be listed.
+std::optional<int64_t> market_price(std::string_view id);
 std::span<const NodeDef> gather_nodes();
 const NodeDef* find_node(std::string_view id);
 // Gather spots per region in the generator's order; regions without spots are absent.

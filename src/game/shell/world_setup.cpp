@@ -28,6 +28,7 @@ world::StartValues start_values_from(const CommandLine& cli, std::string class_i
   w.novox = cli.has("novox");
   if (cli.has("sevent")) w.sevent = cli.text("sevent");
   if (cli.has("castat")) w.castat = cli.whole("castat");
+  w.auctiontest = cli.has("auctiontest");
   if (cli.has("combostep")) w.combostep = cli.whole("combostep");
   actors::HeroHooks& hk = w.hero_hooks;
   if (cli.has("gold")) hk.gold = cli.whole("gold");

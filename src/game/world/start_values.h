@@ -32,6 +32,7 @@ struct StartValues {
   actors::HeroHooks hero_hooks;       // the hero's start hooks, run by the hero node at set-up
   std::optional<int> castat;          // four goblins around the hero; the attack or skill to use
   std::optional<int> combostep;       // the combo step of the `castat` basic attack
+  bool auctiontest = false;           // lists, buys and runs the offline market, printing each
 };
 
 // A start value that is not a finite number (or, with `positive`, not above 0) keeps the default.

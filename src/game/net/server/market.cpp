@@ -9,6 +9,7 @@
 #include "game/actors/hero_rules.h"
 #include "game/data/forge.h"
 #include "game/data/game_data.h"
+#include "game/data/professions.h"
 #include "game/data/text_format.h"
 #include "game/net/server/args.h"
 
@@ -28,12 +29,6 @@ Value shown_item(const data::ItemRecord& it) {
 }
 
 }  // namespace
-
-std::optional<int64_t> mat_price(std::string_view id) {
-  for (const auto& m : MAT_PRICES)
-    if (m.id == id) return m.price;
-  return std::nullopt;
-}
 
 // ---- records -----------------------------------------------------------------------------------
 
@@ -62,7 +57,7 @@ std::optional<Listing> Listing::from_value(const Value& v) {
   l.npc = v.get_bool("npc");
   if (v.get("item").is_dict()) {
     l.item = data::ItemRecord::from_value(v.get("item"));
-  } else if (mat_price(v.get_text("mat")) && v.get("count").is_number()) {
+  } else if (data::market_price(v.get_text("mat")) && v.get("count").is_number()) {
     l.mat = v.get_text("mat");
     l.count = std::clamp<int64_t>(v.get_int("count"), 1, MAX_MAT_COUNT);
   }
@@ -87,7 +82,7 @@ CollectionBox CollectionBox::from_value(const Value& v) {
   for (const Value& e : v.get("items").as_list())
     if (auto it = data::ItemRecord::from_value(e)) b.items.push_back(std::move(*it));
   for (const auto& [k, n] : v.get("mats").as_dict())
-    if (k.is_text() && mat_price(k.as_text()) && n.is_number() && n.as_int() > 0)
+    if (k.is_text() && data::market_price(k.as_text()) && n.is_number() && n.as_int() > 0)
       b.mats[k.as_text()] = Value(std::min<int64_t>(n.as_int(), actors::MAX_COUNT));
   return b;
 }
@@ -225,7 +220,8 @@ void Market::npc_listing() {
     l.item = data::make_rune(rng_, data::roll_rarity(rng_, 0.15));
     l.price = int64_t(std::floor(double(data::price(*l.item)) * rng_.randf_range(1.0, 2.0))) + 20;
   } else {
-    const auto& m = MAT_PRICES[rng_.below(uint32_t(std::size(MAT_PRICES)))];
+    const auto prices = data::market_prices();
+    const auto& m = prices[rng_.below(uint32_t(prices.size()))];
     constexpr int64_t counts[] = {1, 5, 10, 20};
     l.mat = std::string(m.id);
     l.count = counts[rng_.below(4)];
@@ -375,8 +371,8 @@ bool Market::run(uint32_t peer, ServerPlayer& p, EconState& st, const std::strin
     const int64_t price = price_arg(2);
     // Only units the server knows the player holds are listed; a refusal gives back what the
     // player took off for it, never more than it held.
-    const int64_t held = mat_price(id) ? net_.held_materials(peer).get(id).as_int() : 0;
-    if (!mat_price(id) || own_listings(acc) >= MAX_LISTINGS || held < count) {
+    const int64_t held = data::market_price(id) ? net_.held_materials(peer).get(id).as_int() : 0;
+    if (!data::market_price(id) || own_listings(acc) >= MAX_LISTINGS || held < count) {
       msg = "Não foi possível anunciar.";
       hand_back(id, std::min(count, held));
       return true;

@@ -43,16 +43,6 @@ inline constexpr double MARKET_OPS_WINDOW = 10.0;
 inline constexpr std::string_view NPC_SELLERS[] = {"Aldric", "Mirela", "Torvan", "Seren",
                                                    "Kael",   "Brisa",  "Odran",  "Lunara",
                                                    "Garrik", "Yssa",   "Fenwick", "Talia"};
-struct MatPrice {
-  std::string_view id;
-  int64_t price;
-};
-inline constexpr MatPrice MAT_PRICES[] = {{"cobre", 4},  {"ferro", 9}, {"cristal", 22},
-                                          {"musgo", 3},  {"flor", 8},  {"raiz", 18},
-                                          {"couro", 6},  {"couro_grosso", 14}, {"carne", 3},
-                                          {"sucata", 7}};
-// The unit price of a material that may be listed; nullopt for any other id.
-std::optional<int64_t> mat_price(std::string_view id);
 
 // One stored listing: an item or a number of units of a material.
 struct Listing {

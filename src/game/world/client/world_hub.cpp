@@ -43,12 +43,17 @@ void WorldHub::exit() { go_offline(); }
 void WorldHub::go_online(net::NetClient& n, const Value& char_data) {
   if (net_ && net_ != &n) go_offline();
   net_ = &n;
+  // Every market state the server sends replaces the auction's.
+  market_link_.disconnect();
+  if (auction_)
+    market_link_ = n.market_updated.connect(auction_, [a = auction_](Value st, std::string msg) { a->on_server(st, msg); });
   n.enter_world(&net_link_, char_data);
 }
 
 void WorldHub::go_offline() {
   // Net must stop calling into the hub before any of it goes away.
   if (net_) net_->leave_world();
+  market_link_.disconnect();
   net_ = nullptr;
   presence_.clear();
 }
@@ -100,6 +105,8 @@ void WorldHub::ready() {
   hero_.in_world = true;
   // The developer hooks that set the hero up, run after the build order.
   run_hero_hooks();
+  // The auction house, once the hero exists: its simulated sellers sell near the hero's level.
+  build_auction();
   // The monsters' and the bosses' parts; the `castat` hook's goblins around the hero.
   build_monsters();
   build_bosses();
@@ -115,6 +122,7 @@ void WorldHub::ready() {
   // 19. The HUD, the overlay layer over the world picture, bound to the hub.
   build_hud();
   if (start_.castat) castat_attack();
+  if (start_.auctiontest) auction_test();
   // 20. The start mode.
   apply_start_mode();
   built_ = true;
@@ -190,6 +198,47 @@ void WorldHub::apply_start_mode() {
     case StartEffect::showcase:
       break;
   }
+}
+
+void WorldHub::build_auction() {
+  AuctionLinks links;
+  links.hero = [this] { return hero_.hero_state(); };
+  links.online = [this] { return net_ && net_->online(); };
+  links.market_op = [this](const std::string& op, const Value& args) { return net_ && net_->market_op(op, args); };
+  links.log = [this](const std::string& text, std::optional<glm::vec4> colour) {
+    if (Hud* h = hud()) colour ? h->log_msg(text, *colour) : h->log_msg(text);
+  };
+  links.sounds = services_.sounds;
+  auction_ = add_child(std::make_unique<Auction>(std::move(links), uint64_t(std::random_device{}())));
+}
+
+void WorldHub::auction_test() {
+  actors::HeroState* h = hero_.hero_state();
+  if (!h || !auction_) return;
+  Auction& a = *auction_;
+  // The hook lists the first bag slot's item: an empty slot gets a fresh drop for the hero first.
+  if (!h->inventory[0]) {
+    Pcg32 rng(uint64_t(std::random_device{}()));
+    h->inventory[0] = data::random_drop(rng, std::max(1, h->level), h->class_id, 0.0);
+    log::line("auctiontest: primeiro espaço da mochila vazio; um item novo foi posto nele");
+  }
+  ListingRecord probe;
+  probe.item = *h->inventory[0];
+  const bool listed = a.list_item(0, int64_t(double(Auction::fair_price(probe)) * 0.9));
+  log::printf("anunciou: %s", listed ? "true" : "false");
+  int64_t id = -1;
+  for (const auto& l : a.listings)
+    if (!l.mine) {
+      id = l.id;
+      break;
+    }
+  const int64_t before = h->gold;
+  const std::string msg = a.buy(id);
+  log::printf("compra: '%s' ouro %lld -> %lld", msg.c_str(), (long long)before, (long long)h->gold);
+  for (int i = 0; i < 90; ++i) a.step(Auction::STEP);
+  std::string sales;
+  for (const auto& s : a.sold_log) sales += (sales.empty() ? "\"" : ", \"") + s + "\"";
+  log::printf("a coletar: %lld vendas: [%s]", (long long)a.to_collect, sales.c_str());
 }
 
 void WorldHub::castat_attack() {

@@ -13,6 +13,7 @@
 //   bosses()    the bosses' world, boss_died, the world boss and its timer
 //   fx()        combat feedback: texts, bursts, shards, rings, telegraphs, shake, hit-stop
 //   parts()     the HUD and the steps of the joining parts at their places in the loop
+//   auction()   the auction house's model: the offline market, or the server's while online
 #pragma once
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@
 #include "game/world/client/streaming.h"
 #include "game/world/client/world_monsters.h"
 #include "game/world/client/world_net.h"
+#include "game/world/auction.h"
 #include "game/world/hero_slot.h"
 #include "game/world/part_registry.h"
 #include "game/world/place_state.h"
@@ -85,6 +87,8 @@ class WorldHub : public Node3D {
   // The combat feedback: rings, texts, bursts, shards, telegraphs, shake, hit-stop (null until built).
   WorldEffects* fx() const { return fx_; }
   LoopState& loop() { return loop_; }
+  // The auction house's model (null before the hub's build order runs).
+  Auction* auction() const { return auction_; }
 
   // The shared telegraph material (unshaded, alpha-blended).
   render::MaterialRef tele_mat;
@@ -131,6 +135,8 @@ class WorldHub : public Node3D {
   void apply_start_mode();
   void build_hud();
   void castat_attack();
+  void build_auction();
+  void auction_test();
   render::RenderTarget* target() const;
 
   const StartValues start_;
@@ -146,6 +152,8 @@ class WorldHub : public Node3D {
 
   WorldMonsters* monsters_ = nullptr;
   WorldBosses* bosses_ = nullptr;
+  Auction* auction_ = nullptr;
+  Connection market_link_;
   WorldEffects* fx_ = nullptr;
   glm::vec3 start_point_{0.0f};
   HubNetLink net_link_;

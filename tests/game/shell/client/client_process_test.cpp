@@ -107,3 +107,15 @@ TEST_F(ClientProcess, ScreenshotsOfTheFrontEndScreens) {
   for (size_t i = 0; i < pictures.size(); ++i)
     for (size_t j = i + 1; j < pictures.size(); ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
 }
+
+TEST_F(ClientProcess, AuctionTestHookListsBuysAndRunsTheMarket) {
+  const fs::path shot = dir_ / "leilao.png";
+  ProcessResult r = run("--class=guardiao --gold=99999 --loot=1 --auctiontest --delay=0.3 --shot=" + shot.string());
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("anunciou: true\n"), std::string::npos) << r.out;
+  const size_t buy = r.out.find("compra: '' ouro 99999 -> ");
+  ASSERT_NE(buy, std::string::npos) << r.out;
+  EXPECT_LT(std::atoll(r.out.c_str() + buy + 25), 99999);
+  EXPECT_NE(r.out.find("a coletar: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" vendas: ["), std::string::npos) << r.out;
+}
