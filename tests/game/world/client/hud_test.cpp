@@ -459,8 +459,10 @@ TEST(Hud, OverTheWorldInTheRealClient) {
     const char* mode;
     const char* scale;
   } cases[] = {{"pc", "1"}, {"mobile", "1"}, {"pc", "1.5"}, {"mobile", "1.5"}};
-  const std::filesystem::path data = std::filesystem::temp_directory_path() / "volmir_hud_shots";
-  std::filesystem::create_directories(data);
+  // A folder of this run's own: several builds may run their suites on one machine at once.
+  std::string tmpl = (std::filesystem::temp_directory_path() / "volmir_hud_shots_XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const std::filesystem::path data = tmpl;
   for (const Case& c : cases) {
     const std::string name = std::string("hud_") + c.mode + "_" + c.scale + ".png";
     const std::filesystem::path shot = std::filesystem::path(VOLMIR_BUILD_DIR) / name;

@@ -197,8 +197,10 @@ TEST(WorldBosses, StartModesInTheRealClient) {
   } cases[] = {{"worldboss", "--start=worldboss --level=10", "chefe de mundo: Golem de Musgo"},
                {"showcase", "--start=showcase", "mundo: pronto"},
                {"showcase_side", "--start=showcase --side", "mundo: pronto"}};
-  const std::filesystem::path data = std::filesystem::temp_directory_path() / "volmir_boss_shots";
-  std::filesystem::create_directories(data);
+  // A folder of this run's own: several builds may run their suites on one machine at once.
+  std::string tmpl = (std::filesystem::temp_directory_path() / "volmir_boss_shots_XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const std::filesystem::path data = tmpl;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path shot = std::filesystem::path(VOLMIR_BUILD_DIR) / (std::string("boss_") + c.name + ".png");
