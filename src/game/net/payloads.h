@@ -9,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "core/value.h"
+#include "game/data/items.h"
 
 namespace vo::net {
 
@@ -33,9 +34,30 @@ struct MobState {
   bool night = false;  // the server's night variant
 
   Value to_value() const;
-  // nullopt when the entry is not a list of five with an integer id, numeric hit points and a
-  // boolean alive flag.
+  // nullopt when the entry is not a list of five with an integer id of 0 or more, whole hit
+  // points with 0 <= hp <= max hp (above 0 while alive) and a boolean alive flag.
   static std::optional<MobState> from_value(const Value& v);
+};
+
+// One piece of a kill's reward that the server holds for this client until it is picked up:
+// {id, gold?, ether?, item?} on the wire.
+struct LootEntry {
+  int64_t id = 0;  // the server's pending-loot id, claimed with "pickup"
+  int64_t gold = 0, ether = 0;
+  std::optional<data::ItemRecord> item;
+};
+
+// A kill's reward for this client, {xp, loot} on the wire; an empty dictionary when the client
+// earned nothing.
+struct MobReward {
+  int64_t xp = 0;
+  std::vector<LootEntry> loot;
+
+  // nullopt for an empty reward (no entries, or not a dictionary). An experience that is not a
+  // whole number of 0 or more reads 0; a loot entry that is not a dictionary with an integer id
+  // of 0 or more, whole gold and ether of 0 or more where present and a readable item where
+  // present is skipped.
+  static std::optional<MobReward> from_value(const Value& v);
 };
 
 // A batch as the single list argument of its message, and back (entries of another shape are

@@ -14,12 +14,14 @@ void OnlinePresence::net_mobs_update(const Value& batch) {
     m.alive = e.alive;
     m.night = e.night;
     net_mobs[e.id] = m;
+    if (mobs) mobs->mob_state(e.id, m);
   }
 }
 
-void OnlinePresence::net_mob_dead(int64_t id) {
+void OnlinePresence::net_mob_dead(int64_t id, const Value& reward) {
   auto it = net_mobs.find(id);
   if (it != net_mobs.end()) it->second.alive = false;
+  if (mobs) mobs->mob_dead(id, reward);
 }
 
 namespace {

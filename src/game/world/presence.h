@@ -44,6 +44,17 @@ struct ChatLine {
   std::string ch, who, text;
 };
 
+// What the world does with the server's monster news once they are stored: a spot's live
+// monster takes its state (death or health), and a death is carried out with this client's
+// reward. Every entry arrives checked (types, ranges); the receiver checks the id against the
+// spot list.
+class MobSink {
+ public:
+  virtual ~MobSink() = default;
+  virtual void mob_state(int64_t id, const NetMobState& state) = 0;
+  virtual void mob_dead(int64_t id, const Value& reward) = 0;
+};
+
 class OnlinePresence {
  public:
   // The newest chat lines the server relayed (at most CHAT_KEEP), oldest first.
@@ -57,10 +68,15 @@ class OnlinePresence {
   // players are only recorded.
   std::function<RemoteBody*(const ValueDict& info)> make_body;
 
-  // A batch of monster states; an entry of another shape is skipped.
+  // Where the stored monster news go on to (the world's monsters), or none.
+  MobSink* mobs = nullptr;
+
+  // A batch of monster states, each stored and handed on; an entry of another shape or out of
+  // range is skipped and the rest still apply.
   void net_mobs_update(const Value& batch);
-  // Marks a stored state dead, so the monster is not shown again before the server says alive.
-  void net_mob_dead(int64_t id);
+  // Marks a stored state dead, so the monster is not shown again before the server says alive,
+  // and hands the death with its reward on.
+  void net_mob_dead(int64_t id, const Value& reward = Value());
   // A new info replaces the player (and its avatar); gone frees the avatar with the record.
   void add_remote(int64_t id, const Value& info);
   void remove_remote(int64_t id);

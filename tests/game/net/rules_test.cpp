@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/files.h"
+#include "core/rng.h"
 #include "core/value_json.h"
 #include "game/net/char_save.h"
 #include "game/net/payloads.h"
@@ -371,4 +372,53 @@ TEST(Rules, BatchedPayloadsAndNetworkSettings) {
   EXPECT_EQ(client_settings().default_server, "127.0.0.1:7272");
   unsetenv("VOLMIR_DEFAULT_SERVER");
   unsetenv("VOLMIR_FALLBACK_IP");
+}
+
+TEST(Rules, MonsterNewsAreCheckedEntryByEntry) {
+  // States: whole numbers, an id of 0 or more, health within 0..max (above 0 while alive).
+  const struct {
+    Value v;
+    bool ok;
+  } states[] = {
+      {Value::list({Value(3), Value(40), Value(90), Value(true), Value(false)}), true},
+      {Value::list({Value(3), Value(0), Value(90), Value(false), Value(false)}), true},
+      {Value::list({Value(-1), Value(40), Value(90), Value(true), Value(false)}), false},
+      {Value::list({Value(3), Value(91), Value(90), Value(true), Value(false)}), false},
+      {Value::list({Value(3), Value(-5), Value(90), Value(false), Value(false)}), false},
+      {Value::list({Value(3), Value(0), Value(90), Value(true), Value(false)}), false},
+      {Value::list({Value(3), Value(NAN), Value(90), Value(true), Value(false)}), false},
+      {Value::list({Value(3), Value(40.5), Value(90), Value(true), Value(false)}), false},
+      {Value::list({Value(3), Value(40), Value(90), Value(1), Value(false)}), false},
+      {Value::list({Value(3), Value(40), Value(90), Value(true)}), false},
+  };
+  for (const auto& c : states) EXPECT_EQ(MobState::from_value(c.v).has_value(), c.ok) << to_json_text(c.v);
+
+  // Rewards: empty means nothing earned; a bad experience reads 0; bad loot entries drop out.
+  EXPECT_FALSE(MobReward::from_value(Value::dict()));
+  EXPECT_FALSE(MobReward::from_value(Value::list({Value(1)})));
+  Pcg32 rng(7);
+  const Value item = data::make(rng, "elmo", 1, 3, "guardiao").to_value();
+  const Value reward = Value::dict(
+      {{"xp", Value(-40)},
+       {"loot", Value::list({Value::dict({{"id", Value(11)}, {"gold", Value(6)}}),
+                             Value::dict({{"id", Value(12)}, {"item", item}}),
+                             Value::dict({{"id", Value(13)}, {"ether", Value(2)}}),
+                             Value::dict({{"id", Value(-1)}, {"gold", Value(6)}}),
+                             Value::dict({{"id", Value("14")}, {"gold", Value(6)}}),
+                             Value::dict({{"id", Value(15)}, {"gold", Value(-6)}}),
+                             Value::dict({{"id", Value(16)}, {"ether", Value(1.5)}}),
+                             Value::dict({{"id", Value(17)}, {"item", Value("espada")}}), Value(18)})}});
+  const std::optional<MobReward> r = MobReward::from_value(reward);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->xp, 0);
+  ASSERT_EQ(r->loot.size(), 3u);
+  EXPECT_EQ(r->loot[0].id, 11);
+  EXPECT_EQ(r->loot[0].gold, 6);
+  ASSERT_TRUE(r->loot[1].item);
+  EXPECT_EQ(r->loot[1].item->kind, "elmo");
+  EXPECT_EQ(r->loot[2].ether, 2);
+  const std::optional<MobReward> xp_only = MobReward::from_value(Value::dict({{"xp", Value(55)}}));
+  ASSERT_TRUE(xp_only);
+  EXPECT_EQ(xp_only->xp, 55);
+  EXPECT_TRUE(xp_only->loot.empty());
 }

@@ -10,6 +10,7 @@
 #include "game/data/items.h"
 #include "game/data/monster_kinds.h"
 #include "game/net/client.h"
+#include "game/net/payloads.h"
 #include "game/world/client/world_hub.h"
 
 namespace vo::world {
@@ -171,22 +172,59 @@ void WorldMonsters::enemy_died(actors::Monster& m, bool reward) {
   else play("enemy_die", at, -3.0, 0.08);
   actors::HeroState* s = p_.hero.hero_state();
   if (reward && s) {
-    actors::HeroEvents& ev = p_.hero.hero_events();
-    ++p_.loop.kills;
-    int64_t g = actors::xp_from(*s, m.level, m.xp);
-    if (ev.has_hud())
-      ev.log(vo::format("Você derrotou: %s%s Nv %d (+%lld XP)", std::string(data::monster_kind(m.kind_id).name).c_str(),
-                        m.night ? " Noturno" : "", m.level, (long long)g),
-             {0.9f, 0.9f, 0.85f});
-    actors::gain_xp(*s, g, ev);
+    pay_kill(*s, m.kind_id, m.level, m.xp, m.night);
     drop_loot(at, m.night);
-    // Scrap from goblins.
-    if (m.kind_id == "goblin" && rng_.chance(0.30)) actors::add_mat(*s, "sucata", 1, ev);
-    if (m.kind_id == "bruto" && rng_.chance(0.65)) actors::add_mat(*s, "sucata", 1, ev);
   }
   if (m.spot) {
     m.spot->enemy.reset();
-    m.spot->respawn = 38.0;
+    m.spot->respawn = kRespawn;
+  }
+}
+
+void WorldMonsters::pay_kill(actors::HeroState& s, std::string_view kind, int level, int64_t xp, bool night) {
+  actors::HeroEvents& ev = p_.hero.hero_events();
+  ++p_.loop.kills;
+  const int64_t g = actors::xp_from(s, level, xp);
+  if (ev.has_hud())
+    ev.log(vo::format("Você derrotou: %s%s Nv %d (+%lld XP)", std::string(data::monster_kind(kind).name).c_str(),
+                      night ? " Noturno" : "", level, (long long)g),
+           {0.9f, 0.9f, 0.85f});
+  actors::gain_xp(s, g, ev);
+  // Scrap from goblins.
+  if (kind == "goblin" && rng_.chance(0.30)) actors::add_mat(s, "sucata", 1, ev);
+  if (kind == "bruto" && rng_.chance(0.65)) actors::add_mat(s, "sucata", 1, ev);
+}
+
+terrain::EnemySpot* WorldMonsters::spot_of(int64_t id) const {
+  if (!p_.streaming.vox || !p_.streaming.vox->has_world()) return nullptr;
+  std::vector<terrain::EnemySpot>& spots = p_.streaming.vox->world().enemy_spots();
+  return id >= 0 && id < int64_t(spots.size()) ? &spots[size_t(id)] : nullptr;
+}
+
+void WorldMonsters::mob_state(int64_t id, const NetMobState& state) {
+  terrain::EnemySpot* spot = spot_of(id);
+  auto* m = spot ? dynamic_cast<actors::Monster*>(spot->enemy.get()) : nullptr;
+  if (!m || !m->alive() || m->net_id != id) return;
+  if (!state.alive) m->die(false);
+  else m->take_server_health(double(state.hp), double(state.max_hp));
+}
+
+void WorldMonsters::mob_dead(int64_t id, const Value& reward) {
+  terrain::EnemySpot* spot = spot_of(id);
+  if (!spot) return;
+  glm::vec3 at = spot->pos;
+  if (auto* m = dynamic_cast<actors::Monster*>(spot->enemy.get()); m && m->alive()) {
+    at = m->global_position();
+    m->die(false);
+  }
+  const std::optional<net::MobReward> r = net::MobReward::from_value(reward);
+  actors::HeroState* s = p_.hero.hero_state();
+  if (!r || !s) return;
+  // The server's kill log names no night variant.
+  pay_kill(*s, spot->kind, spot->level, r->xp, false);
+  for (const net::LootEntry& e : r->loot) {
+    const glm::vec3 off(float(rng_.randf_range(-0.6, 0.6)), 0.0f, float(rng_.randf_range(-0.6, 0.6)));
+    if (actors::LootPickup* p = drop(at + off, e.gold, e.ether, e.item)) p->loot_id = e.id;
   }
 }
 

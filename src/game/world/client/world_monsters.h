@@ -24,7 +24,7 @@ namespace vo::world {
 
 struct LoopState;
 
-class WorldMonsters : public Node, public actors::MonsterWorld {
+class WorldMonsters : public Node, public actors::MonsterWorld, public MobSink {
  public:
   struct Parts {
     HeroSlot& hero;
@@ -68,6 +68,15 @@ class WorldMonsters : public Node, public actors::MonsterWorld {
   // An ordinary monster's open-world drop: gold always, and by chance an item, ether, a rune.
   void drop_loot(glm::vec3 pos, bool night);
 
+  // The server's news of its open-world monsters (online): a state for the live monster of its
+  // spot with that network id dies without reward when the server says dead, else takes the
+  // server's health; a server death removes the spot's live monster without reward and pays
+  // this client's reward at its place (experience by the level gap, the kill count, the server's
+  // loot as pickups claimed with "pickup", the scrap roll). Ids outside the spot list change
+  // nothing; bad loot entries are skipped.
+  void mob_state(int64_t id, const NetMobState& state) override;
+  void mob_dead(int64_t id, const Value& reward) override;
+
   // MonsterWorld
   actors::HeroTarget* hero() override;
   int hero_level() const override;
@@ -109,6 +118,10 @@ class WorldMonsters : public Node, public actors::MonsterWorld {
     WorldMonsters& w_;
   };
   actors::LootPickup* drop(glm::vec3 at, int64_t gold, int64_t ether, std::optional<data::ItemRecord> item);
+  // The spot with that network id, or nullptr.
+  terrain::EnemySpot* spot_of(int64_t id) const;
+  // A kill's experience, kill count and log line; then the goblins' scrap.
+  void pay_kill(actors::HeroState& s, std::string_view kind, int level, int64_t xp, bool night);
 
   Parts p_;
   Pcg32 rng_;

@@ -78,8 +78,8 @@ void HubNetLink::apply_econ(const Value& st, const std::string& msg) {
 
 void HubNetLink::mobs_update(const Value& batch) { presence_.net_mobs_update(batch); }
 
-// The death reward is the hero's to take; the stand-in takes none.
-void HubNetLink::mob_dead(int64_t id, const Value&) { presence_.net_mob_dead(id); }
+// The world's monsters carry the death out and pay the reward (the stand-in takes none).
+void HubNetLink::mob_dead(int64_t id, const Value& reward) { presence_.net_mob_dead(id, reward); }
 
 void HubNetLink::add_remote(int64_t id, const Value& info) { presence_.add_remote(id, info); }
 

@@ -2,11 +2,13 @@
 // chase it and strike it on the loaded terrain; a rewarded kill pays experience and counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
 
 #include "game/actors/client/monster_look.h"
+#include "game/data/items.h"
 #include "game/world/client/world_hub.h"
 
 namespace vo::world {
@@ -166,6 +168,89 @@ TEST(WorldMonsters, SpawnPassPeoplesTheSpotsAroundTheHero) {
       EXPECT_EQ(&s, chaser);
     }
   EXPECT_EQ(left, 1);
+  tree.root()->remove_child(hub);
+}
+
+
+TEST(WorldMonsters, ServerNewsReachTheSpotsMonsters) {
+  QuietOptions options;
+  CountingSounds sounds;
+  SceneTree tree;
+  StartValues sv;
+  sv.test_at = glm::dvec2(-140.0, 120.0);
+  auto* hub = tree.root()->add<WorldHub>(sv, services::Services{&options, &sounds});
+  ASSERT_TRUE(hub->built());
+  std::vector<terrain::EnemySpot*> held;
+  for (auto& s : hub->streaming().vox->world().enemy_spots())
+    if (s.enemy) held.push_back(&s);
+  ASSERT_GE(held.size(), 3u);
+  auto monster = [](terrain::EnemySpot* s) { return dynamic_cast<actors::Monster*>(s->enemy.get()); };
+  for (terrain::EnemySpot* s : held) monster(s)->net_id = s->id;
+  auto state = [](Value id, Value hp, Value max, Value alive) {
+    return Value::list({std::move(id), std::move(hp), std::move(max), std::move(alive), Value(false)});
+  };
+  net::NetWorldHooks& net = hub->net_hooks();
+  actors::Monster* a = monster(held[0]);
+  const int64_t a_id = held[0]->id;
+  a->set_max_hp(200);
+  a->set_hp(150);
+  // Wounded on the server: the lower health wins; bad entries around it change nothing.
+  net.mobs_update(Value::list({state(Value(a_id), Value(400), Value(100), Value(true)),  // hp above max
+                               state(Value(a_id), Value(120), Value(300), Value(true)),
+                               state(Value(a_id), Value("1"), Value(300), Value(true)),
+                               state(Value(int64_t(1) << 40), Value(5), Value(300), Value(true)),
+                               Value("lixo")}));
+  EXPECT_DOUBLE_EQ(a->max_hp(), 300);
+  EXPECT_DOUBLE_EQ(a->hp(), 120);
+  net.mobs_update(Value::list({state(Value(a_id), Value(130), Value(300), Value(true))}));
+  EXPECT_DOUBLE_EQ(a->hp(), 120);  // never raised while wounded
+  net.mobs_update(Value::list({state(Value(a_id), Value(300), Value(300), Value(true))}));
+  EXPECT_DOUBLE_EQ(a->hp(), 300);  // healed by a full report
+  EXPECT_TRUE(hub->presence().net_mobs.count(int64_t(1) << 40));  // stored, otherwise ignored
+
+  // Dead on the server: gone without reward; the spot waits its respawn.
+  Ref<actors::Monster> ra(a);
+  net.mobs_update(Value::list({state(Value(a_id), Value(0), Value(300), Value(false))}));
+  tree.step(1.0 / 60.0);
+  EXPECT_FALSE(ra);
+  EXPECT_EQ(hub->loop().kills, 0);
+  EXPECT_DOUBLE_EQ(held[0]->respawn, 38.0);
+
+  // A server death with this client's reward: experience, the kill, the server's loot claimed by id.
+  actors::HeroState* st = hub->hero().hero_state();
+  ASSERT_NE(st, nullptr);
+  const int64_t xp = st->xp;
+  const int level = st->level;
+  Ref<actors::Monster> rb(monster(held[1]));
+  Pcg32 rng(3);
+  const Value item = data::make(rng, "botas", 1, 2, "guardiao").to_value();
+  net.mob_dead(held[1]->id,
+               Value::dict({{"xp", Value(40)},
+                            {"loot", Value::list({Value::dict({{"id", Value(21)}, {"gold", Value(7)}}),
+                                                  Value::dict({{"id", Value(22)}, {"item", item}}),
+                                                  Value::dict({{"id", Value(-3)}, {"gold", Value(7)}}),
+                                                  Value::dict({{"id", Value(23)}, {"item", Value(5)}})})}}));
+  tree.step(1.0 / 60.0);
+  EXPECT_FALSE(rb);
+  EXPECT_EQ(hub->loop().kills, 1);
+  EXPECT_TRUE(st->xp > xp || st->level > level);
+  std::vector<int64_t> ids;
+  for (const auto& c : hub->children())
+    if (auto* p = dynamic_cast<actors::LootPickup*>(c.get())) {
+      ids.push_back(p->loot_id);
+      EXPECT_LT(std::hypot(p->global_position().x - held[1]->pos.x, p->global_position().z - held[1]->pos.z), 8.0);
+    }
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<int64_t>{21, 22}));
+
+  // Nothing earned: the monster goes, nothing is paid; an id off the spot list changes nothing.
+  Ref<actors::Monster> rc(monster(held[2]));
+  net.mob_dead(held[2]->id, Value::dict());
+  net.mob_dead(-5, Value::dict({{"xp", Value(40)}}));
+  net.mob_dead(int64_t(1) << 40, Value::dict({{"xp", Value(40)}}));
+  tree.step(1.0 / 60.0);
+  EXPECT_FALSE(rc);
+  EXPECT_EQ(hub->loop().kills, 1);
   tree.root()->remove_child(hub);
 }
 
