@@ -167,6 +167,8 @@ void WorldHub::build_monsters() {
   monsters_ = add_child(std::make_unique<WorldMonsters>(WorldMonsters::Parts{
       hero_, sky_, place_, streaming_, loop_, presence_, services_, tele_mat, [this] { return net_; }, fx_}));
   parts_.add_step(LoopPhase::Spawning, [m = monsters_](double delta) { m->step(delta); }, monsters_->life_token());
+  // Dusk and dawn in the open world.
+  parts_.add_step(LoopPhase::OpenWorld, [m = monsters_](double) { m->night_events(); }, monsters_->life_token());
   // The server's monster states and deaths go on to them.
   presence_.mobs = monsters_;
 }

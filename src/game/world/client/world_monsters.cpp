@@ -1,6 +1,9 @@
 #include "game/world/client/world_monsters.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <glm/geometric.hpp>
 
 #include "core/clock.h"
 #include "core/log.h"
@@ -87,6 +90,42 @@ void WorldMonsters::spawn_pass() {
       m->vanish();
       spot.enemy.reset();
     }
+  }
+}
+
+void WorldMonsters::night_events() {
+  const bool night = p_.sky.is_night();
+  if (night == p_.loop.was_night) return;
+  p_.loop.was_night = night;
+  if (night) dusk();
+  else dawn();
+}
+
+void WorldMonsters::dusk() {
+  if (actors::HeroEvents& ev = p_.hero.hero_events(); ev.has_hud())
+    ev.banner("A noite caiu: criaturas noturnas rondam por perto", 2.5);
+  if (!p_.hero.has_hero() || !p_.streaming.vox || !p_.streaming.vox->has_world()) return;
+  const glm::vec3 h = p_.hero.position();
+  std::vector<terrain::EnemySpot*> near;
+  for (terrain::EnemySpot& spot : p_.streaming.vox->world().enemy_spots())
+    if (glm::distance(spot.pos, h) <= float(kNightReach) && p_.streaming.vox->is_loaded_at(spot.pos))
+      near.push_back(&spot);
+  rng_.shuffle(near);
+  for (size_t i = 0; i < std::min(kNightSpawns, near.size()); ++i) {
+    const terrain::EnemySpot& spot = *near[i];
+    const glm::vec3 off(float(rng_.randf_range(-3.0, 3.0)), 0.0f, float(rng_.randf_range(-3.0, 3.0)));
+    if (actors::Monster* m = spawn_enemy(spot.pos + off, true, spot.kind, false, spot.level)) m->night = true;
+  }
+}
+
+void WorldMonsters::dawn() {
+  if (actors::HeroEvents& ev = p_.hero.hero_events(); ev.has_hud()) ev.banner("Amanheceu", 2.5);
+  if (!tree()) return;
+  for (Node* n : tree()->group(actors::kEnemyGroup)) {
+    auto* m = dynamic_cast<actors::Monster*>(n);
+    if (!m || !m->alive() || !m->temporary()) continue;
+    burst(m->global_position() + glm::vec3(0.0f, 0.6f, 0.0f), {0.5f, 0.4f, 0.6f}, 8, 0.8);
+    m->vanish();
   }
 }
 

@@ -59,6 +59,19 @@ class WorldMonsters : public Node, public actors::MonsterWorld, public MobSink {
   // The loop's spawning place: a pass every 0.5 s.
   void step(double delta);
 
+  // Night events, every frame in the open world: nothing until the world clock's night state
+  // differs from the last one seen (the build's); then, once, dusk or dawn.
+  void night_events();
+  // Dusk: the banner, and one night monster (temporary, the spot's kind and level, up to 3 off
+  // the spot, not linked to it) at each of at most 8 spots picked at random among those within 50
+  // of the hero on loaded ground.
+  void dusk();
+  // Dawn: the banner, and every temporary ordinary monster still alive (night spawns, event
+  // monsters, boss adds) vanishes in a purple burst, without death, reward or respawn.
+  void dawn();
+  static constexpr double kNightReach = 50.0;
+  static constexpr size_t kNightSpawns = 8;
+
   // Drops: pickups under the hub. An item exactly at `pos`; ether and runes 0.7 around it.
   actors::LootPickup* drop_item(data::ItemRecord it, glm::vec3 pos);
   actors::LootPickup* drop_ether(glm::vec3 pos, int64_t amount);

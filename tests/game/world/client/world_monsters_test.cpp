@@ -254,5 +254,52 @@ TEST(WorldMonsters, ServerNewsReachTheSpotsMonsters) {
   tree.root()->remove_child(hub);
 }
 
+
+TEST(WorldMonsters, DuskBringsNightMonstersAndDawnTakesTheTemporaryOnes) {
+  QuietOptions options;
+  CountingSounds sounds;
+  SceneTree tree;
+  StartValues sv;
+  sv.test_at = glm::dvec2(-140.0, 120.0);
+  sv.hour = 12.0;
+  auto* hub = tree.root()->add<WorldHub>(sv, services::Services{&options, &sounds});
+  ASSERT_TRUE(hub->built());
+  ASSERT_FALSE(hub->sky().is_night());
+  const glm::vec3 h = hub->hero().position();
+  int near = 0;
+  for (const auto& s : hub->streaming().vox->world().enemy_spots())
+    near += glm::distance(s.pos, h) <= 50.0f && hub->streaming().vox->is_loaded_at(s.pos);
+  ASSERT_GT(near, 0);
+  // An event monster of the day, temporary like the night ones.
+  hub->monsters()->spawn_enemy(h + glm::vec3(20, 2, 0), true, "lobo", false, 3);
+  tree.step(1.0 / 60.0);
+  EXPECT_EQ(monsters_in(tree, true).size(), 1u);  // day: no night event yet
+
+  hub->sky().set_hour(23.0);
+  ASSERT_TRUE(hub->sky().is_night());
+  tree.step(1.0 / 60.0);
+  std::vector<actors::Monster*> night;
+  for (auto* m : monsters_in(tree, true))
+    if (m->kind_id != "lobo" || m->level != 3) night.push_back(m);
+  EXPECT_EQ(int(night.size()), std::min(near, 8));
+  for (auto* m : night) {
+    EXPECT_TRUE(m->night);
+    EXPECT_EQ(m->spot, nullptr);
+    EXPECT_NE(actors::monster_display_name(m->kind_id, false, true).find("Noturno"), std::string::npos);
+  }
+  tree.step(1.0 / 60.0);
+  EXPECT_EQ(int(monsters_in(tree, true).size()), std::min(near, 8) + 1);  // once per change
+
+  // Dawn: every temporary monster vanishes, without a kill or a respawn; spot monsters stay.
+  const size_t spots_held = monsters_in(tree, false).size();
+  hub->sky().set_hour(8.0);
+  tree.step(1.0 / 60.0);
+  tree.step(1.0 / 60.0);
+  EXPECT_TRUE(monsters_in(tree, true).empty());
+  EXPECT_EQ(monsters_in(tree, false).size(), spots_held);
+  EXPECT_EQ(hub->loop().kills, 0);
+  tree.root()->remove_child(hub);
+}
+
 }  // namespace
 }  // namespace vo::world
