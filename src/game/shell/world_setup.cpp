@@ -39,6 +39,13 @@ world::StartValues start_values_from(const CommandLine& cli, std::string class_i
   hk.forgedemo = cli.has("forgedemo");
   if (cli.has("outfit")) hk.outfit = cli.whole("outfit");
   hk.open_sets = cli.text("open") == "sets";
+  w.taptest = cli.has("taptest");
+  // "way" marks a waypoint at `way` (60, 60 without it); "map" marks one only with `way`.
+  const std::string open = cli.text("open");
+  if (open == "way" || open == "map") {
+    if (auto xz = split_xz(cli.text("way"))) w.waypoint = glm::dvec2(xz->first, xz->second);
+    else if (open == "way") w.waypoint = glm::dvec2(60.0, 60.0);
+  }
   return w;
 }
 

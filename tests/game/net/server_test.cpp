@@ -415,6 +415,43 @@ TEST_F(Server, MovesSpendABudgetOverTheServersClock) {
   EXPECT_TRUE(server->wait_output("SERVIDOR movimento recusado: Gil ("));
 }
 
+TEST_F(Server, TeleportNoticeOpensOnlyTheWayBackToTheSpawnPoint) {
+  auto a = client(), w = client();
+  ASSERT_TRUE(a->enter("gil", "Gil"));
+  ASSERT_TRUE(w->enter("iva", "Iva"));
+  // Both stand near the spawn point, the mover farther from it than one budget.
+  const glm::vec3 held{0.5f, 10, 60};
+  send_state(*w, {0.5f, 10, 40});
+  ASSERT_TRUE(relayed_until(*w, *a, held));
+  // The world's spawn point (0.5, 3.5); only its x and z are checked.
+  const glm::vec3 spawn{0.5f, 2.0f, 3.5f};
+  struct Case {
+    const char* what;
+    bool notice;
+    glm::vec3 to;
+    std::string inst;
+  };
+  const Case refused[] = {
+      {"the spawn point without a notice", false, spawn, ""},
+      {"the spawn point inside an instance", true, spawn, "masmorra"},
+      {"beside the spawn point", true, spawn + glm::vec3(10, 0, 0), ""},
+  };
+  for (const Case& c : refused) {
+    a->clear();
+    if (c.notice) a->send(call::c_teleport, {});
+    std::optional<ValueList> corr;
+    for (int i = 0; i < 30 && !corr; ++i) {
+      send_state(*a, c.to, c.inst);
+      corr = a->wait(call::s_correct, 0.3);
+    }
+    ASSERT_TRUE(corr) << c.what;
+    EXPECT_EQ((*corr)[0].as_vec3(), held) << c.what;
+  }
+  // A hero that comes back at the spawn point after the notice is taken there.
+  a->send(call::c_teleport, {});
+  EXPECT_TRUE(relayed_until(*w, *a, spawn));
+}
+
 TEST_F(Server, SavesAreCutAndOversizedOnesRefused) {
   auto a = client();
   ASSERT_TRUE(a->enter("gil", "Gil"));

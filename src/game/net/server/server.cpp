@@ -215,8 +215,8 @@ void NetServer::on_call(uint32_t peer, const transport::Call& c, size_t bytes) {
     // Entering happens once per connection: a repeated entry would reset the movement and
     // chat timers.
     case call::c_enter: if (!p.in_world) c_enter(peer, p); return;
-    // A client's own teleport notice opens nothing: only the server makes a teleport due.
-    case call::c_teleport: return;
+    // A client's own teleport notice opens only the way back to the spawn point.
+    case call::c_teleport: if (p.in_world) c_teleport(p); return;
     // The region follows from the position the server accepted (c_state), whatever a client
     // names.
     case call::c_region: return;
@@ -574,6 +574,18 @@ void NetServer::allow_teleport(ServerPlayer& p, std::string inst) {
   p.tp_inst = utf8::cut(clean_text(inst), 40);
 }
 
+void NetServer::c_teleport(ServerPlayer& p) {
+  const double t = now();
+  if (t - p.respawn_t < RESPAWN_INTERVAL) return;
+  p.respawn_until = t + RESPAWN_WINDOW;
+}
+
+bool NetServer::respawn_due(ServerPlayer& p, glm::vec3 pos, const std::string& inst, double t) const {
+  if (!world_ || t >= p.respawn_until || !inst.empty()) return false;
+  const glm::vec3 sp = world_->spawn_point();
+  return std::hypot(double(pos.x) - sp.x, double(pos.z) - sp.z) <= RESPAWN_RADIUS;
+}
+
 void NetServer::c_state(uint32_t peer, ServerPlayer& p, const ValueList& a) {
   const glm::vec3 pos = a[0].as_vec3();
   if (!std::isfinite(pos.x) || !std::isfinite(pos.z) || std::fabs(pos.x) > 6000.0f ||
@@ -595,6 +607,12 @@ void NetServer::c_state(uint32_t peer, ServerPlayer& p, const ValueList& a) {
     // The teleport the server made due: taken once, from wherever the player stood.
     p.tp_until = 0.0;
     p.move_budget = MOVE_BUDGET_MAX;
+  } else if (in_rate && dist > p.move_budget && respawn_due(p, pos, inst, t)) {
+    // The hero came back at the world's spawn point: taken once, in the open world only.
+    p.respawn_until = 0.0;
+    p.respawn_t = t;
+    p.move_budget = MOVE_BUDGET_MAX;
+    inst = p.inst;
   } else if (dist > p.move_budget) {
     // Too far for the budget: the player is put back. A state beyond the rate is not counted,
     // and a run of them gets one correction until a state is accepted again.

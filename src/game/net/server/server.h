@@ -67,6 +67,13 @@ constexpr double STATE_BURST = 5.0;
 constexpr double STATE_RATE_SLACK = 1.5;
 // How long a teleport the server made due waits for the state that arrives there.
 constexpr double TELEPORT_WINDOW = 5.0;
+// A client's teleport notice opens only the way back to the world's spawn point (where a dead
+// or fallen hero comes back in the open world): the first state within RESPAWN_WINDOW seconds
+// that stands within RESPAWN_RADIUS of it (x, z) with no instance tag, at most once per
+// RESPAWN_INTERVAL seconds.
+constexpr double RESPAWN_WINDOW = 4.0;
+constexpr double RESPAWN_RADIUS = 3.0;
+constexpr double RESPAWN_INTERVAL = 5.0;
 
 // One logged-in connection.
 struct ServerPlayer {
@@ -83,6 +90,8 @@ struct ServerPlayer {
   double t = 0.0, tp_until = 0.0, chat_t = 0.0;
   // The teleport due until tp_until: the first state with this instance tag may be anywhere.
   std::string tp_inst;
+  // The way back to the spawn point, open until respawn_until; respawn_t is when it was last taken.
+  double respawn_until = 0.0, respawn_t = -1e18;
   // Movement budget (world units) and state allowance, both refilled from `t`.
   double move_budget = 0.0, state_tokens = 0.0;
   bool corrected = false;  // a correction was sent since the last accepted state
@@ -191,6 +200,9 @@ class NetServer : public Node {
   void c_delete_char(uint32_t peer, ServerPlayer& p, const ValueList& a);
   void c_enter(uint32_t peer, ServerPlayer& p);
   void c_state(uint32_t peer, ServerPlayer& p, const ValueList& a);
+  void c_teleport(ServerPlayer& p);
+  // Whether a state at `pos` with tag `inst` is the respawn the client's notice announced.
+  bool respawn_due(ServerPlayer& p, glm::vec3 pos, const std::string& inst, double t) const;
   void c_save(uint32_t peer, ServerPlayer& p, const Value& data, size_t bytes);
   // A sent save after the server's cut: the kept record, its stored bytes, the fields dropped.
   struct CutSave {

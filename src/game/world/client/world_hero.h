@@ -32,6 +32,8 @@ class WorldHero : public actors::Hero {
     std::function<void()> note_teleport;  // the server is told of a jump without a move
     std::function<Hud*()> hud;            // the HUD that shows the rules' banners and log lines
     actors::Effects* fx = nullptr;        // the world's combat effects
+    std::function<glm::vec3()> respawn;   // where the hero comes back in the current place
+    std::function<void(Node*)> interact;  // uses a target the hero walked to
   };
 
   // A fresh hero of the start values' class and look.
@@ -55,7 +57,12 @@ class WorldHero : public actors::Hero {
     const actors::HeroGround* ground() const override;
     bool in_instance() const override { return h_.parts_.place.in_dungeon; }
     glm::mat3 cam_basis() const override { return h_.parts_.rig.cam_basis(); }
-    glm::vec3 respawn_point() const override { return h_.parts_.place.spawn_point; }
+    glm::vec3 respawn_point() const override {
+      return h_.parts_.respawn ? h_.parts_.respawn() : h_.parts_.place.spawn_point;
+    }
+    void interact_with(Node* target) override {
+      if (h_.parts_.interact) h_.parts_.interact(target);
+    }
     void teleport_player(glm::vec3 pos) override { h_.parts_.move(pos, true); }
     void note_teleport() override;
     bool demo() const override { return h_.demo_; }

@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "game/world/client/hud.h"
+#include "game/actors/hero_body.h"
 #include "platform/scene/timers.h"
 #include "game/actors/hero_hooks.h"
 #include "game/world/client/remote_avatar.h"
@@ -97,12 +98,19 @@ void WorldHub::ready() {
   // 5. The hero, a part handed the terrain, the place, the camera rig and the services; the hub's
   // move tells the server of its teleports.
   build_hero();
+  // 6. The characters, in the order of their table.
+  build_interaction();
   // The first night check after the build fires nothing.
   loop_.was_night = sky_.is_night();
+  // 9, 11, 14, 15. The crypt entrance, the home stone, the raid portal and the deep-dungeon
+  // entrances.
+  build_portals();
   // 16. The hero stands at the spawn point or the `test_at` column; the focus starts on it.
   hero_.put(start_point_);
   rig_.cam_focus = hero_.has_hero() ? hero_.position() : start_point_ + glm::vec3(0.0f, 0.8f, 0.0f);
   hero_.in_world = true;
+  // 17. The quest arrow.
+  interaction_->setup_quest_arrow();
   // The developer hooks that set the hero up, run after the build order.
   run_hero_hooks();
   // The auction house, once the hero exists: its simulated sellers sell near the hero's level.
@@ -125,6 +133,9 @@ void WorldHub::ready() {
   if (start_.auctiontest) auction_test();
   // 20. The start mode.
   apply_start_mode();
+  if (start_.waypoint && std::isfinite(start_.waypoint->x) && std::isfinite(start_.waypoint->y))
+    interaction_->set_waypoint(glm::vec2(*start_.waypoint));
+  if (start_.taptest) run_taptest();
   built_ = true;
   log::printf("mundo: pronto em (%.1f, %.1f, %.1f), %zu chunks", start_point_.x, start_point_.y, start_point_.z,
               streaming_.vox->chunk_count());
@@ -140,12 +151,33 @@ void WorldHub::build_hero() {
                            if (net_) net_->note_teleport();
                          },
                          [this] { return hud(); },
-                         fx_};
+                         fx_,
+                         [this] { return respawn_point(); },
+                         [this](Node* target) {
+                           if (interaction_) interaction_->interact_with(target);
+                         }};
   auto* h = add_child(std::make_unique<WorldHero>(start_, std::move(parts)));
   if (start_.level) actors::set_level(h->hero, *start_.level, *h);
   hero_.player = Ref<Node3D>(h);
   hero_.state = &h->hero;
   hero_.events = h;
+}
+
+void WorldHub::build_interaction() {
+  interaction_ = add_child(std::make_unique<WorldInteraction>(WorldInteraction::Parts{
+      hero_, place_, rig_, streaming_, services_, [this] { return hud(); }, [this] { return target(); }}));
+  interaction_->build_npcs(*this);
+  const Owner owner = interaction_->life_token();
+  parts_.add_step(LoopPhase::Quests, [i = interaction_](double delta) { i->step_markers(delta); }, owner);
+  parts_.add_step(LoopPhase::Guides, [i = interaction_](double delta) { i->step_guides(delta); }, owner);
+  parts_.add_step(LoopPhase::Hotkeys, [i = interaction_](double) { i->step_keys(); }, owner);
+}
+
+void WorldHub::build_portals() {
+  interaction_->build_crypt_portal(*this);
+  interaction_->build_home_portal(*this);
+  interaction_->build_raid_portal(*this);
+  interaction_->build_deep_entrances(*this);
 }
 
 void WorldHub::build_hud() {
@@ -269,6 +301,38 @@ void WorldHub::castat_attack() {
     }
     h->basic_attack(glm::vec3(0.0f, 0.0f, 1.0f));
     log::printf("castat: ataque básico, passo %d do combo", h->hero.combo);
+  });
+}
+
+void WorldHub::run_taptest() {
+  // The touch layout; the hero 8 units from the forge keeper, who is then tapped on screen.
+  Hud* h = hud();
+  Npc* hilda = interaction_->npc("hilda");
+  if (!h || !hilda || !tree()) return;
+  h->set_mode("mobile");
+  teleport_player(hilda->global_position() + glm::vec3(7.0f, 0.0f, 4.0f));
+  Ref<Npc> keeper(hilda);
+  tree()->timers().after(this, 0.5, [this, keeper] {
+    Npc* n = keeper.get();
+    Hud* hd = hud();
+    render::RenderTarget* rt = target();
+    if (!n || !hd || !rt || !rig_.camera) return;
+    const glm::vec2 px = rig_.camera->world_to_pixel(n->global_position() + glm::vec3(0.0f, 0.9f, 0.0f), rt->size());
+    const glm::vec2 k = hd->size() / glm::vec2(rt->size());
+    const bool found = interaction_->tap_at(px * k, hd->size());
+    const actors::HeroState* s = hero_.hero_state();
+    log::printf("toque: achou=%s andando_para=%s", found ? "true" : "false",
+                s && s->walk_target.valid() ? "true" : "false");
+    tree()->timers().after(this, 3.0, [this, keeper] {
+      Npc* n2 = keeper.get();
+      Hud* hd2 = hud();
+      const HudWindow* forge = hd2 ? hd2->window(HudWin::forge_ui) : nullptr;
+      log::printf("toque: perto=%s janela_forja=%s", n2 && n2->near_player() ? "true" : "false",
+                  forge && forge->is_open() ? "true" : "false");
+      actors::HeroBody* b = hero_.body();
+      const bool rolled = b && b->dodge_swipe({1.0f, 0.0f});
+      log::printf("deslizar: esquiva=%s", rolled && b->hero.dodge_t > 0.0 ? "true" : "false");
+    });
   });
 }
 

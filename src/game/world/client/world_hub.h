@@ -11,6 +11,7 @@
 //   presence()  other players and the server's monster states while online
 //   monsters()  spawn_enemy and what the monsters ask of the world
 //   bosses()    the bosses' world, boss_died, the world boss and its timer
+//   interaction() the characters, portals, interact key, taps, waypoint and quest arrow
 //   fx()        combat feedback: texts, bursts, shards, rings, telegraphs, shake, hit-stop
 //   parts()     the HUD and the steps of the joining parts at their places in the loop
 //   auction()   the auction house's model: the offline market, or the server's while online
@@ -29,8 +30,10 @@
 #include "game/world/client/sky_clock.h"
 #include "game/world/client/streaming.h"
 #include "game/world/client/world_monsters.h"
+#include "game/world/client/world_interaction.h"
 #include "game/world/client/world_net.h"
 #include "game/world/auction.h"
+#include "game/world/interaction_rules.h"
 #include "game/world/hero_slot.h"
 #include "game/world/part_registry.h"
 #include "game/world/place_state.h"
@@ -42,11 +45,6 @@
 namespace vo::world {
 
 class Hud;
-
-// The crypt entrance cell on the continent.
-inline constexpr glm::ivec2 ENTRANCE{-18, -16};
-// Colour of the map waypoint.
-inline constexpr glm::vec3 WAY_COL{0.3f, 1.0f, 0.85f};
 
 // The hub's own counters, advanced by its loop and by the kill rewards.
 struct LoopState {
@@ -89,6 +87,15 @@ class WorldHub : public Node3D {
   LoopState& loop() { return loop_; }
   // The auction house's model (null before the hub's build order runs).
   Auction* auction() const { return auction_; }
+  // The characters, portals, taps, waypoint and quest arrow (null before the build order runs).
+  WorldInteraction* interaction() const { return interaction_; }
+
+  // The instances' own return points, filled by the instance parts that are there.
+  InstancePoints instance_points;
+  // Where a dead hero comes back in the current place.
+  glm::vec3 respawn_point() const { return world::respawn_point(place_, instance_points); }
+  // The crypt entrance at the fixed height 1.0 (its users compare x and z only).
+  static glm::vec3 entrance_position() { return {ENTRANCE.x + 0.5f, 1.0f, ENTRANCE.y + 0.5f}; }
 
   // The shared telegraph material (unshaded, alpha-blended).
   render::MaterialRef tele_mat;
@@ -134,9 +141,12 @@ class WorldHub : public Node3D {
   void build_showcase();
   void apply_start_mode();
   void build_hud();
+  void build_interaction();
+  void build_portals();
   void castat_attack();
   void build_auction();
   void auction_test();
+  void run_taptest();
   render::RenderTarget* target() const;
 
   const StartValues start_;
@@ -155,6 +165,7 @@ class WorldHub : public Node3D {
   Auction* auction_ = nullptr;
   Connection market_link_;
   WorldEffects* fx_ = nullptr;
+  WorldInteraction* interaction_ = nullptr;
   glm::vec3 start_point_{0.0f};
   HubNetLink net_link_;
   net::NetClient* net_ = nullptr;
