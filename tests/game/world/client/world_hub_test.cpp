@@ -8,6 +8,7 @@
 
 #include "core/files.h"
 #include "game/world/client/world_hub.h"
+#include "game/world/npc_places.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 
@@ -164,6 +165,52 @@ TEST(WorldHub, CameraGlidesToItsTargetsOnWholeTexels) {
   const double before = h.sky().hour();
   h.step(120.0);
   EXPECT_NEAR(h.sky().hour(), std::fmod(before + 1.0, 24.0), 1e-9);
+}
+
+TEST(WorldHub, CharactersAndPortalsStandAtTheirPlaces) {
+  StartValues sv;
+  sv.test_at = glm::dvec2(3.5, 5.0);
+  Stage s(sv);
+  WorldInteraction* in = s.hub->interaction();
+  ASSERT_TRUE(in);
+  const auto places = npc_places();
+  ASSERT_EQ(in->npcs.size(), places.size());
+  for (size_t i = 0; i < places.size(); ++i) {
+    Npc* n = in->npcs[i].get();
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n->npc_id, places[i].id);
+    EXPECT_EQ(n->global_position(), npc_world_position(places[i], s.hub->streaming().vox->world())) << n->npc_id;
+  }
+  EXPECT_EQ(in->npc("brann")->plate->text(), "Brann, Mercador");
+  EXPECT_TRUE(in->npc("hilda")->smithy);
+  // Seven portals: crypt, home stone, raid and the four deep dungeons, each on dry ground.
+  std::vector<std::string> labels;
+  for (Node* n : s.tree.group(kInteractableGroup))
+    if (auto* p = dynamic_cast<Portal*>(n)) labels.push_back(p->label_text);
+  ASSERT_EQ(labels.size(), 7u);
+  EXPECT_EQ(labels[0], "[F] Entrar na Cripta do Musgo");
+  EXPECT_EQ(labels[3], "[F] Entrar: Catacumbas de Malachar");
+  for (const auto& [id, cell] : in->deep_entries)
+    EXPECT_FALSE(s.hub->streaming().vox->world().is_wet(cell.x, cell.y)) << id;
+  // The hero walks into the forge keeper for a second and a half: it never climbs onto her.
+  actors::HeroBody* hero = s.hub->hero().body();
+  ASSERT_TRUE(hero);
+  const glm::vec3 hilda = in->npc("hilda")->global_position();
+  s.hub->teleport_player(hilda + glm::vec3(0.0f, 0.0f, 1.6f));
+  s.tree.step(1.0 / 60.0);
+  const float y0 = hero->position().y;
+  const glm::vec3 local = glm::transpose(s.hub->rig().cam_basis()) * glm::vec3(0.0f, 0.0f, -1.0f);
+  float top = y0;
+  for (int i = 0; i < 90; ++i) {
+    hero->input.keys = glm::vec2(local.x, local.z);
+    s.tree.step(1.0 / 60.0);
+    top = std::max(top, hero->position().y);
+  }
+  EXPECT_LT(top, y0 + 0.2f);
+  EXPECT_GT(hero->position().z, hilda.z);  // stopped by her box, in front of her
+  // Near her, the key's target and the button's word are hers.
+  EXPECT_TRUE(in->npc("hilda")->near_player());
+  EXPECT_EQ(in->interact_label(), "Forja");
 }
 
 }  // namespace
