@@ -165,12 +165,19 @@ void WorldHub::build_hero() {
 
 void WorldHub::build_interaction() {
   interaction_ = add_child(std::make_unique<WorldInteraction>(WorldInteraction::Parts{
-      hero_, place_, rig_, streaming_, services_, [this] { return hud(); }, [this] { return target(); }}));
+      hero_, place_, parts_, rig_, streaming_, services_, [this] { return hud(); }, [this] { return target(); },
+      waypoint}));
   interaction_->build_npcs(*this);
   const Owner owner = interaction_->life_token();
   parts_.add_step(LoopPhase::Quests, [i = interaction_](double delta) { i->step_markers(delta); }, owner);
   parts_.add_step(LoopPhase::Guides, [i = interaction_](double delta) { i->step_guides(delta); }, owner);
   parts_.add_step(LoopPhase::Hotkeys, [i = interaction_](double) { i->step_keys(); }, owner);
+  // The HUD's talk button and tap gesture (a tap comes in window pixels).
+  parts_.interaction.label = [i = interaction_] { return i->interact_label(); };
+  parts_.interaction.use = [i = interaction_] { i->try_interact(); };
+  parts_.interaction.tap = [this](glm::vec2 window_px) {
+    if (Hud* h = hud()) interaction_->tap_at(window_px, h->size() * h->scale());
+  };
 }
 
 void WorldHub::build_portals() {
@@ -318,8 +325,8 @@ void WorldHub::run_taptest() {
     render::RenderTarget* rt = target();
     if (!n || !hd || !rt || !rig_.camera) return;
     const glm::vec2 px = rig_.camera->world_to_pixel(n->global_position() + glm::vec3(0.0f, 0.9f, 0.0f), rt->size());
-    const glm::vec2 k = hd->size() / glm::vec2(rt->size());
-    const bool found = interaction_->tap_at(px * k, hd->size());
+    const glm::vec2 canvas = hd->size() * hd->scale();
+    const bool found = interaction_->tap_at(px * (canvas / glm::vec2(rt->size())), canvas);
     const actors::HeroState* s = hero_.hero_state();
     log::printf("toque: achou=%s andando_para=%s", found ? "true" : "false",
                 s && s->walk_target.valid() ? "true" : "false");

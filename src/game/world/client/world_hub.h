@@ -99,7 +99,8 @@ class WorldHub : public Node3D {
 
   // The shared telegraph material (unshaded, alpha-blended).
   render::MaterialRef tele_mat;
-  // The player's map waypoint, shown on the minimap; none when unset.
+  // The player's map waypoint (set and cleared by `interaction()`), shown on the minimap; none
+  // when unset.
   std::optional<glm::vec3> waypoint;
 
   // Where the hero starts: the spawn point, or the `test_at` column.

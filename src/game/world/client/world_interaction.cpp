@@ -263,10 +263,8 @@ std::optional<glm::vec3> WorldInteraction::npc_position(const std::string& id) c
   return std::nullopt;
 }
 
-ValueDict WorldInteraction::quest_info() const { return quests ? quests->tracker_info() : ValueDict{}; }
-
 std::optional<glm::vec3> WorldInteraction::quest_target() const {
-  return quests ? quests->target() : std::nullopt;
+  return p_.parts.quest_target ? p_.parts.quest_target() : std::nullopt;
 }
 
 // ---- markers, waypoint and quest arrow -----------------------------------------------------------
@@ -282,7 +280,7 @@ void WorldInteraction::step_markers(double delta) {
 
 void WorldInteraction::set_waypoint(glm::vec2 p) {
   const terrain::World& w = p_.streaming.vox->world();
-  waypoint = glm::vec3(p.x, float(w.height_at(int(std::floor(p.x)), int(std::floor(p.y)))) + 1.0f, p.y);
+  p_.waypoint = glm::vec3(p.x, float(w.height_at(int(std::floor(p.x)), int(std::floor(p.y)))) + 1.0f, p.y);
   if (!way_arrow) {
     way_arrow = top_level_mesh(this, arrow_mesh(WAY_COL), "WayArrow");
     way_dist = distance_label(this, "WayDist", lightened(WAY_COL, 0.3f));
@@ -290,13 +288,13 @@ void WorldInteraction::set_waypoint(glm::vec2 p) {
     beam_mat->cast_shadow = false;
     way_beam = top_level_mesh(this, render::Mesh::from_data(render::mesh_box({0.35f, 40.0f, 0.35f}), beam_mat), "WayBeam");
   }
-  way_beam->set_position(*waypoint + glm::vec3(0.0f, 19.0f, 0.0f));
+  way_beam->set_position(*p_.waypoint + glm::vec3(0.0f, 19.0f, 0.0f));
   if (Hud* h = p_.hud ? p_.hud() : nullptr)
     h->log_msg("Ponto marcado no mapa: siga a seta verde-água.", {WAY_COL, 1.0f});
 }
 
 void WorldInteraction::clear_waypoint() {
-  waypoint.reset();
+  p_.waypoint.reset();
   if (way_arrow) way_arrow->hide();
   if (way_dist) way_dist->hide();
   if (way_beam) way_beam->hide();
@@ -309,9 +307,9 @@ void WorldInteraction::step_guides(double delta) {
 }
 
 void WorldInteraction::update_waypoint(double now_ms) {
-  if (!waypoint || !way_arrow || !p_.hero.has_hero()) return;
+  if (!p_.waypoint || !way_arrow || !p_.hero.has_hero()) return;
   const glm::vec3 hero = p_.hero.position();
-  glm::vec3 to = *waypoint - hero;
+  glm::vec3 to = *p_.waypoint - hero;
   to.y = 0.0f;
   const float d = glm::length(to);
   const actors::HeroState* hs = p_.hero.hero_state();

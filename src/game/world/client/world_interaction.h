@@ -20,21 +20,21 @@
 #include "game/world/client/portal.h"
 #include "game/world/client/streaming.h"
 #include "game/world/hero_slot.h"
+#include "game/world/part_registry.h"
 #include "game/world/place_state.h"
 
 namespace vo::world {
 
 class Hud;
 
-// What the interaction part asks of the quest part: talks, markers, the tracker and the target.
+// What talking and the markers ask of the quest part (the tracker and the tracked quest's target
+// come through the part registry).
 class QuestSource {
  public:
   virtual ~QuestSource() = default;
   virtual void on_talk(const std::string& npc_id) = 0;
   // "?" when a quest of this giver is ready to hand in, "!" when one is available, else "".
   virtual std::string marker_for(const std::string& npc_id) = 0;
-  virtual ValueDict tracker_info() = 0;
-  virtual std::optional<glm::vec3> target() = 0;
 };
 
 inline constexpr glm::vec3 QUEST_ARROW_COL{1.0f, 0.82f, 0.3f};
@@ -53,11 +53,13 @@ class WorldInteraction : public Node3D {
   struct Parts {
     HeroSlot& hero;
     PlaceState& place;
+    PartRegistry& parts;
     CameraRig& rig;
     Streaming& streaming;
     services::Services services;
     std::function<Hud*()> hud;
     std::function<render::RenderTarget*()> target;
+    std::optional<glm::vec3>& waypoint;  // the hub's map waypoint (null or the marked point)
   };
   explicit WorldInteraction(Parts parts);
 
@@ -90,13 +92,13 @@ class WorldInteraction : public Node3D {
   // The position of the first character with that id.
   std::optional<glm::vec3> npc_position(const std::string& id) const;
   Npc* npc(const std::string& id) const;
-  ValueDict quest_info() const;
+  // The tracked quest's target, from the quest part registered in the part registry.
   std::optional<glm::vec3> quest_target() const;
 
   // The map waypoint at map point (x, z); replaces the old one.
   void set_waypoint(glm::vec2 p);
   void clear_waypoint();
-  std::optional<glm::vec3> waypoint;
+  const std::optional<glm::vec3>& waypoint() const { return p_.waypoint; }
   render::MeshInstance3D *way_arrow = nullptr, *way_beam = nullptr, *quest_arrow = nullptr;
   render::Label3D *way_dist = nullptr, *quest_dist = nullptr;
 

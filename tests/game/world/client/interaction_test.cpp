@@ -12,8 +12,6 @@ struct Talks : QuestSource {
   std::vector<std::string> talked;
   void on_talk(const std::string& id) override { talked.push_back(id); }
   std::string marker_for(const std::string& id) override { return id == "elara" ? "!" : "?"; }
-  ValueDict tracker_info() override { return {}; }
-  std::optional<glm::vec3> target() override { return std::nullopt; }
 };
 
 // Characters and portals around a stand-in hero in a real tree, used through the interaction part.
@@ -21,9 +19,11 @@ struct Square {
   SceneTree tree;
   StartValues sv;
   PlaceState place;
+  PartRegistry parts;
   HeroSlot hero{sv};
   CameraRig rig{sv};
   Streaming streaming;
+  std::optional<glm::vec3> waypoint;
   WorldInteraction* part = nullptr;
   Node3D* hero_node = nullptr;
   Talks talks;
@@ -33,7 +33,7 @@ struct Square {
     hero_node = tree.root()->add<Node3D>("Hero");
     hero.player = Ref<Node3D>(hero_node);
     part = tree.root()->add_child(std::make_unique<WorldInteraction>(
-        WorldInteraction::Parts{hero, place, rig, streaming, {}, [] { return nullptr; }, [] { return nullptr; }}));
+        WorldInteraction::Parts{hero, place, parts, rig, streaming, {}, [] { return nullptr; }, [] { return nullptr; }, waypoint}));
     part->quests = &talks;
   }
   Npc* npc(const char* id, const char* role, glm::vec3 at) {
