@@ -438,6 +438,26 @@ bool HeroBody::dodge_swipe(glm::vec2 screen_dir) {
   return true;
 }
 
+bool HeroBody::drink_potion() {
+  HeroState& h = hero;
+  if (!h.alive || h.potion_cd > 0.0 || h.hp >= h.max_hp) return false;
+  HeroEvents& ev = events();
+  if (h.potions <= 0) {
+    if (ev.has_hud()) ev.log("Sem poções. Compre com o mercador na praça.", {1.0f, 0.6f, 0.5f});
+    return false;
+  }
+  --h.potions;
+  if (ev.online()) ev.econ("use_potion", {});
+  h.potion_cd = 10.0;
+  if (world) world->play("potion", 0.0f, 0.0f);
+  const double amount = 40.0 + 0.15 * h.max_hp;
+  heal(h, amount);
+  const glm::vec3 green{0.4f, 1.0f, 0.45f};
+  ev.popup("+" + std::to_string(int64_t(amount)), 2.0, green, false);
+  ev.burst(10, green, 1.0, 1.0);
+  return true;
+}
+
 void HeroBody::walk_to(Node* target) {
   hero.walk_target = WeakRef(target);
   hero.tap_walk_t = 0.0;

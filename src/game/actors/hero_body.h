@@ -124,6 +124,10 @@ class HeroBody : public CharacterBody3D, public HeroTarget, public DamageDealer 
   bool dodge_now();
   // A swipe on the screen: along its camera-relative ground direction.
   bool dodge_swipe(glm::vec2 screen_dir);
+  // The potion action and the HUD's potion button: nothing while the potion cooldown runs or at
+  // full health; with none left a log line; else one potion fewer (told to the server online),
+  // 10 s of cooldown and a heal of 40 + 15 % of the maximum health. True when one was drunk.
+  bool drink_potion();
   // Walks to an Interactable node and uses it on arrival (hero.walk_target).
   void walk_to(Node* target);
 

@@ -258,6 +258,11 @@ void Hero::latch_presses() {
     input.dodge = true;
     dodge_frame_ = controls->frame();
   }
+  // The potion key drinks at once (not while a window is open).
+  if (controls->just_pressed("potion") && potion_frame_ != controls->frame()) {
+    potion_frame_ = controls->frame();
+    if (!ui_open) drink_potion();
+  }
   static constexpr std::array<std::string_view, kSkillSlots> kSkillActions = {"skill1", "skill2", "skill3", "ultimate"};
   for (size_t i = 0; i < kSkillActions.size(); ++i)
     if (controls->just_pressed(kSkillActions[i]) && skill_frame_[i] != controls->frame()) {

@@ -69,7 +69,7 @@ class Hero : public HeroBody, public HeroEvents {
   bool rebuild_queued_ = false;
   void puff(glm::vec3 at, glm::vec3 color, int amount, float speed, float size, float life, float spread,
             glm::vec3 gravity, bool cubes);
-  uint64_t jump_frame_ = 0, dodge_frame_ = 0;
+  uint64_t jump_frame_ = 0, dodge_frame_ = 0, potion_frame_ = 0;
   bool attack_on_ui_ = false;  // the held attack press began over the HUD
   std::array<uint64_t, kSkillSlots> skill_frame_{};
   HeroSkillLooks looks_{*this};

@@ -303,6 +303,9 @@ void Hud::fire(int i) {
     case 5:
       body->dodge_now();
       break;
+    case 6:
+      body->drink_potion();
+      break;
     default:
       break;
   }

@@ -346,6 +346,16 @@ TEST(HudControls, PressingFiresTheHerosActions) {
   s.attack_cd = 0.0;
   h.fire(0);
   EXPECT_TRUE(s.attacking() || s.attack_cd > 0.0);
+  // A skill button casts its slot; the potion button drinks.
+  s.dodge_t = 0.0;
+  h.fire(1);
+  EXPECT_GT(s.cds[0], 0.0);
+  s.hp = s.max_hp * 0.5;
+  const int64_t potions = s.potions;
+  ui::UiEvent q = mouse(ui::UiEvent::PointerDown, w.centre_of(h.skill_btns[6]));
+  h.route(q);
+  EXPECT_EQ(s.potions, potions - 1);
+  EXPECT_GT(s.hp, s.max_hp * 0.5);
 }
 
 TEST(HudControls, SwipesAndTaps) {
