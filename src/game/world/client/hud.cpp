@@ -387,8 +387,10 @@ void Hud::layout() {
   // The level-range box and the safety badge show once they have a word.
   level_box->visible = !level_text->text().empty();
   safety_badge->visible = !safety_text->text().empty();
-  // Boss panel centred at the top; the banner across the width at 0.24 H.
-  boss_panel->pos = {std::round((S.x - boss_panel->size.x) * 0.5f), 10.0f};
+  // Boss panel centred at the top, under the menu row (two rows on touch screens) that reaches
+  // toward the middle from the minimap; the banner across the width at 0.24 H.
+  const float boss_y = 10.0f + (touch ? 2.0f : 1.0f) * (bh + gap);
+  boss_panel->pos = {std::round((S.x - boss_panel->size.x) * 0.5f), boss_y};
   banner->set_rect({0, std::round(S.y * 0.24f)}, {S.x, 36});
   // The skill buttons and the touch controls.
   place_controls(S);
