@@ -180,8 +180,6 @@ class HeroBody : public CharacterBody3D, public HeroTarget, public DamageDealer 
   Trap* set_trap(double dmg);
   // The skills' looks (the client's hero draws them).
   virtual SkillLooks& skill_looks() { return quiet_skill_looks(); }
-  // Gives a shot of the hero's side its look (the hero's own shots and its turret's).
-  void dress_shot(Projectile& p) { on_shot(p); }
 
   // ---- dealing damage ----
   void hit_enemy(Combatant& e, double base, glm::vec3 d, double force, std::string_view kind = "") override;

@@ -41,8 +41,8 @@ fx::Kit HeroSkillLooks::kit() {
 }
 
 void HeroSkillLooks::after(double s, std::function<void()> f) {
-  Node* w = hero_.parent() ? hero_.parent() : static_cast<Node*>(&hero_);
-  if (w->tree()) w->tree()->timers().after(w, s, std::move(f));
+  // Held by the hero: the looks live in it, so a hero that goes takes its pending effects along.
+  if (hero_.tree()) hero_.tree()->timers().after(&hero_, s, std::move(f));
 }
 
 void HeroSkillLooks::hero_trail(glm::vec3 col, int amount, float size, float life, double stop, double gone) {
@@ -172,7 +172,10 @@ void HeroSkillLooks::falling(glm::vec3 at, double r, double delay, glm::vec3 col
         if (rr) rr->set_global_position(from + (at - from) * float(ease(t, Trans::Quad, Ease::In)));
       },
       0.0, 1.0, std::max(0.01, delay));
-  tw->on_finished([this, rr, tele, at, r, col, fiery] {
+  tw->on_finished([this, me = Ref<Node3D>(&hero_), rr, tele, at, r, col, fiery] {
+    if (tele) tele->queue_free();
+    if (rr) rr->queue_free();
+    if (!me) return;
     fx::Kit kk = kit();
     if (fiery) {
       kk.fire_burst(at, float(r));
@@ -180,8 +183,6 @@ void HeroSkillLooks::falling(glm::vec3 at, double r, double delay, glm::vec3 col
       kk.pillar(at, 8.0f, 0.6f * float(r), col, 0.7);
       kk.particles(at + kUp * 0.3f, col, 26, 6.0f, 0.14f, 0.8f);
     }
-    if (tele) tele->queue_free();
-    if (rr) rr->queue_free();
   });
 }
 
@@ -208,9 +209,9 @@ void HeroSkillLooks::falling_arrow(glm::vec3 at) {
         if (r) r->set_global_position(from + (to - from) * float(ease(t, Trans::Quad, Ease::In)));
       },
       0.0, 1.0, 0.22);
-  tw->on_finished([this, r, at] {
-    kit().particles(at + kUp * 0.1f, {0.75f, 0.68f, 0.55f}, 6, 2.5f, 0.08f, 0.35f, {0, -6, 0}, 50.0f);
+  tw->on_finished([this, me = Ref<Node3D>(&hero_), r, at] {
     if (r) free_after(r.get(), 0.5);
+    if (me) kit().particles(at + kUp * 0.1f, {0.75f, 0.68f, 0.55f}, 6, 2.5f, 0.08f, 0.35f, {0, -6, 0}, 50.0f);
   });
 }
 
