@@ -4,8 +4,9 @@
 // walking across a chunk border so that streaming and meshing run during the frames timed.
 // Variants: shadows at the default quality, shadows off, the low shadow quality. Reports frame
 // p50/p95/p99/max, the tree step's CPU time (the hub's step and the shell's), draw calls,
-// triangles and shadow casters per frame, the process's peak memory, and per-pass CPU and GPU
-// times from a second pass over the standing frames with the renderer's pass timers on.
+// triangles and shadow casters per frame (with the kept map's redraws and the moving casters drawn
+// over it), the process's peak memory, and per-pass CPU and GPU times from a second pass over the
+// standing frames with the renderer's pass timers on.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -91,7 +92,7 @@ void BM_ClientFrame(benchmark::State& state) {
   for (int i = 0; i < 30; ++i) frame();
 
   std::vector<double> ms, step_ms;
-  double draws = 0, tris = 0, casters = 0, maps_drawn = 0;
+  double draws = 0, tris = 0, casters = 0, maps_drawn = 0, moving = 0;
   int frames = 0;
   const glm::vec3 start = hub->hero().position();
   auto timed = [&](auto&& move) {
@@ -109,6 +110,7 @@ void BM_ClientFrame(benchmark::State& state) {
     tris += double(st.triangles);
     casters += st.shadow_draws;
     maps_drawn += st.shadow_maps_drawn;
+    moving += st.shadow_moving_casters;
     ++frames;
   };
   for (auto _ : state) {
@@ -130,6 +132,7 @@ void BM_ClientFrame(benchmark::State& state) {
   state.counters["tris"] = tris / frames;
   state.counters["shadow_casters"] = casters / frames;
   state.counters["shadow_redraws"] = maps_drawn / frames;
+  state.counters["shadow_moving"] = moving / frames;
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
   state.counters["peak_mb"] = double(ru.ru_maxrss) / 1024.0;

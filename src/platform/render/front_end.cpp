@@ -75,6 +75,7 @@ void build_items(const SceneData& sd, Camera3D* cam, const View& v, std::vector<
         for (size_t i = 0; i < mi->mesh->surface_count(); ++i) {
           if (mi->mesh->surface(i).data.empty()) continue;
           DrawItem it;
+          it.node = n;
           it.mesh = mi->mesh.get();
           it.surface = i;
           it.material = mi->material_for(i).get();
@@ -91,6 +92,7 @@ void build_items(const SceneData& sd, Camera3D* cam, const View& v, std::vector<
         for (size_t i = 0; i < mm->mesh->surface_count(); ++i) {
           if (mm->mesh->surface(i).data.empty()) continue;
           DrawItem it;
+          it.node = n;
           it.mesh = mm->mesh.get();
           it.surface = i;
           it.material =

@@ -31,6 +31,7 @@ struct View {
 View view_of(const Camera3D& cam, glm::ivec2 size);
 
 struct DrawItem {
+  const VisualInstance3D* node = nullptr;  // the node the item draws (its identity across frames)
   Mesh* mesh = nullptr;
   size_t surface = 0;
   Material* material = nullptr;

@@ -185,10 +185,9 @@ struct Renderer::Impl {
                  const glm::mat4& light_vp);
 
   // ---- passes ----
-  // The sun's depth map of the fitted casters, kept while it holds what the view needs; the
-  // candidates are every item that may cast (pass_shadow.cpp).
-  void shadow_pass(const ShadowFit& fit, const std::vector<DrawItem>& candidates, const View& v,
-                   const LightSetup& ls, int size);
+  // The sun's depth map of the fitted casters: still ones kept while they hold what the view
+  // needs, moving ones drawn over a copy each frame (pass_shadow.cpp).
+  void shadow_pass(const ShadowFit& fit, const View& v, const LightSetup& ls, int size);
   // What the shadow map holds: its light view-projection and, by caster key, what was drawn.
   struct ShadowCache {
     bool valid = false;
@@ -209,8 +208,33 @@ struct Renderer::Impl {
   // instances, material values its shadow program reads); `animated` is set when that program
   // reads the time.
   uint64_t caster_key(const DrawItem& d, bool& animated);
-  bool shadow_map_current(const ShadowFit& fit, const std::vector<DrawItem>& candidates, int size);
-  void remember_shadow_map(const ShadowFit& fit, int size);
+  bool shadow_map_current(const glm::mat4& light_vp, const std::vector<DrawItem>& casters, int size);
+  void remember_shadow_map(const glm::mat4& light_vp, const std::vector<DrawItem>& casters, int size);
+  // Moving casters: those whose key changed within the last kSettleFrames shadow passes, and those
+  // whose shadow program reads the time. The kept map (shadow_tex) holds the others; the moving
+  // ones are drawn each frame over a copy of it (shadow_live_tex), which the surfaces then sample
+  // (shadow_sample_tex). Only the live map's texels under the last moving casters differ from
+  // the kept map, so only those are copied back before the next frame's are drawn.
+  static constexpr uint64_t kSettleFrames = 30;
+  struct CasterTrack {
+    uint64_t key = 0;
+    uint64_t changed = 0;  // shadow pass in which the key last changed (0: never)
+    uint64_t seen = 0;     // shadow pass in which the caster was last a candidate
+  };
+  std::unordered_map<uint64_t, CasterTrack> caster_tracks;  // by node and surface
+  uint64_t shadow_passes = 0;
+  GLuint shadow_live_fbo = 0, shadow_live_tex = 0, shadow_sample_tex = 0;
+  uint64_t kept_map_draws = 0;     // times the kept map was drawn
+  uint64_t live_map_base = 0;      // the drawing of the kept map the live map copies (0: none)
+  std::vector<PixelRect> live_rects;  // where the live map differs from the kept map
+  std::vector<DrawItem> still_casters, moving_casters;
+  std::unordered_set<uint64_t> moving_keys;
+  // Splits the fit's casters into still and moving ones and updates their tracks.
+  void split_moving(const ShadowFit& fit);
+  // The texels of a `size` map under the moving casters (with a margin for rasterisation).
+  void moving_rects(const std::vector<DrawItem>& casters, const glm::mat4& light_vp, int size,
+                    std::vector<PixelRect>& out);
+  void ensure_live_shadow(int size);
   // Opaque items front to back, then the sky behind them (pass_world.cpp).
   void world_pass(std::vector<DrawItem>& opaque, const View& v, const LightSetup& ls, const Environment& env,
                   const SceneData& sd, const Camera3D& cam, bool sky);

@@ -303,19 +303,35 @@ void Renderer::Impl::ensure_glow(TargetGpu& g) {
   g.glow_size = s;
 }
 
+namespace {
+// A square depth map sampled with comparison, with its framebuffer.
+void make_shadow_map(int size, GLuint& tex, GLuint& fbo) {
+  tex = make_tex({size, size}, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  fbo = make_fbo(0, tex);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+}
+}  // namespace
+
 void Renderer::Impl::ensure_shadow(int size) {
   if (shadow_tex && shadow_tex_size == size) return;
   shadow_cache.valid = false;
-  if (shadow_tex) glDeleteTextures(1, &shadow_tex);
-  if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
-  shadow_tex =
-      make_tex({size, size}, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  shadow_fbo = make_fbo(0, shadow_tex);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
+  for (GLuint* t : {&shadow_tex, &shadow_live_tex})
+    if (*t) glDeleteTextures(1, t);
+  for (GLuint* f : {&shadow_fbo, &shadow_live_fbo})
+    if (*f) glDeleteFramebuffers(1, f);
+  shadow_live_tex = shadow_live_fbo = 0;
+  live_map_base = 0;
+  make_shadow_map(size, shadow_tex, shadow_fbo);
   shadow_tex_size = size;
+}
+
+void Renderer::Impl::ensure_live_shadow(int size) {
+  if (shadow_live_tex) return;
+  make_shadow_map(size, shadow_live_tex, shadow_live_fbo);
+  live_map_base = 0;
 }
 
 }  // namespace vo::render

@@ -1,9 +1,14 @@
 // The shadow pass: the sun's depth map of the casters the front end fitted to the view, nearest
-// the sun first, with a slope-scaled offset against acne. A map that still holds everything the
-// view needs is kept: same light view-projection, every caster needed now drawn in it (with at
-// least the instances and runs needed now), and nothing drawn in it moved, changed or gone.
-// Casters whose shadow-pass program reads the time are redrawn every frame.
+// the sun first, with a slope-scaled offset against acne. Casters that stood still lately go into
+// a kept map, drawn again only when it no longer holds what the view needs: a new light
+// view-projection, a still caster needed now missing from it (or without all the instances and
+// runs needed now), or something drawn in it moved, changed or gone. Casters that moved or
+// changed within the last frames (the hero, monsters) and those whose shadow-pass program reads
+// the time are drawn each frame over a copy of the kept map; only the texels under the last
+// frame's moving casters are copied back first. Depth is a minimum, so the map sampled holds
+// what one map of every caster would.
 #include <algorithm>
+#include <cmath>
 
 #include "core/hash.h"
 #include "platform/render/gl_impl.h"
@@ -71,18 +76,44 @@ uint64_t Renderer::Impl::caster_key(const DrawItem& d, bool& animated) {
   return h.h;
 }
 
-bool Renderer::Impl::shadow_map_current(const ShadowFit& fit, const std::vector<DrawItem>& candidates, int size) {
-  ShadowCache& c = shadow_cache;
-  if (!c.valid || c.size != size || c.tex != shadow_tex || c.light_vp != fit.light_vp) return false;
-  // Nothing drawn in the map moved, changed or went: every drawn key is among the candidates.
+void Renderer::Impl::split_moving(const ShadowFit& fit) {
+  ++shadow_passes;
   scratch_keys.clear();
-  bool animated = false;
-  for (const DrawItem& d : candidates) scratch_keys.insert(caster_key(d, animated));
-  if (animated) return false;
+  moving_keys.clear();
+  for (const DrawItem& d : fit.candidates) {
+    bool animated = false;
+    const uint64_t key = caster_key(d, animated);
+    scratch_keys.insert(key);
+    Fnv64 id;
+    id.i64(int64_t(reinterpret_cast<uintptr_t>(d.node)));
+    id.i64(int64_t(d.surface));
+    CasterTrack& t = caster_tracks[id.h];
+    if (t.seen != 0 && t.key != key) t.changed = shadow_passes;
+    t.key = key;
+    t.seen = shadow_passes;
+    if (animated || (t.changed != 0 && shadow_passes - t.changed < kSettleFrames)) moving_keys.insert(key);
+  }
+  // Casters gone for a while are forgotten (a new node may take a freed one's address).
+  if (shadow_passes % 256 == 0)
+    std::erase_if(caster_tracks, [&](const auto& kv) { return shadow_passes - kv.second.seen > 256; });
+  still_casters.clear();
+  moving_casters.clear();
+  for (const DrawItem& d : fit.casters) {
+    bool animated = false;
+    (moving_keys.count(caster_key(d, animated)) ? moving_casters : still_casters).push_back(d);
+  }
+}
+
+bool Renderer::Impl::shadow_map_current(const glm::mat4& light_vp, const std::vector<DrawItem>& casters, int size) {
+  ShadowCache& c = shadow_cache;
+  if (!c.valid || c.size != size || c.tex != shadow_tex || c.light_vp != light_vp) return false;
+  // Nothing drawn in the map moved, changed or went: every drawn key is among the candidates'
+  // (scratch_keys, from split_moving).
   for (const auto& [key, drawn] : c.drawn)
     if (!scratch_keys.count(key)) return false;
   // Everything needed now was drawn, with enough of its instances and runs.
-  for (const DrawItem& d : fit.casters) {
+  for (const DrawItem& d : casters) {
+    bool animated = false;
     const uint64_t key = caster_key(d, animated);
     auto it = c.drawn.find(key);
     if (it == c.drawn.end()) return false;
@@ -94,18 +125,18 @@ bool Renderer::Impl::shadow_map_current(const ShadowFit& fit, const std::vector<
       if (!covers(was.ranges, need_ranges)) return false;
     }
   }
-  return !animated;
+  return true;
 }
 
-void Renderer::Impl::remember_shadow_map(const ShadowFit& fit, int size) {
+void Renderer::Impl::remember_shadow_map(const glm::mat4& light_vp, const std::vector<DrawItem>& casters, int size) {
   ShadowCache& c = shadow_cache;
   c.valid = true;
   c.size = size;
   c.tex = shadow_tex;
-  c.light_vp = fit.light_vp;
+  c.light_vp = light_vp;
   c.drawn.clear();
   bool animated = false;
-  for (const DrawItem& d : fit.casters) {
+  for (const DrawItem& d : casters) {
     ShadowCache::Drawn& was = c.drawn[caster_key(d, animated)];
     was.all_instances = !d.subset;
     if (d.subset) was.instances = d.subset->indices;
@@ -115,26 +146,73 @@ void Renderer::Impl::remember_shadow_map(const ShadowFit& fit, int size) {
   }
 }
 
-void Renderer::Impl::shadow_pass(const ShadowFit& fit, const std::vector<DrawItem>& candidates, const View& v,
-                                 const LightSetup& ls, int size) {
-  ensure_shadow(size);
-  if (shadow_map_current(fit, candidates, size)) {
-    stats->shadow_maps_kept++;
-    return;
+void Renderer::Impl::moving_rects(const std::vector<DrawItem>& casters, const glm::mat4& light_vp, int size,
+                                  std::vector<PixelRect>& out) {
+  out.clear();
+  for (const DrawItem& d : casters) {
+    const Material* m = d.material;
+    const Aabb b = m && m->shader && m->shader->has_vertex() ? with_vertex_margin(d.box) : d.box;
+    const Aabb t = box_through(light_vp, b);  // the light's projection is orthographic
+    // Two texels more on each side: rasterisation rounds, and the filter reads around a point.
+    PixelRect r{int(std::floor((t.lo.x * 0.5f + 0.5f) * float(size))) - 2,
+                int(std::floor((t.lo.y * 0.5f + 0.5f) * float(size))) - 2,
+                int(std::ceil((t.hi.x * 0.5f + 0.5f) * float(size))) + 2,
+                int(std::ceil((t.hi.y * 0.5f + 0.5f) * float(size))) + 2};
+    r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, size), std::min(r.y1, size)};
+    if (!r.empty()) out.push_back(r);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
-  glViewport(0, 0, size, size);
-  glDepthMask(GL_TRUE);
-  glClear(GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(1.5f, 2.0f);
-  begin_pass();
-  for (const DrawItem& d : fit.casters) draw_item(d, v, ls, true, fit.light_vp);
+  if (out.size() > kMaxParts) {
+    PixelRect all = out[0];
+    for (const PixelRect& r : out)
+      all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
+    out.assign(1, all);
+  }
+}
+
+void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const LightSetup& ls, int size) {
+  ensure_shadow(size);
+  split_moving(fit);
+  auto begin_depth = [&](GLuint fbo) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, size, size);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    begin_pass();
+  };
+  shadow_sample_tex = shadow_tex;
+  if (shadow_map_current(fit.light_vp, still_casters, size)) {
+    stats->shadow_maps_kept++;
+  } else {
+    begin_depth(shadow_fbo);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    for (const DrawItem& d : still_casters) draw_item(d, v, ls, true, fit.light_vp);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    stats->shadow_maps_drawn++;
+    ++kept_map_draws;
+    remember_shadow_map(fit.light_vp, still_casters, size);
+  }
+  if (moving_casters.empty()) return;
+  ensure_live_shadow(size);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, shadow_fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_live_fbo);
+  auto copy = [&](const PixelRect& r) {
+    glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  };
+  if (live_map_base != kept_map_draws) {
+    copy({0, 0, size, size});
+    live_map_base = kept_map_draws;
+  } else {
+    for (const PixelRect& r : live_rects) copy(r);
+  }
+  moving_rects(moving_casters, fit.light_vp, size, live_rects);
+  begin_depth(shadow_live_fbo);
+  for (const DrawItem& d : moving_casters) draw_item(d, v, ls, true, fit.light_vp);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  stats->shadow_maps_drawn++;
-  remember_shadow_map(fit, size);
+  stats->shadow_moving_casters += int(moving_casters.size());
+  shadow_sample_tex = shadow_live_tex;
 }
 
 }  // namespace vo::render

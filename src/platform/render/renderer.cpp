@@ -136,14 +136,14 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
     if (fitted) {
       ls.shadow_matrix = shadow_fit.light_vp;
       TimedPass timed(*this, RenderPass::Shadow);
-      shadow_pass(shadow_fit, shadow_fit.candidates, v, ls, shadow_size);
+      shadow_pass(shadow_fit, v, ls, shadow_size);
     } else {
       ls.shadow_light = -1;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, g->scene_fbo());
     glViewport(0, 0, size.x, size.y);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, ls.shadow_light >= 0 ? shadow_tex : dummy_shadow_tex);
+    glBindTexture(GL_TEXTURE_2D, ls.shadow_light >= 0 ? shadow_sample_tex : dummy_shadow_tex);
     glActiveTexture(GL_TEXTURE0);
 
     {
@@ -203,6 +203,8 @@ Renderer::~Renderer() {
   glDeleteTextures(1, &impl_->dummy_shadow_tex);
   if (impl_->shadow_tex) glDeleteTextures(1, &impl_->shadow_tex);
   if (impl_->shadow_fbo) glDeleteFramebuffers(1, &impl_->shadow_fbo);
+  if (impl_->shadow_live_tex) glDeleteTextures(1, &impl_->shadow_live_tex);
+  if (impl_->shadow_live_fbo) glDeleteFramebuffers(1, &impl_->shadow_live_fbo);
 }
 
 Renderer* Renderer::current() { return live_renderers().empty() ? nullptr : live_renderers().back(); }

@@ -41,6 +41,8 @@ struct FrameStats {
   // Shadow maps drawn anew, and kept from an earlier frame because nothing in them changed.
   int shadow_maps_drawn = 0;
   int shadow_maps_kept = 0;
+  // Casters that moved or changed lately, drawn each frame over a copy of the kept map.
+  int shadow_moving_casters = 0;
   // Rectangles of targets drawn in parts (Renderer::draw_in_parts).
   int picture_parts = 0;
   // The window's own pass: the full-window pictures drawn.

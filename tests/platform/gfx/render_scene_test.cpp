@@ -344,9 +344,11 @@ TEST(RenderScene, OcclusionAndGlowOptions) {
 namespace vo::render {
 namespace {
 
-// The sun's map is drawn again only when what it holds would change: the same view, a small
-// camera move and a sun turned by a hair keep it (with the same shadows); a moved caster, a
-// caster that goes, a sun turned further and a new map size draw it anew.
+// The sun's kept map is drawn again only when what it holds would change: the same view, a small
+// camera move and a sun turned by a hair keep it (with the same shadows); a caster that moves
+// leaves it for the moving casters drawn over a copy of it each frame, and goes back into it once
+// it has stood still for a while, with the very same picture; a sun turned further and a new map
+// size draw it anew.
 TEST(RenderScene, ShadowMapRedrawnOnlyWhenItChanges) {
   REQUIRE_GL();
   Renderer& r = *GlEnv::get().renderer;
@@ -364,36 +366,47 @@ TEST(RenderScene, ShadowMapRedrawnOnlyWhenItChanges) {
   const Image first = r.read_back(*s.target);
   Node3D* pillar = s.tree.root()->find_child_as<MeshInstance3D>("Pillar");
   const glm::vec3 sun_dir = s.sun->direction();
+  Image moving_picture;
   struct Step {
     const char* what;
     std::function<void()> change;
     bool redrawn;
+    bool moving;  // the pillar is drawn over the kept map
   } steps[] = {
-      {"nothing", [] {}, false},
-      {"camera moved a little", [&] { s.cam->set_position(s.cam->position() + glm::vec3(0.4f, 0, 0)); }, false},
-      {"sun turned by a hair", [&] { s.sun->look_at(s.sun->global_position() + sun_dir + glm::vec3(0, 0, 0.0005f)); },
+      {"nothing", [] {}, false, false},
+      {"camera moved a little", [&] { s.cam->set_position(s.cam->position() + glm::vec3(0.4f, 0, 0)); }, false,
        false},
-      {"pillar moved", [&] { pillar->set_position({0, 4, 1}); }, true},
-      {"same again", [] {}, false},
-      {"pillar hidden", [&] { pillar->hide(); }, true},
+      {"sun turned by a hair", [&] { s.sun->look_at(s.sun->global_position() + sun_dir + glm::vec3(0, 0, 0.0005f)); },
+       false, false},
+      {"pillar moved", [&] { pillar->set_position({0, 4, 1}); }, true, true},
+      {"same again", [] {}, false, true},
+      {"pillar hidden", [&] { pillar->hide(); }, false, false},
       {"pillar back", [&] {
          pillar->set_position({0, 4, 0});
          pillar->show();
        },
-       true},
-      {"sun turned", [&] { s.sun->look_at(s.sun->global_position() + glm::vec3(1, -1.2f, 0.1f)); }, true},
-      {"map size", [&] { r.set_shadow_map_size(1024); }, true},
+       false, true},
+      {"sun turned", [&] { s.sun->look_at(s.sun->global_position() + glm::vec3(1, -1.2f, 0.1f)); }, true, true},
+      {"pillar settled", [&] {
+         moving_picture = r.read_back(*s.target);
+         for (int i = 0; i < 40; ++i) frame();
+       },
+       false, false},
+      {"map size", [&] { r.set_shadow_map_size(1024); }, true, false},
   };
   for (const Step& st : steps) {
     st.change();
     const FrameStats f = frame();
     EXPECT_EQ(f.shadow_maps_drawn, st.redrawn ? 1 : 0) << st.what;
     EXPECT_EQ(f.shadow_maps_kept, st.redrawn ? 0 : 1) << st.what;
-    EXPECT_EQ(f.shadow_draws > 0, st.redrawn) << st.what;
+    EXPECT_EQ(f.shadow_moving_casters, st.moving ? 1 : 0) << st.what;
+    EXPECT_EQ(f.shadow_draws > 0, st.redrawn || st.moving) << st.what;
     if (std::string(st.what) == "nothing") {
       const Image again = r.read_back(*s.target);
       EXPECT_TRUE(again.rgba == first.rgba) << "a kept map gives the same picture";
     }
+    if (std::string(st.what) == "pillar settled")
+      EXPECT_TRUE(r.read_back(*s.target).rgba == moving_picture.rgba) << "moving and kept casters shadow alike";
     if (pillar->visible()) EXPECT_GT(shadow_depth(), 25.0f) << st.what;
   }
   r.set_shadow_map_size(2048);
