@@ -49,6 +49,13 @@ struct TargetGpu {
   GLuint scene_fbo() const { return samples > 0 ? fbo_ms : fbo_hdr; }
 };
 
+// A full-window picture's own pass at the size of its source (ScreenPicture::per_source_pixel).
+struct PictureGpu {
+  glm::ivec2 size{0, 0};
+  GLuint fbo = 0, tex = 0;
+  ~PictureGpu();
+};
+
 struct Program {
   GLuint id = 0;
   // The pass whose per-pass uniforms (camera, lights, fog) the program holds now.

@@ -52,6 +52,11 @@ GLuint make_fbo(GLuint color, GLuint depth) {
   return f;
 }
 
+PictureGpu::~PictureGpu() {
+  release_gpu(GpuHandle{fbo, GpuHandle::Framebuffer});
+  release_gpu(GpuHandle{tex, GpuHandle::Texture});
+}
+
 TargetGpu::~TargetGpu() {
   auto rel = [](GLuint id, GpuHandle::Kind k) { release_gpu(GpuHandle{id, k}); };
   rel(fbo_ms, GpuHandle::Framebuffer);

@@ -234,6 +234,10 @@ class ScreenPicture : public Node {
   bool visible = true;
   bool blend = true;  // alpha-blend over what is below
   glm::vec4 modulate{1, 1, 1, 1};
+  // The shader's result depends on the source pixel alone (with nearest filtering): it runs once
+  // per source pixel into a picture of the source's size, which is then stretched over the window.
+  bool per_source_pixel = false;
+  std::shared_ptr<void> gpu;  // the renderer's picture of that pass
 };
 
 }  // namespace vo::render

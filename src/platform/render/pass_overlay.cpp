@@ -30,13 +30,17 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
     } else {
       continue;
     }
+    const GLint f =
+        pic->filter == Filter::Nearest || pic->filter == Filter::NearestMipmap ? GL_NEAREST : GL_LINEAR;
+    // A shader that depends on the source pixel alone runs at the source's size, into a picture
+    // that is then stretched as it is (nearest, so each window pixel shows its source pixel's
+    // result).
+    const bool staged = pic->per_source_pixel && pic->shader && f == GL_NEAREST && src_size != ws && !parts;
     Program* p = fullscreen_program("picture", pic->shader.get());
     if (!p->id) continue;
     glUseProgram(p->id);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
-    const GLint f =
-        pic->filter == Filter::Nearest || pic->filter == Filter::NearestMipmap ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
     p->set("SCREEN_TEXTURE", 0);
@@ -47,6 +51,32 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
     p->set("VO_MODULATE", pic->modulate);
     p->set("VO_PREMULTIPLIED", pic->source.get() ? 1 : 0);
     bind_params(*p, pic->params, 1);
+    if (staged) {
+      auto* pg = static_cast<PictureGpu*>(pic->gpu.get());
+      if (!pg || pg->size != src_size) {
+        pic->gpu = std::make_shared<PictureGpu>();
+        pg = static_cast<PictureGpu*>(pic->gpu.get());
+        pg->size = src_size;
+        pg->tex = make_tex(src_size, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
+        pg->fbo = make_fbo(pg->tex, 0);
+        glBindTexture(GL_TEXTURE_2D, tex);  // making the picture bound its texture in the source's place
+      }
+      glBindFramebuffer(GL_FRAMEBUFFER, pg->fbo);
+      glViewport(0, 0, src_size.x, src_size.y);
+      glDisable(GL_BLEND);
+      draw_fullscreen();
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, ws.x, ws.y);
+      // The stretch: the plain picture program over the shader's result, which already holds the
+      // modulation.
+      p = fullscreen_program("picture");
+      if (!p->id) continue;
+      glUseProgram(p->id);
+      glBindTexture(GL_TEXTURE_2D, pg->tex);
+      p->set("SCREEN_TEXTURE", 0);
+      p->set("VO_MODULATE", glm::vec4(1));
+      p->set("VO_PREMULTIPLIED", 0);
+    }
     if (pic->blend) {
       glEnable(GL_BLEND);
       // A target drawn over a transparent clear holds colour already multiplied by its alpha.

@@ -76,6 +76,7 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
     p->set("SSAO", ssao_on ? glm::vec2(env.ssao_radius, env.ssao_intensity) : glm::vec2(0));
     p->set("PROJ", cam_proj);
     p->set("INV_PROJ", glm::inverse(cam_proj));
+    p->set("ORTHO", cam_proj[3][3] == 1.0f && cam_proj[2][3] == 0.0f ? 1 : 0);
     p->set("TEXEL", 1.0f / glm::vec2(size));
     if (parts) {
       // What the last picture held outside the new parts goes back to transparent black.

@@ -467,6 +467,39 @@ TEST(RenderNodes, TransparentTargetOverAnotherPicture) {
   EXPECT_EQ(st.target->last_drawn.objects, 1);
 }
 
+// A picture shader that reads each source pixel alone gives the same window when it runs once per
+// source pixel and is stretched, for an opaque picture and one blended over another.
+TEST(RenderNodes, PictureShaderPerSourcePixelStretchesTheSameWindow) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({80, 45}, 9.0f);
+  st.target->update = UpdateMode::Always;
+  st.target->add<MeshInstance3D>(Mesh::from_data(mesh_quad({6, 4})), make_unshaded({0.9f, 0.5f, 0.2f, 0.7f}));
+  Image pattern(8, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) pattern.set_pixel(x, y, {uint8_t(30 * x), 90, uint8_t(25 * y), 255});
+  auto* under = st.tree.root()->add<ScreenPicture>("Under");
+  under->texture = Texture::from_image(std::move(pattern));
+  auto* view = st.tree.root()->add<ScreenPicture>("View");
+  view->source = Ref<RenderTarget>(st.target);
+  view->shader = Shader::from_code(
+      "void post(inout vec4 color, vec2 uv) {\n"
+      "  vec2 px = floor(uv * SCREEN_SIZE);\n"
+      "  color.rgb = floor(color.rgb * 6.0 + fract((px.x + px.y) * 0.5)) / 6.0;\n"
+      "}",
+      "test_per_pixel");
+  for (bool blend : {false, true}) {
+    view->blend = blend;
+    view->per_source_pixel = false;
+    r.draw_frame(st.tree);
+    const Image whole = r.read_window();
+    view->per_source_pixel = true;
+    r.draw_frame(st.tree);
+    EXPECT_TRUE(whole.rgba == r.read_window().rgba) << "blend " << blend;
+  }
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
 // Labels over a transparent target are drawn, finished and shown in the parts of the picture
 // they cover; the window and the target's picture come out as when every picture is drawn whole,
 // as labels appear, move, overlap, grow and go, over a patterned picture that would show a part

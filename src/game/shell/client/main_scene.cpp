@@ -242,6 +242,7 @@ void MainScene::apply_settings() {
   viewport_->fxaa = p.fxaa;
   view_->shader = p.pix_style ? post_ : nullptr;
   view_->filter = p.pix_style ? render::Filter::Nearest : render::Filter::Linear;
+  view_->per_source_pixel = p.pix_style;  // the pixel look reads each sharp pixel alone
   fps_cap_ = p.fps_cap;
   show_fps_ = p.show_fps;
   black_check_t_ = p.watchdog;
