@@ -1,4 +1,4 @@
-// What a start mode of the world does once the hub is built: normal play, the world boss beside
+// What a start mode of the world does after the hub has set itself up: normal play, the world boss beside
 // the hero, the showcase line-up, or an instance mode, which this world cannot enter and which
 // then starts normal play.
 #pragma once

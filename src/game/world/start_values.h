@@ -34,7 +34,7 @@ struct StartValues {
   std::optional<int> combostep;       // the combo step of the `castat` basic attack
   bool auctiontest = false;           // lists, buys and runs the offline market, printing each
   bool taptest = false;               // the touch-tap check on the forge keeper
-  std::optional<glm::dvec2> waypoint;  // a map waypoint (x, z) set once the world is built
+  std::optional<glm::dvec2> waypoint;  // a map waypoint (x, z) set after the world has set itself up
 };
 
 // A start value that is not a finite number (or, with `positive`, not above 0) keeps the default.
