@@ -10,6 +10,7 @@
 #include "game/data/text_format.h"
 #include "game/models/appearance.h"
 #include "game/models/client/fx.h"
+#include "game/models/client/floating_label.h"
 #include "game/models/client/vox_kit.h"
 #include "platform/render/particles.h"
 #include "platform/scene/timers.h"
@@ -28,13 +29,7 @@ Hero::Hero(std::string_view class_id, Value app) : HeroBody(class_id) {
 
 void Hero::ready() {
   build_model();
-  nameplate = add<render::Label3D>("Nameplate");
-  nameplate->pixel_size = 0.0016f;
-  nameplate->fixed_size = true;
-  nameplate->no_depth_test = true;
-  nameplate->filter = render::Filter::Nearest;
-  nameplate->set_font_size(28);
-  nameplate->set_outline_size(8);
+  nameplate = models::floating_label(this, "Nameplate", 0.0016f, 28, 8);
   nameplate->set_modulate({0.95f, 0.92f, 0.8f, 1.0f});
   nameplate->set_position({0.0f, 2.25f, 0.0f});
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/models/client/floating_label.h"
 #include "game/world/interaction_rules.h"
 #include "platform/collision/bodies.h"
 
@@ -12,13 +13,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 render::Label3D* floating(Node3D* parent, const char* name, float y, int font, int outline, float pixel,
                           glm::vec3 color) {
-  auto* l = parent->add<render::Label3D>(name);
-  l->pixel_size = pixel;
-  l->fixed_size = true;
-  l->no_depth_test = true;
-  l->filter = render::Filter::Nearest;
-  l->set_font_size(font);
-  l->set_outline_size(outline);
+  auto* l = models::floating_label(parent, name, pixel, font, outline);
   l->set_modulate({color, 1.0f});
   l->set_position({0.0f, y, 0.0f});
   return l;

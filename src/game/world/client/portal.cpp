@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/models/client/floating_label.h"
 #include "game/models/client/vox_kit.h"
 #include "game/world/interaction_rules.h"
 
@@ -56,13 +57,7 @@ void Portal::enter() {
   light->fade_begin = 95.0f;
   light->fade_length = 25.0f;
   // 4. The hint, shown only while the hero is near.
-  hint = add<render::Label3D>("Hint");
-  hint->pixel_size = 0.0011f;
-  hint->fixed_size = true;
-  hint->no_depth_test = true;
-  hint->filter = render::Filter::Nearest;
-  hint->set_font_size(28);
-  hint->set_outline_size(8);
+  hint = models::floating_label(this, "Hint", 0.0011f, 28, 8);
   hint->set_text(portal_hint_text(label_text, subtitle));
   hint->set_position({0.0f, arch ? 4.0f : 2.8f, 0.0f});
   hint->set_alpha(0.01f);

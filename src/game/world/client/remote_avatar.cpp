@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "core/utf8.h"
+#include "game/models/client/floating_label.h"
 #include "game/models/client/mount_model.h"
 #include "game/models/mounts.h"
 
@@ -63,13 +64,7 @@ void RemoteAvatar::enter() {
   const Value* app = info.find("app");
   j = models::rig_hero(cls, app && app->is_dict() ? *app : Value(ValueDict{}), root, mats_);
 
-  plate = add<render::Label3D>("Nameplate");
-  plate->pixel_size = 0.0011f;
-  plate->fixed_size = true;
-  plate->no_depth_test = true;
-  plate->filter = render::Filter::Nearest;
-  plate->set_font_size(26);
-  plate->set_outline_size(8);
+  plate = models::floating_label(this, "Nameplate", 0.0011f, 26, 8);
   plate->set_modulate({0.55f, 0.9f, 1.0f, 1.0f});
   plate->set_position({0.0f, 2.6f, 0.0f});
   plate->set_text(plate_text(info));

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "game/activities/deep_dungeons.h"
 #include "game/data/voices.h"
+#include "game/models/client/floating_label.h"
 #include "game/world/client/hud.h"
 #include "game/world/interaction_rules.h"
 #include "game/world/npc_places.h"
@@ -16,13 +17,7 @@ namespace vo::world {
 namespace {
 
 render::Label3D* distance_label(Node3D* parent, const char* name, glm::vec3 tint) {
-  auto* l = parent->add<render::Label3D>(name);
-  l->pixel_size = 0.0016f;
-  l->fixed_size = true;
-  l->no_depth_test = true;
-  l->filter = render::Filter::Nearest;
-  l->set_font_size(26);
-  l->set_outline_size(8);
+  auto* l = models::floating_label(parent, name, 0.0016f, 26, 8);
   l->set_modulate({tint, 1.0f});
   l->set_top_level(true);
   return l;
