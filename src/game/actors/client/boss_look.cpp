@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/actors/client/joint_pose.h"
+#include "game/models/client/fx.h"
 
 namespace vo::actors {
 
@@ -63,20 +64,14 @@ void BossLook::build() {
       b->colors = {{0.38f, 0.58f, 0.26f}, {0.5f, 0.15f, 0.15f}, {0.9f, 0.7f, 0.25f}};
     }
   }
-  if (!tele_mat_) {
-    tele_mat_ = render::make_unshaded({1.0f, 0.22f, 0.1f, 0.45f}, render::Blend::Alpha);
-    tele_mat_->cast_shadow = false;
-  }
+  if (!tele_mat_) tele_mat_ = fx::telegraph_mat();
 }
 
 void BossLook::build_box_golem() {
   const Color stone = rgb(0.46f, 0.48f, 0.5f), moss = rgb(0.3f, 0.5f, 0.22f);
-  Node3D* leg_l = vox::pivot(model, {-0.2f, 0.55f, 0});
-  Node3D* leg_r = vox::pivot(model, {0.2f, 0.55f, 0});
-  Node3D* torso = vox::pivot(model, {0, 0.55f, 0});
-  Node3D* arm_l = vox::pivot(torso, {-0.62f, 0.62f, 0});
-  Node3D* arm_r = vox::pivot(torso, {0.62f, 0.62f, 0});
-  for (Node3D* leg : {leg_l, leg_r}) vox::box(leg, {0.34f, 0.55f, 0.36f}, {0, -0.27f, 0}, darken(stone, 0.1f), body_mats);
+  const BoxFigure fig(model, 0.2f, 0.55f, 0.62f, 0.62f);
+  Node3D* torso = fig.torso;
+  for (Node3D* leg : {fig.leg_l, fig.leg_r}) vox::box(leg, {0.34f, 0.55f, 0.36f}, {0, -0.27f, 0}, darken(stone, 0.1f), body_mats);
   vox::box(torso, {0.95f, 0.75f, 0.6f}, {0, 0.38f, 0}, stone, body_mats);
   vox::box(torso, {0.97f, 0.18f, 0.62f}, {0, 0.72f, 0}, moss, body_mats);
   vox::box(torso, {0.4f, 0.3f, 0.04f}, {0, 0.4f, -0.31f}, rgb(0.3f, 0.85f, 0.6f), body_mats);
@@ -85,23 +80,19 @@ void BossLook::build_box_golem() {
     vox::box(torso, {0.08f, 0.05f, 0.02f}, {s * 0.09f, 0.92f, -0.25f}, rgb(0.4f, 1.0f, 0.7f), eye_mats);
     eye_mats.back()->emission = glm::vec3(0.3f, 1.0f, 0.6f) * 2.0f;
   }
-  for (Node3D* arm : {arm_l, arm_r}) {
+  for (Node3D* arm : {fig.arm_l, fig.arm_r}) {
     vox::box(arm, {0.32f, 0.7f, 0.34f}, {0, -0.32f, 0}, stone, body_mats);
     vox::box(arm, {0.4f, 0.3f, 0.42f}, {0, -0.75f, 0}, darken(stone, 0.15f), body_mats);
     vox::box(arm, {0.34f, 0.1f, 0.36f}, {0, -0.05f, 0}, moss, body_mats);
   }
-  joints = {{"leg_l", leg_l}, {"leg_r", leg_r}, {"torso", torso}, {"arm_l", arm_l}, {"arm_r", arm_r}};
+  joints = fig.joints();
 }
 
 void BossLook::build_box_king() {
   const Color skin = rgb(0.38f, 0.58f, 0.26f), robe = rgb(0.5f, 0.15f, 0.15f), gold = rgb(0.9f, 0.7f, 0.25f);
-  Node3D* leg_l = vox::pivot(model, {-0.13f, 0.5f, 0});
-  Node3D* leg_r = vox::pivot(model, {0.13f, 0.5f, 0});
-  Node3D* torso = vox::pivot(model, {0, 0.5f, 0});
-  Node3D* head = vox::pivot(torso, {0, 0.55f, 0});
-  Node3D* arm_l = vox::pivot(torso, {-0.42f, 0.48f, 0});
-  Node3D* arm_r = vox::pivot(torso, {0.42f, 0.48f, 0});
-  for (Node3D* leg : {leg_l, leg_r}) vox::box(leg, {0.22f, 0.5f, 0.24f}, {0, -0.25f, 0}, darken(skin, 0.25f), body_mats);
+  const BoxFigure fig(model, 0.13f, 0.5f, 0.42f, 0.48f, 0.55f);
+  Node3D *torso = fig.torso, *head = fig.head, *arm_r = fig.arm_r;
+  for (Node3D* leg : {fig.leg_l, fig.leg_r}) vox::box(leg, {0.22f, 0.5f, 0.24f}, {0, -0.25f, 0}, darken(skin, 0.25f), body_mats);
   vox::box(torso, {0.62f, 0.55f, 0.4f}, {0, 0.28f, 0}, robe, body_mats);
   vox::box(torso, {0.66f, 0.1f, 0.44f}, {0, 0.06f, 0}, gold, body_mats);
   vox::box(torso, {0.7f, 0.5f, 0.06f}, {0, 0.25f, 0.23f}, rgb(0.35f, 0.1f, 0.12f), body_mats);
@@ -115,10 +106,10 @@ void BossLook::build_box_king() {
   for (int i = 0; i < 4; ++i)
     vox::box(head, {0.1f, 0.14f, 0.1f}, {-0.22f + 0.147f * float(i), 0.62f, -0.2f + 0.1f * float(i % 2)}, gold,
              body_mats);
-  for (Node3D* arm : {arm_l, arm_r}) vox::box(arm, {0.2f, 0.5f, 0.22f}, {0, -0.22f, 0}, skin, body_mats);
+  for (Node3D* arm : {fig.arm_l, fig.arm_r}) vox::box(arm, {0.2f, 0.5f, 0.22f}, {0, -0.22f, 0}, skin, body_mats);
   vox::box(arm_r, {0.08f, 0.9f, 0.08f}, {0, -0.7f, 0}, rgb(0.4f, 0.28f, 0.15f), body_mats);
   vox::box(arm_r, {0.42f, 0.3f, 0.12f}, {0, -1.1f, 0}, rgb(0.62f, 0.64f, 0.68f), body_mats);
-  joints = {{"leg_l", leg_l}, {"leg_r", leg_r}, {"torso", torso}, {"head", head}, {"arm_l", arm_l}, {"arm_r", arm_r}};
+  joints = fig.joints();
 }
 
 void BossLook::process(double dt) {

@@ -5,6 +5,8 @@
 
 #include "core/clock.h"  // mono_time: the stunned wobble follows the engine clock
 #include "game/actors/client/joint_pose.h"
+#include "game/models/client/fx.h"
+#include "game/models/client/floating_label.h"
 #include "game/data/monster_kinds.h"
 
 namespace vo::actors {
@@ -63,13 +65,8 @@ void MonsterLook::build() {
       mat->emission = glm::vec3(1.0f, 0.1f, 0.05f) * 2.0f;
     }
 
-  nameplate = add<render::Label3D>("Nameplate", monster_nameplate(m->kind_id, m->level, m->elite, m->night));
-  nameplate->pixel_size = 0.0013f;
-  nameplate->fixed_size = true;
-  nameplate->no_depth_test = true;
-  nameplate->filter = render::Filter::Nearest;
-  nameplate->set_font_size(24);
-  nameplate->set_outline_size(7);
+  nameplate = models::floating_label(this, "Nameplate", 0.0013f, 24, 7,
+                                     monster_nameplate(m->kind_id, m->level, m->elite, m->night));
   nameplate->set_modulate(glm::vec4(monster_nameplate_color(m->level, hero_level_, m->elite), 1.0f));
   nameplate->set_position({0, s.plate_height, 0});
 
@@ -82,10 +79,7 @@ void MonsterLook::build() {
     b->hide();
   }
 
-  if (!tele_mat_) {
-    tele_mat_ = render::make_unshaded({1.0f, 0.22f, 0.1f, 0.45f}, render::Blend::Alpha);
-    tele_mat_->cast_shadow = false;
-  }
+  if (!tele_mat_) tele_mat_ = fx::telegraph_mat();
   tele = add<render::MeshInstance3D>(render::Mesh::from_data(render::mesh_cylinder(1.0f, 0.05f, 24)), tele_mat_, "Tele");
   tele->cast_shadow = false;
   tele->hide();
@@ -93,13 +87,9 @@ void MonsterLook::build() {
 
 void MonsterLook::build_box_goblin() {
   const Color skin = rgb(0.45f, 0.65f, 0.3f), tunic = rgb(0.45f, 0.3f, 0.18f);
-  Node3D* leg_l = vox::pivot(model, {-0.12f, 0.5f, 0});
-  Node3D* leg_r = vox::pivot(model, {0.12f, 0.5f, 0});
-  Node3D* torso = vox::pivot(model, {0, 0.5f, 0});
-  Node3D* head = vox::pivot(torso, {0, 0.5f, 0});
-  Node3D* arm_l = vox::pivot(torso, {-0.32f, 0.45f, 0});
-  Node3D* arm_r = vox::pivot(torso, {0.32f, 0.45f, 0});
-  for (Node3D* leg : {leg_l, leg_r}) vox::box(leg, {0.18f, 0.5f, 0.2f}, {0, -0.25f, 0}, darken(skin, 0.2f), body_mats);
+  const BoxFigure fig(model, 0.12f, 0.5f, 0.32f, 0.45f, 0.5f);
+  Node3D *torso = fig.torso, *head = fig.head, *arm_r = fig.arm_r;
+  for (Node3D* leg : {fig.leg_l, fig.leg_r}) vox::box(leg, {0.18f, 0.5f, 0.2f}, {0, -0.25f, 0}, darken(skin, 0.2f), body_mats);
   vox::box(torso, {0.48f, 0.5f, 0.3f}, {0, 0.25f, 0}, tunic, body_mats);
   vox::box(torso, {0.5f, 0.07f, 0.32f}, {0, 0.05f, 0}, rgb(0.25f, 0.17f, 0.1f), body_mats);
   vox::box(head, {0.5f, 0.42f, 0.44f}, {0, 0.21f, 0}, skin, body_mats);
@@ -109,10 +99,10 @@ void MonsterLook::build_box_goblin() {
   }
   vox::box(head, {0.1f, 0.1f, 0.1f}, {0, 0.16f, -0.25f}, darken(skin, 0.15f), body_mats);
   vox::box(head, {0.54f, 0.1f, 0.48f}, {0, 0.44f, 0}, rgb(0.35f, 0.22f, 0.12f), body_mats);
-  for (Node3D* arm : {arm_l, arm_r}) vox::box(arm, {0.15f, 0.45f, 0.16f}, {0, -0.2f, 0}, skin, body_mats);
+  for (Node3D* arm : {fig.arm_l, fig.arm_r}) vox::box(arm, {0.15f, 0.45f, 0.16f}, {0, -0.2f, 0}, skin, body_mats);
   vox::box(arm_r, {0.05f, 0.4f, 0.05f}, {0, -0.6f, 0}, rgb(0.65f, 0.66f, 0.7f), body_mats);
   vox::box(arm_r, {0.12f, 0.06f, 0.06f}, {0, -0.42f, 0}, rgb(0.3f, 0.2f, 0.1f), body_mats);
-  joints = {{"leg_l", leg_l}, {"leg_r", leg_r}, {"torso", torso}, {"head", head}, {"arm_l", arm_l}, {"arm_r", arm_r}};
+  joints = fig.joints();
 }
 
 void MonsterLook::process(double dt) {

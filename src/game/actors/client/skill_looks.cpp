@@ -59,10 +59,8 @@ void HeroSkillLooks::hero_trail(glm::vec3 col, int amount, float size, float lif
 
 Node3D* HeroSkillLooks::telegraph(glm::vec3 at, double r) {
   Node* w = kit().w;
-  auto m = render::make_unshaded({1.0f, 0.22f, 0.1f, 0.45f}, render::Blend::Alpha);
-  m->cast_shadow = false;
-  auto* t = w->add<render::MeshInstance3D>(render::Mesh::from_data(render::mesh_cylinder(1.0f, 0.05f, 24)), m,
-                                           "Telegraph");
+  auto* t = w->add<render::MeshInstance3D>(render::Mesh::from_data(render::mesh_cylinder(1.0f, 0.05f, 24)),
+                                           fx::telegraph_mat(), "Telegraph");
   t->cast_shadow = false;
   t->set_global_position(at + glm::vec3(0.0f, 0.04f, 0.0f));
   t->set_scale({float(r), 1.0f, float(r)});

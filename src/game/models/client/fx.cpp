@@ -53,6 +53,12 @@ render::MaterialRef mat(glm::vec3 col, float alpha) {
   return m;
 }
 
+render::MaterialRef telegraph_mat() {
+  render::MaterialRef m = render::make_unshaded({1.0f, 0.22f, 0.1f, 0.45f}, render::Blend::Alpha);
+  m->cast_shadow = false;
+  return m;
+}
+
 void Kit::flash(glm::vec3 pos, glm::vec3 col, float energy, float range, double dur) const {
   if (few_lights || !w) return;
   auto* l = w->add<render::PointLight3D>("FxFlash");

@@ -19,6 +19,9 @@ inline constexpr int kMaxBoltDepth = 3;
 
 // An effect material: unshaded, additive with alpha, both faces, vertex colour multiplied.
 render::MaterialRef mat(glm::vec3 col, float alpha = 1.0f);
+// The ground telegraph material (where an attack will land): unshaded orange-red at 45 % alpha,
+// blended, casting no shadow; a new one a call.
+render::MaterialRef telegraph_mat();
 
 // What the effects are made under and drawn with: the parent node (the world in play), the
 // shared random source and the lights option.

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/clock.h"
+#include "game/models/client/floating_label.h"
 #include "platform/collision/collision.h"
 #include "platform/render/text.h"
 #include "platform/scene/timers.h"
@@ -58,7 +59,7 @@ WorldEffects::WorldEffects(CameraRig& rig, services::Services services, render::
 fx::Kit WorldEffects::kit() { return fx::Kit{this, &rng_, services_.few_lights()}; }
 
 render::MeshInstance3D* WorldEffects::make_tele() {
-  if (!tele_mat_) tele_mat_ = render::make_unshaded({1.0f, 0.22f, 0.1f, 0.45f}, render::Blend::Alpha);
+  if (!tele_mat_) tele_mat_ = fx::telegraph_mat();
   auto* t = add<render::MeshInstance3D>(render::Mesh::from_data(render::mesh_cylinder(1.0f, 0.05f, 24)), tele_mat_,
                                         "Telegraph");
   t->cast_shadow = false;
@@ -66,15 +67,9 @@ render::MeshInstance3D* WorldEffects::make_tele() {
 }
 
 void WorldEffects::popup(std::string_view text, glm::vec3 at, glm::vec3 color, bool big) {
-  auto* l = add<render::Label3D>("Popup", std::string(text));
-  l->set_font_size(32);
-  l->set_outline_size(10);
+  auto* l = models::floating_label(this, "Popup", big ? 0.0016f : 0.0011f, 32, 10, std::string(text));
   l->set_modulate({color, 1.0f});
   l->set_outline_modulate({0.1f, 0.05f, 0.05f, 1.0f});
-  l->pixel_size = big ? 0.0016f : 0.0011f;
-  l->fixed_size = true;
-  l->no_depth_test = true;
-  l->filter = render::Filter::Nearest;
   l->render_priority = 10;
   const glm::vec3 start = at + glm::vec3(float(rng_.randf_range(-0.3, 0.3)), 0.0f, float(rng_.randf_range(-0.3, 0.3)));
   l->set_global_position(start);

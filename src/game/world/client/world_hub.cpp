@@ -92,8 +92,7 @@ void WorldHub::ready() {
   // 3. Camera rig.
   rig_.build(*this, target(), start_point_ + glm::vec3(0.0f, 0.8f, 0.0f), services_);
   // 4. The shared telegraph material.
-  tele_mat = render::make_unshaded({1.0f, 0.22f, 0.1f, 0.45f}, render::Blend::Alpha);
-  tele_mat->cast_shadow = false;
+  tele_mat = fx::telegraph_mat();
   fx_ = add_child(std::make_unique<WorldEffects>(rig_, services_, tele_mat));
   // 5. The hero, a part handed the terrain, the place, the camera rig and the services; the hub's
   // move tells the server of its teleports.
