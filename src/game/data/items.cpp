@@ -136,7 +136,11 @@ std::optional<ItemRecord> item_from_value(const Value& v, bool allow_rune) {
 
 }  // namespace
 
-void add_stat(StatMap& m, std::string_view k, int64_t v) {
+namespace {
+
+// Adds `v` to the entry `k` of an ordered stat list, or appends the entry.
+template <class N>
+void add_to(std::vector<std::pair<std::string, N>>& m, std::string_view k, N v) {
   for (auto& [key, val] : m)
     if (key == k) {
       val += v;
@@ -145,14 +149,11 @@ void add_stat(StatMap& m, std::string_view k, int64_t v) {
   m.emplace_back(std::string(k), v);
 }
 
-void add_bonus(BonusMap& m, std::string_view k, double v) {
-  for (auto& [key, val] : m)
-    if (key == k) {
-      val += v;
-      return;
-    }
-  m.emplace_back(std::string(k), v);
-}
+}  // namespace
+
+void add_stat(StatMap& m, std::string_view k, int64_t v) { add_to(m, k, v); }
+
+void add_bonus(BonusMap& m, std::string_view k, double v) { add_to(m, k, v); }
 
 double bonus_of(const BonusMap& m, std::string_view k) {
   for (const auto& [key, val] : m)
