@@ -22,6 +22,25 @@ render::GraphicsContext& gl_context() {
   return g;
 }
 
+// The timed rounds: `before`, the HUD's step of 1/60 s (its banner held up), the draw into a
+// 1280 x 720 canvas and, when the second argument is 1, the flush into the window (else the
+// canvas is dropped). Gives the vertices of the last draw.
+template <class Before>
+size_t time_hud_frames(benchmark::State& state, world::Hud& hud, render::Renderer* renderer, Before before) {
+  render::Canvas2D canvas;
+  size_t verts = 0;
+  for (auto _ : state) {
+    before();
+    hud.step(1.0 / 60.0);
+    hud.msg_t = 5.0;
+    canvas.begin({1280, 720});
+    hud.draw(canvas);
+    verts = canvas.vertex_count();
+    if (state.range(1)) canvas.flush(renderer); else canvas.begin({1, 1});
+  }
+  return verts;
+}
+
 void BM_HudFrame(benchmark::State& state) {
   render::GraphicsContext& g = gl_context();
   world::Hud hud(state.range(0) ? "mobile" : "pc");
@@ -53,17 +72,7 @@ void BM_HudFrame(benchmark::State& state) {
   for (int i = 0; i < 6; ++i) hud.log_msg("Você derrotou: Lobo Corrompido Nv 15 (+120 XP)");
   hud.show_cast("Coletando…", 0.5);
   hud.message("Nível 18!", 5.0);
-  render::Canvas2D canvas;
-  size_t verts = 0;
-  for (auto _ : state) {
-    hud.step(1.0 / 60.0);
-    hud.msg_t = 5.0;
-    canvas.begin({1280, 720});
-    hud.draw(canvas);
-    verts = canvas.vertex_count();
-    if (state.range(1)) canvas.flush(g.renderer.get()); else canvas.begin({1, 1});
-  }
-  state.counters["vertices"] = double(verts);
+  state.counters["vertices"] = double(time_hud_frames(state, hud, g.renderer.get(), [] {}));
 }
 // A boss beside the hero: the boss bar and a violet minimap marker.
 class BenchBoss : public Node3D, public actors::Combatant, public actors::BossView {
@@ -108,17 +117,8 @@ void BM_HudFrameInWorld(benchmark::State& state) {
   actors::HeroState& h = *hub->hero().hero_state();
   h.cds = {3.0, 1.0, 0.0, 20.0};
   h.attack_cd = 0.2;
-  render::Canvas2D canvas;
-  size_t verts = 0;
-  for (auto _ : state) {
-    hud.update_player(h, hub->hero().position(), 42);
-    hud.step(1.0 / 60.0);
-    hud.msg_t = 5.0;
-    canvas.begin({1280, 720});
-    hud.draw(canvas);
-    verts = canvas.vertex_count();
-    if (state.range(1)) canvas.flush(g.renderer.get()); else canvas.begin({1, 1});
-  }
+  const size_t verts =
+      time_hud_frames(state, hud, g.renderer.get(), [&] { hud.update_player(h, hub->hero().position(), 42); });
   state.counters["vertices"] = double(verts);
   state.counters["boss_bar"] = hud.boss_panel->visible;
   state.counters["event"] = hud.event_panel->visible;
