@@ -7,6 +7,7 @@
 
 #include "core/utf8.h"
 #include "gl_env.h"
+#include "layer_shot.h"
 #include "platform/render/canvas.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/widgets.h"
@@ -203,7 +204,6 @@ TEST(UiPicture, KitOverTheWindowAtTwoScales) {
   REQUIRE_GL();
   render::Renderer& r = *GlEnv::get().renderer;
   for (float scale : {1.0f, 1.5f}) {
-    SceneTree tree;
     Layer layer;
     auto* panel = layer.root().add<Panel>("p", Style{{0.06f, 0.06f, 0.08f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, 2.0f, 4.0f});
     panel->set_rect({10, 10}, {200, 100});
@@ -216,17 +216,8 @@ TEST(UiPicture, KitOverTheWindowAtTwoScales) {
     bar->value = 0.5;
     auto* btn = layer.root().add<Button>("btn", "Continuar");
     btn->set_rect({10, 130}, {120, 32});
-    render::Canvas2D canvas;
-    r.overlay = [&](glm::ivec2 size) {
-      canvas.begin(size);
-      layer.set_view(size, scale);
-      layer.draw(canvas);
-      canvas.flush(&r);
-    };
-    r.draw_frame(tree);
-    r.overlay = nullptr;
-    render::Image img = r.read_window();
-    img.save_png(render::testing::out_path(scale == 1.0f ? "ui_kit_1x.png" : "ui_kit_15x.png"));
+    const render::Image img =
+        render::testing::shoot_layer(r, layer, scale == 1.0f ? "ui_kit_1x.png" : "ui_kit_15x.png", scale);
     auto at = [&](float x, float y) { return img.pixel(int(x * scale), int(y * scale)); };
     EXPECT_GT(at(110, 10.5f).r, 200) << "border";
     EXPECT_GT(at(18 + 40, 77).b, 200) << "bar fill at 25%";

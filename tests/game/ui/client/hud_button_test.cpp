@@ -4,10 +4,8 @@
 
 #include "game/ui/client/hud_button.h"
 #include "game/ui/client/pixel_label.h"
-#include "platform/render/canvas.h"
-#include "platform/render/renderer.h"
+#include "platform/gfx/layer_shot.h"
 #include "platform/render/window.h"
-#include "platform/ui/layer.h"
 
 namespace vo::gameui {
 namespace {
@@ -164,7 +162,6 @@ TEST(HudButton, PictureOverTheWindow) {
   render::GraphicsContext gc(render::WindowOptions::offscreen(480, 200));
   ASSERT_TRUE(gc.gl()) << "no OpenGL 3.3 window";
   render::Renderer& r = *gc.renderer;
-  SceneTree tree;
   ui::Layer layer;
   auto* title = layer.root().add<PixelLabel>("title", "INVENTÁRIO ção", 3.0f);
   title->pos = {10, 10};
@@ -179,24 +176,11 @@ TEST(HudButton, PictureOverTheWindow) {
   auto* mounts = layer.root().add<HudButton>("mounts", "Montarias muito compridas");
   mounts->set_rect({130, 110}, {120, 24});
   layer.update_widgets(0.3);
-  render::Canvas2D canvas;
-  r.overlay = [&](glm::ivec2 size) {
-    canvas.begin(size);
-    layer.set_view(size, 1.0f);
-    layer.draw(canvas);
-    canvas.flush(&r);
-  };
-  r.draw_frame(tree);
-  r.overlay = nullptr;
-  render::Image img = r.read_window();
-  img.save_png(std::filesystem::path(VOLMIR_BUILD_DIR) / "hud_buttons.png");
-  // The title's cream cells, the gold frame and the red badge.
+  const render::Image img = render::testing::shoot_layer(r, layer, "hud_buttons.png");
   auto count = [&](int x0, int y0, int x1, int y1, auto pred) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += pred(img.pixel(x, y));
-    return n;
+    return render::testing::count_in(img, x0, y0, x1, y1, pred);
   };
+  // The title's cream cells, the gold frame and the red badge.
   EXPECT_GT(count(10, 10, 250, 40, [](glm::u8vec4 p) { return p.r > 220 && p.g > 200 && p.b > 180; }), 100);
   EXPECT_GT(count(10, 60, 170, 62, [](glm::u8vec4 p) { return p.r > 180 && p.g > 130 && p.b < 120; }), 100);
   EXPECT_GT(count(340, 52, 356, 68, [](glm::u8vec4 p) { return p.r > 180 && p.g < 60; }), 20);

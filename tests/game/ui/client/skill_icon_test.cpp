@@ -5,10 +5,8 @@
 #include "game/data/game_data.h"
 #include "game/data/skill_icons.h"
 #include "game/ui/client/skill_icon.h"
-#include "platform/render/canvas.h"
-#include "platform/render/renderer.h"
+#include "platform/gfx/layer_shot.h"
 #include "platform/render/window.h"
-#include "platform/ui/layer.h"
 
 namespace vo::gameui {
 namespace {
@@ -32,29 +30,15 @@ TEST(SkillIcon, PictureFramedAndBare) {
   render::GraphicsContext gc(render::WindowOptions::offscreen(320, 100));
   ASSERT_TRUE(gc.gl()) << "no OpenGL 3.3 window";
   render::Renderer& r = *gc.renderer;
-  SceneTree tree;
   ui::Layer layer;
   const char* ids[] = {"pocao", "bola_fogo", "nada"};
   for (int i = 0; i < 3; ++i) {
     auto* icon = layer.root().add<SkillIcon>(ids[i], i != 1);
     icon->set_rect({10.0f + 100.0f * float(i), 10}, {80, 80});
   }
-  render::Canvas2D canvas;
-  r.overlay = [&](glm::ivec2 size) {
-    canvas.begin(size);
-    layer.set_view(size, 1.0f);
-    layer.draw(canvas);
-    canvas.flush(&r);
-  };
-  r.draw_frame(tree);
-  r.overlay = nullptr;
-  render::Image img = r.read_window();
-  img.save_png(std::filesystem::path(VOLMIR_BUILD_DIR) / "skill_icons.png");
+  const render::Image img = render::testing::shoot_layer(r, layer, "skill_icons.png");
   auto count = [&](int x0, int y0, int x1, int y1, auto pred) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += pred(img.pixel(x, y));
-    return n;
+    return render::testing::count_in(img, x0, y0, x1, y1, pred);
   };
   auto gold = [](glm::u8vec4 p) { return p.r > 220 && p.g > 170 && p.g < 210 && p.b < 110; };
   // The framed potion: gold corner triangles and its green liquid; the bare fire icon: no
