@@ -10,60 +10,15 @@
 
 #include <glm/geometric.hpp>
 
+#include "combat_arena.h"
 #include "game/actors/hero_body.h"
 #include "hero_fixture.h"
 
 namespace vo::actors {
 namespace {
 
-class Target : public Node3D, public Combatant {
- public:
-  explicit Target(glm::vec3 at) : Node3D("Target") { set_position(at); }
-  Node3D& node() override { return *this; }
-  bool alive() const override { return true; }
-  float hit_radius() const override { return 0.3f; }
-  glm::vec3 facing() const override { return look; }
-  std::string_view kind() const override { return "goblin"; }
-  double hp() const override { return 100; }
-  double max_hp() const override { return 100; }
-  void take_hit(double dmg, glm::vec3 dir, double, bool crit, std::string_view kind) override {
-    hits.push_back({dmg, dir, crit, std::string(kind)});
-  }
-  void apply_status(std::string_view kind, double dur) override { statuses.push_back(std::string(kind)); }
-  struct Hit {
-    double dmg;
-    glm::vec3 dir;
-    bool crit;
-    std::string kind;
-  };
-  std::vector<Hit> hits;
-  std::vector<std::string> statuses;
-  glm::vec3 look{0.0f, 0.0f, 1.0f};
-};
-
-struct Arena {
-  SceneTree tree;
-  HeroBody* hero;
-  explicit Arena(std::string_view cls) {
-    hero = tree.root()->add<HeroBody>(cls);
-    hero->hero.facing = {0.0f, 0.0f, -1.0f};
-    hero->hero.damage = 10.0;
-    hero->hero.crit = 0.0;
-  }
-  Target* add(glm::vec3 at) {
-    auto* t = tree.root()->add<Target>(at);
-    t->add_to_group(kEnemyGroup);
-    return t;
-  }
-  // Real physics steps, the hero held at the origin (there is no floor).
-  void run(double seconds) {
-    for (int i = 0; i < int(std::lround(seconds * 60.0)); ++i) {
-      tree.step(1.0 / 60.0);
-      hero->set_position(glm::vec3(0.0f));
-      hero->velocity = glm::vec3(0.0f);
-    }
-  }
-};
+using test::Arena;
+using test::Target;
 
 TEST(HeroCombat, ComboStepsAndTimers) {
   struct Case {
@@ -131,7 +86,7 @@ TEST(HeroCombat, MeleeReachConePushStunAndHeals) {
     // Step 2 stuns; step 3 hits all around and pushes away from the hero, with 1.9 x damage.
     a.hero->basic_attack();
     a.run(0.3);
-    EXPECT_EQ(ahead->statuses, std::vector<std::string>{"stun"});
+    EXPECT_EQ(ahead->status_log, std::vector<std::string>{"stun"});
     a.hero->basic_attack();
     EXPECT_EQ(a.hero->hero.combo, 3);
     a.run(0.4);

@@ -12,6 +12,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "combat_arena.h"
 #include "game/actors/hero_body.h"
 #include "game/actors/trap.h"
 #include "game/actors/turret.h"
@@ -20,31 +21,7 @@
 namespace vo::actors {
 namespace {
 
-class Target : public Node3D, public Combatant {
- public:
-  explicit Target(glm::vec3 at) : Node3D("Target") { set_position(at); }
-  Node3D& node() override { return *this; }
-  bool alive() const override { return living; }
-  float hit_radius() const override { return 0.3f; }
-  glm::vec3 facing() const override { return look; }
-  std::string_view kind() const override { return "goblin"; }
-  double hp() const override { return 100; }
-  double max_hp() const override { return 100; }
-  void take_hit(double dmg, glm::vec3 dir, double force, bool, std::string_view kind) override {
-    if (living) hits.push_back({dmg, dir, force, std::string(kind)});
-  }
-  void apply_status(std::string_view kind, double dur) override { statuses[std::string(kind)] = dur; }
-  struct Hit {
-    double dmg;
-    glm::vec3 dir;
-    double force;
-    std::string kind;
-  };
-  std::vector<Hit> hits;
-  std::map<std::string, double> statuses;
-  glm::vec3 look{0.0f, 0.0f, 1.0f};
-  bool living = true;
-};
+using test::Target;
 
 // Damage within the hit's random spread (0.9 to 1.1) of the expected base x multiplier.
 void expect_spread(double dmg, double expected) {
@@ -52,39 +29,14 @@ void expect_spread(double dmg, double expected) {
   EXPECT_LE(dmg, expected * 1.1 + 1e-9);
 }
 
-struct Arena {
-  SceneTree tree;
-  HeroBody* hero;
-  explicit Arena(std::string_view cls, std::string_view spec = "") {
-    hero = tree.root()->add<HeroBody>(cls);
+// Besides the shared arena's set-up: no crits for the sombra either (its own 10 % included), no
+// lifesteal, and the given specialisation.
+struct Arena : test::Arena {
+  explicit Arena(std::string_view cls, std::string_view spec = "") : test::Arena(cls) {
     HeroState& h = hero->hero;
-    h.facing = {0.0f, 0.0f, -1.0f};
-    h.damage = 10.0;
-    h.crit = cls == "sombra" ? -0.1 : 0.0;  // no crits (the sombra's own 10 % included)
+    h.crit = cls == "sombra" ? -0.1 : 0.0;
     h.lifesteal = 0.0;
     h.spec = std::string(spec);
-  }
-  Target* add(glm::vec3 at) {
-    auto* t = tree.root()->add<Target>(at);
-    t->add_to_group(kEnemyGroup);
-    return t;
-  }
-  // Physics steps; the hero is held at the origin unless `free` (there is no floor).
-  void run(double seconds, bool free = false) {
-    for (int i = 0; i < int(std::lround(seconds * 60.0)); ++i) {
-      tree.step(1.0 / 60.0);
-      if (free) continue;
-      hero->set_position(glm::vec3(0.0f));
-      hero->velocity = glm::vec3(0.0f);
-    }
-  }
-  int count(std::string_view group) { return int(tree.group(group).size()); }
-  template <class T>
-  std::vector<T*> all() {
-    std::vector<T*> out;
-    for (const auto& c : tree.root()->children())
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    return out;
   }
 };
 
