@@ -11,22 +11,12 @@
 #include <functional>
 #include <string>
 
+#include "fake_hero.h"
+
 namespace vo::actors {
 namespace {
 
-struct FakeHero : HeroTarget {
-  glm::vec3 pos{0.0f};
-  bool is_alive = true;
-  double taken = 0;
-  int hits = 0;
-  glm::vec3 position() const override { return pos; }
-  bool alive() const override { return is_alive; }
-  bool in_stealth() const override { return false; }
-  void take_damage(double amount) override {
-    taken += amount;
-    ++hits;
-  }
-};
+using test::FakeHero;
 
 struct Add {
   std::string kind;

@@ -7,22 +7,12 @@
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
+#include "fake_hero.h"
+
 namespace vo::actors {
 namespace {
 
-struct FakeHero : HeroTarget {
-  glm::vec3 pos{0.0f};
-  bool is_alive = true, stealth = false;
-  double taken = 0;
-  int hits = 0;
-  glm::vec3 position() const override { return pos; }
-  bool alive() const override { return is_alive; }
-  bool in_stealth() const override { return stealth; }
-  void take_damage(double amount) override {
-    taken += amount;
-    ++hits;
-  }
-};
+using test::FakeHero;
 
 constexpr double kDt = 1.0 / 60.0;
 

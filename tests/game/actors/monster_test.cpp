@@ -9,18 +9,12 @@
 
 #include <glm/geometric.hpp>
 
+#include "fake_hero.h"
+
 namespace vo::actors {
 namespace {
 
-struct FakeHero : HeroTarget {
-  glm::vec3 pos{0.0f};
-  bool is_alive = true;
-  double taken = 0;
-  glm::vec3 position() const override { return pos; }
-  bool alive() const override { return is_alive; }
-  bool in_stealth() const override { return false; }
-  void take_damage(double amount) override { taken += amount; }
-};
+using test::FakeHero;
 
 struct FakeWorld : MonsterWorld {
   FakeHero player;
