@@ -6,42 +6,15 @@
 #include <vector>
 
 #include "game/world/client/world_hub.h"
+#include "hub_fixture.h"
 
 namespace vo::world {
 namespace {
 
-struct FakeOptions : services::Options {
-  ValueDict values;
-  bool mobile = false;
-  Value get_v(std::string_view id) override {
-    const Value* v = values.find(id);
-    return v ? *v : Value();
-  }
-  bool is_mobile() const override { return mobile; }
-};
-
-struct FakeSounds : services::Sounds {
-  std::vector<std::string> tracks;
-  bool hold = false;
-  void play(std::string_view, std::optional<glm::vec3>, double, double) override {}
-  void voice(std::string_view) override {}
-  void music(std::string_view name) override { tracks.emplace_back(name); }
-  bool menu_hold() const override { return hold; }
-};
-
 struct FakeEvents : actors::HeroEvents {};
 
-struct Hub {
-  FakeOptions options;
-  FakeSounds sounds;
-  SceneTree tree;
-  WorldHub* hub = nullptr;
-  explicit Hub(StartValues sv = {}) {
-    options.mobile = true;
-    options.values["lights"] = Value(false);
-    hub = tree.root()->add<WorldHub>(std::move(sv), services::Services{&options, &sounds});
-  }
-  ~Hub() { tree.root()->remove_child(hub); }
+struct Hub : test::HubFixture {
+  using HubFixture::HubFixture;
   // A node under the hub that the test frees by hand.
   Node3D* node(const char* name) { return hub->add<Node3D>(name); }
   void free(Node* n) { hub->remove_child(n); }

@@ -14,23 +14,13 @@
 #include "game/actors/loot.h"
 #include "game/world/client/hud.h"
 #include "game/world/client/world_hub.h"
+#include "hub_fixture.h"
 #include "platform/render/image.h"
 
 namespace vo::world {
 namespace {
 
-struct QuietOptions : services::Options {
-  Value get_v(std::string_view id) override { return id == "lights" ? Value(false) : Value(); }
-  bool is_mobile() const override { return true; }
-};
-
-struct CountingSounds : services::Sounds {
-  std::vector<std::string> played, voices;
-  void play(std::string_view name, std::optional<glm::vec3>, double, double) override { played.emplace_back(name); }
-  void voice(std::string_view name) override { voices.emplace_back(name); }
-  void music(std::string_view) override {}
-  bool menu_hold() const override { return false; }
-};
+using Fixture = test::HubFixture;
 
 std::vector<actors::Boss*> golems(SceneTree& tree) {
   std::vector<actors::Boss*> out;
@@ -38,20 +28,6 @@ std::vector<actors::Boss*> golems(SceneTree& tree) {
     if (auto* b = dynamic_cast<actors::Boss*>(n); b && b->alive() && b->kind() == "golem") out.push_back(b);
   return out;
 }
-
-struct Fixture {
-  QuietOptions options;
-  CountingSounds sounds;
-  SceneTree tree;
-  WorldHub* hub = nullptr;
-  explicit Fixture(StartValues sv = {}) {
-    hub = tree.root()->add<WorldHub>(sv, services::Services{&options, &sounds});
-  }
-  ~Fixture() { tree.root()->remove_child(hub); }
-  void run(double seconds) {
-    for (int i = 0; i < int(seconds * 60.0 + 0.5); ++i) tree.step(1.0 / 60.0);
-  }
-};
 
 TEST(WorldBosses, GolemTimer) {
   Fixture f;

@@ -10,22 +10,12 @@
 #include "game/actors/client/monster_look.h"
 #include "game/data/items.h"
 #include "game/world/client/world_hub.h"
+#include "hub_fixture.h"
 
 namespace vo::world {
 namespace {
 
-struct QuietOptions : services::Options {
-  Value get_v(std::string_view id) override { return id == "lights" ? Value(false) : Value(); }
-  bool is_mobile() const override { return true; }
-};
-
-struct CountingSounds : services::Sounds {
-  std::vector<std::string> played;
-  void play(std::string_view name, std::optional<glm::vec3>, double, double) override { played.emplace_back(name); }
-  void voice(std::string_view) override {}
-  void music(std::string_view) override {}
-  bool menu_hold() const override { return false; }
-};
+using test::HubFixture;
 
 // Monsters in the group "enemy": the temporary ones, or those of spawn spots.
 std::vector<actors::Monster*> monsters_in(SceneTree& tree, bool temporary) {
@@ -36,12 +26,11 @@ std::vector<actors::Monster*> monsters_in(SceneTree& tree, bool temporary) {
 }
 
 TEST(WorldMonsters, CastatGoblinsChaseAndStrikeTheHero) {
-  QuietOptions options;
-  CountingSounds sounds;
-  SceneTree tree;
   StartValues sv;
   sv.castat = -1;
-  auto* hub = tree.root()->add<WorldHub>(sv, services::Services{&options, &sounds});
+  HubFixture f(sv);
+  SceneTree& tree = f.tree;
+  WorldHub* hub = f.hub;
   ASSERT_TRUE(hub->built());
   ASSERT_NE(hub->monsters(), nullptr);
   std::vector<actors::Monster*> gobs = monsters_in(tree, true);
@@ -83,7 +72,7 @@ TEST(WorldMonsters, CastatGoblinsChaseAndStrikeTheHero) {
   EXPECT_FALSE(victim);
   EXPECT_EQ(hub->loop().kills, 1);
   EXPECT_TRUE(st->xp > xp || st->level > 1);
-  EXPECT_NE(std::find(sounds.played.begin(), sounds.played.end(), "enemy_die"), sounds.played.end());
+  EXPECT_NE(std::find(f.sounds.played.begin(), f.sounds.played.end(), "enemy_die"), f.sounds.played.end());
 
   // The kill dropped its gold where the goblin fell; the hero walks onto it and takes it.
   std::vector<actors::LootPickup*> loot;
@@ -108,16 +97,14 @@ TEST(WorldMonsters, CastatGoblinsChaseAndStrikeTheHero) {
   EXPECT_EQ(far->kind_id, "goblin");
   EXPECT_EQ(far->level, st->level);
   EXPECT_EQ(far->brain.state, actors::MonsterState::chase);
-  tree.root()->remove_child(hub);
 }
 
 TEST(WorldMonsters, SpawnPassPeoplesTheSpotsAroundTheHero) {
-  QuietOptions options;
-  CountingSounds sounds;
-  SceneTree tree;
   StartValues sv;
   sv.test_at = glm::dvec2(-140.0, 120.0);  // open fields, away from the capital
-  auto* hub = tree.root()->add<WorldHub>(sv, services::Services{&options, &sounds});
+  HubFixture f(sv);
+  SceneTree& tree = f.tree;
+  WorldHub* hub = f.hub;
   ASSERT_TRUE(hub->built());
   auto& spots = hub->streaming().vox->world().enemy_spots();
   glm::vec3 h = hub->hero().position();
@@ -168,17 +155,15 @@ TEST(WorldMonsters, SpawnPassPeoplesTheSpotsAroundTheHero) {
       EXPECT_EQ(&s, chaser);
     }
   EXPECT_EQ(left, 1);
-  tree.root()->remove_child(hub);
 }
 
 
 TEST(WorldMonsters, ServerNewsReachTheSpotsMonsters) {
-  QuietOptions options;
-  CountingSounds sounds;
-  SceneTree tree;
   StartValues sv;
   sv.test_at = glm::dvec2(-140.0, 120.0);
-  auto* hub = tree.root()->add<WorldHub>(sv, services::Services{&options, &sounds});
+  HubFixture f(sv);
+  SceneTree& tree = f.tree;
+  WorldHub* hub = f.hub;
   ASSERT_TRUE(hub->built());
   std::vector<terrain::EnemySpot*> held;
   for (auto& s : hub->streaming().vox->world().enemy_spots())
@@ -251,18 +236,16 @@ TEST(WorldMonsters, ServerNewsReachTheSpotsMonsters) {
   tree.step(1.0 / 60.0);
   EXPECT_FALSE(rc);
   EXPECT_EQ(hub->loop().kills, 1);
-  tree.root()->remove_child(hub);
 }
 
 
 TEST(WorldMonsters, DuskBringsNightMonstersAndDawnTakesTheTemporaryOnes) {
-  QuietOptions options;
-  CountingSounds sounds;
-  SceneTree tree;
   StartValues sv;
   sv.test_at = glm::dvec2(-140.0, 120.0);
   sv.hour = 12.0;
-  auto* hub = tree.root()->add<WorldHub>(sv, services::Services{&options, &sounds});
+  HubFixture f(sv);
+  SceneTree& tree = f.tree;
+  WorldHub* hub = f.hub;
   ASSERT_TRUE(hub->built());
   ASSERT_FALSE(hub->sky().is_night());
   const glm::vec3 h = hub->hero().position();
@@ -298,7 +281,6 @@ TEST(WorldMonsters, DuskBringsNightMonstersAndDawnTakesTheTemporaryOnes) {
   EXPECT_TRUE(monsters_in(tree, true).empty());
   EXPECT_EQ(monsters_in(tree, false).size(), spots_held);
   EXPECT_EQ(hub->loop().kills, 0);
-  tree.root()->remove_child(hub);
 }
 
 }  // namespace
