@@ -3,13 +3,12 @@
 // authority. The clients draw into off-screen windows.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "game/net/harness.h"
+#include "game/shell/client_process.h"
 #include "platform/render/image.h"
 
 namespace vo::net::test {
@@ -18,21 +17,13 @@ namespace {
 // Starts a client in the background; its output is read by `finish`.
 FILE* start_client(const fs::path& data, uint16_t port, const std::string& letter, int seconds,
                    const std::string& extra = "") {
-  const std::string cmd = "env VOLMIR_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VOLMIR_DATA_DIR='" +
-                          data.string() + "' timeout " + std::to_string(seconds) + " '" VOLMIR_CLIENT_BIN "' --nettest=" + letter +
-                          " --online=127.0.0.1:" + std::to_string(port) + " " + extra + " 2>&1";
-  return popen(cmd.c_str(), "r");
+  return popen(client_command(data, "--nettest=" + letter + " --online=127.0.0.1:" + std::to_string(port) + " " + extra,
+                              "timeout " + std::to_string(seconds) + " ")
+                   .c_str(),
+               "r");
 }
 
-std::string finish(FILE* p) {
-  std::string out;
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+std::string finish(FILE* p) { return finish_process(p).out; }
 
 bool has(const std::string& out, const std::string& text) { return out.find(text) != std::string::npos; }
 

@@ -21,13 +21,7 @@ TEST_F(ClientProcess, ScreenshotOfTheWorld) {
   EXPECT_EQ(img.width, 1280);
   EXPECT_EQ(img.height, 720);
   // The picture shows the scene, not an empty black frame.
-  int lit = 0;
-  for (int y = 0; y < img.height; y += 40)
-    for (int x = 0; x < img.width; x += 40) {
-      auto c = img.pixel(x, y);
-      lit += c.r + c.g + c.b > 30;
-    }
-  EXPECT_GT(lit, 100);
+  EXPECT_GT(lit_points(img, 40, 30), 100);
   // A run without a display writes no crash flag.
   EXPECT_FALSE(fs::exists(dir_ / "em_jogo.flag"));
 }
@@ -89,13 +83,7 @@ TEST_F(ClientProcess, ScreenshotsOfTheFrontEndScreens) {
     vo::render::Image img = vo::render::Image::load(shot);
     ASSERT_FALSE(img.empty()) << c.name << "\n" << r.out;
     EXPECT_EQ(img.width, 1280);
-    int lit = 0;
-    for (int y = 0; y < img.height; y += 20)
-      for (int x = 0; x < img.width; x += 20) {
-        auto p = img.pixel(x, y);
-        lit += p.r + p.g + p.b > 90;
-      }
-    EXPECT_GT(lit, 60) << c.name;
+    EXPECT_GT(lit_points(img, 20, 90), 60) << c.name;
     pictures.push_back(img.rgba);
     if (std::string(c.name) == "loading") {
       // The bar's violet fill at the left of the stage line.

@@ -2,27 +2,18 @@
 // monsters and gains their experience, and the run ends with its picture and no error.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 
-#include "game/shell/temp_dir_test.h"
+#include "game/shell/client_process.h"
 
 namespace {
 
-class DemoProcess : public TempDirTest {
+class DemoProcess : public ClientProcess {
  protected:
   int run(const std::string& args, std::string& out) {
-    const std::string cmd = "env VOLMIR_HEADLESS=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VOLMIR_DATA_DIR='" +
-                            dir_.string() + "' '" VOLMIR_CLIENT_BIN "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    const int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    ProcessResult r = ClientProcess::run(args);
+    out += r.out;
+    return r.code;
   }
 };
 

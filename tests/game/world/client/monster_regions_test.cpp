@@ -77,13 +77,7 @@ TEST_P(MonsterInRegion, ComesForTheHero) {
   EXPECT_NE(r.out.find("screenshot: " + shot.string()), std::string::npos) << r.out;
   vo::render::Image img = vo::render::Image::load(shot);
   ASSERT_FALSE(img.empty()) << r.out;
-  int lit = 0;
-  for (int y = 0; y < img.height; y += 40)
-    for (int x = 0; x < img.width; x += 40) {
-      auto p = img.pixel(x, y);
-      lit += p.r + p.g + p.b > 30;
-    }
-  EXPECT_GT(lit, 100);
+  EXPECT_GT(lit_points(img, 40, 30), 100);
 }
 
 using vo::terrain::RegionId;
