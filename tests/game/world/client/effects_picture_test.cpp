@@ -8,34 +8,14 @@
 #include "core/files.h"
 #include "game/actors/client/monster_look.h"
 #include "game/world/client/world_hub.h"
+#include "hub_picture.h"
 #include "platform/gfx/gl_env.h"
 
 namespace vo::world {
 namespace {
 
-struct FightStage {
-  SceneTree tree;
-  render::RenderTarget* vp;
-  WorldHub* hub;
-  FightStage() {
-    files::set_data_dir(std::filesystem::temp_directory_path() / "volmir_effects_picture_test");
-    vp = tree.root()->add<render::RenderTarget>("World3D", glm::ivec2(320, 180));
-    StartValues sv;
-    sv.hour = 12.0;
-    sv.cam_size = 7.0;
-    hub = vp->add<WorldHub>(sv, services::Services{});
-    hub->sky().sun->shadow_enabled = false;
-    hub->sky().env->ssao_enabled = false;
-    hub->sky().env->glow_enabled = false;
-  }
-  ~FightStage() { tree.root()->remove_child(vp); }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) tree.step(1.0 / 60.0);
-  }
-  render::Image draw() {
-    render::testing::GlEnv::get().renderer->draw_frame(tree);
-    return vp->read_picture();
-  }
+struct FightStage : test::HubPicture {
+  FightStage() : HubPicture("volmir_effects_picture_test", 7.0f) {}
 };
 
 // Pixels of `a` that differ from `b` and pass `keep`.

@@ -9,6 +9,7 @@
 #include "core/files.h"
 #include "game/world/client/world_hero.h"
 #include "game/world/client/world_hub.h"
+#include "hub_picture.h"
 #include "platform/gfx/gl_env.h"
 
 namespace vo::world {
@@ -30,34 +31,16 @@ struct FakeControls : services::Controls {
   glm::ivec2 window_size() const override { return {1280, 720}; }
 };
 
-struct HeroStage {
-  SceneTree tree;
-  render::RenderTarget* vp;
-  WorldHub* hub;
-  WorldHero* hero;
+// The mouse comes first, so that it is there when the hub is handed it.
+struct HeldControls {
   FakeControls controls;
-  HeroStage() {
-    files::set_data_dir(std::filesystem::temp_directory_path() / "volmir_hero_picture_test");
-    vp = tree.root()->add<render::RenderTarget>("World3D", glm::ivec2(320, 180));
-    StartValues sv;
-    sv.hour = 12.0;
-    sv.cam_size = 6.0;
-    hub = vp->add<WorldHub>(sv, services::Services{nullptr, nullptr, &controls});
-    hero = dynamic_cast<WorldHero*>(hub->hero().player.get());
-    // Without the sun's shadow, ambient occlusion and glow, what changes when the model hides
-    // is the hero alone.
-    hub->sky().sun->shadow_enabled = false;
-    hub->sky().env->ssao_enabled = false;
-    hub->sky().env->glow_enabled = false;
-  }
-  ~HeroStage() { tree.root()->remove_child(vp); }
-  void steps(int n) {
-    for (int i = 0; i < n; ++i) tree.step(1.0 / 60.0);
-  }
-  render::Image draw() {
-    render::testing::GlEnv::get().renderer->draw_frame(tree);
-    return vp->read_picture();
-  }
+};
+
+struct HeroStage : HeldControls, test::HubPicture {
+  WorldHero* hero;
+  HeroStage()
+      : HubPicture("volmir_hero_picture_test", 6.0f, services::Services{nullptr, nullptr, &controls}),
+        hero(dynamic_cast<WorldHero*>(hub->hero().player.get())) {}
   // Where the hero is drawn: the pixels that change when its model is hidden.
   Box hero_box() {
     const render::Image with = draw();
