@@ -222,15 +222,12 @@ TEST(UiPicture, KitOverTheWindowAtTwoScales) {
     EXPECT_GT(at(110, 10.5f).r, 200) << "border";
     EXPECT_GT(at(18 + 40, 77).b, 200) << "bar fill at 25%";
     EXPECT_LT(at(18 + 150, 77).b, 60) << "bar empty at 80%";
-    int lit = 0, green = 0;
-    for (int y = int(18 * scale); y < int(40 * scale); ++y)
-      for (int x = int(18 * scale); x < int(200 * scale); ++x) {
-        const auto p = img.pixel(x, y);
-        lit += p.r > 200 && p.g > 200;
-        green += p.g > 200 && p.r < 150;
-      }
-    EXPECT_GT(lit, 40) << scale;
-    EXPECT_GT(green, 10) << scale;
+    // The label's text: white letters and the green word.
+    auto in_label = [&](auto pred) {
+      return render::testing::count_in(img, int(18 * scale), int(18 * scale), int(200 * scale), int(40 * scale), pred);
+    };
+    EXPECT_GT(in_label([](glm::u8vec4 p) { return p.r > 200 && p.g > 200; }), 40) << scale;
+    EXPECT_GT(in_label([](glm::u8vec4 p) { return p.g > 200 && p.r < 150; }), 10) << scale;
   }
 }
 
