@@ -27,6 +27,19 @@ int64_t held(const actors::HeroState& h, const std::string& mat) {
   return 0;
 }
 
+// The hero's own offline listing `id` at `price` for the full duration, sold under the hero's
+// name ("Você" without one).
+ListingRecord own_listing(int64_t id, const actors::HeroState& h, int64_t price) {
+  ListingRecord l;
+  l.id = id;
+  l.seller = h.appearance.get_text("name", "Você");
+  if (l.seller.empty()) l.seller = "Você";
+  l.price = price;
+  l.left = Auction::DURATION;
+  l.mine = true;
+  return l;
+}
+
 void add_mat(actors::HeroState& h, const std::string& mat, int64_t n) {
   data::add_stat(h.materials, mat, n);
   std::erase_if(h.materials, [](const auto& e) { return e.second <= 0; });
@@ -139,15 +152,9 @@ bool Auction::list_item(int bag_i, int64_t price) {
     links_.market_op("list", Value::list({Value(bag_i), Value(price)}));
     return true;
   }
-  ListingRecord l;
-  l.id = next_id++;
-  l.seller = h->appearance.get_text("name", "Você");
-  if (l.seller.empty()) l.seller = "Você";
+  ListingRecord l = own_listing(next_id++, *h, price);
   l.item = std::move(*h->inventory[size_t(bag_i)]);
   h->inventory[size_t(bag_i)].reset();
-  l.price = price;
-  l.left = DURATION;
-  l.mine = true;
   listings.push_back(std::move(l));
   return true;
 }
@@ -160,15 +167,9 @@ bool Auction::list_mat(const std::string& mat, int64_t count, int64_t price) {
     links_.market_op("list_mat", Value::list({Value(mat), Value(count), Value(price)}));
     return true;
   }
-  ListingRecord l;
-  l.id = next_id++;
-  l.seller = h->appearance.get_text("name", "Você");
-  if (l.seller.empty()) l.seller = "Você";
+  ListingRecord l = own_listing(next_id++, *h, price);
   l.mat = mat;
   l.count = count;
-  l.price = price;
-  l.left = DURATION;
-  l.mine = true;
   listings.push_back(std::move(l));
   return true;
 }
