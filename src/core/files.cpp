@@ -76,6 +76,15 @@ bool write_atomic(const fs::path& path, std::span<const uint8_t> data, int mode,
   ensure_dir(dir);
   fs::path tmp = path;
   tmp += ".tmp-" + std::to_string(::getpid());
+  // Drops the temporary file (closing `open_fd` first when it is still open) and reports `what`
+  // with the error it failed with.
+  auto abandon = [&](const char* what, int open_fd) {
+    const int e = errno;
+    if (open_fd >= 0) ::close(open_fd);
+    ::unlink(tmp.c_str());
+    errno = e;
+    return fail(what);
+  };
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) return fail("open");
   ::fchmod(fd, mode);  // the umask must not loosen nor tighten what the caller asked
@@ -84,31 +93,13 @@ bool write_atomic(const fs::path& path, std::span<const uint8_t> data, int mode,
     ssize_t w = ::write(fd, data.data() + off, data.size() - off);
     if (w < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      errno = e;
-      return fail("write");
+      return abandon("write", fd);
     }
     off += size_t(w);
   }
-  if (::fsync(fd) != 0) {
-    int e = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    errno = e;
-    return fail("fsync");
-  }
-  if (::close(fd) != 0) {
-    ::unlink(tmp.c_str());
-    return fail("close");
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    errno = e;
-    return fail("rename");
-  }
+  if (::fsync(fd) != 0) return abandon("fsync", fd);
+  if (::close(fd) != 0) return abandon("close", -1);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return abandon("rename", -1);
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
