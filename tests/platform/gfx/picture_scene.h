@@ -13,6 +13,7 @@ namespace vo::render::testing {
 struct PictureScene {
   SceneTree tree;
   RenderTarget* target = nullptr;
+  DirectionalLight3D* sun = nullptr;
   Camera3D* cam = nullptr;
 
   PictureScene(glm::ivec2 size, glm::vec4 clear, float view_height, glm::vec3 eye, glm::vec3 at) {
@@ -24,7 +25,7 @@ struct PictureScene {
     root->add<WorldEnvironment>("Env", env);
     target = root->add<RenderTarget>("Shot", size);
     target->msaa = 4;
-    auto* sun = root->add<DirectionalLight3D>("Sun");
+    sun = root->add<DirectionalLight3D>("Sun");
     sun->energy = 1.1f;
     sun->look_at(glm::vec3(0.6f, -1.0f, 1.0f));
     cam = root->add<Camera3D>("Cam");

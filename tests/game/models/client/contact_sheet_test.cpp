@@ -38,10 +38,9 @@ constexpr int kRows = 7;
 constexpr float kCell = 2.6f;
 constexpr int kPx = 120;
 
-struct Sheet {
-  SceneTree tree;
-  RenderTarget* target = nullptr;
-  Camera3D* cam = nullptr;
+struct Sheet : testing::PictureScene {
+  Sheet()
+      : PictureScene({kCols * kPx, kRows * kPx}, {0.16f, 0.18f, 0.22f, 1}, kRows * kCell, {0, 4, -60}, {0, 0, 0}) {}
   std::vector<std::string> labels;
   std::vector<glm::vec3> anchors;  // a point inside each cell's model
   vox::MaterialList mats;
@@ -63,25 +62,6 @@ TEST(ContactSheet, EveryFigureMountAndSceneryModelIsDrawn) {
   REQUIRE_GL();
   Renderer& renderer = *testing::GlEnv::get().renderer;
   Sheet s;
-
-  Node* root = s.tree.root();
-  auto env = std::make_shared<Environment>();
-  env->background = Background::ClearColor;
-  env->clear_color = {0.16f, 0.18f, 0.22f, 1};
-  env->ambient_color = {0.5f, 0.5f, 0.55f};
-  root->add<WorldEnvironment>("Env", env);
-  s.target = root->add<RenderTarget>("Sheet", glm::ivec2(kCols * kPx, kRows * kPx));
-  s.target->msaa = 4;
-  auto* sun = root->add<DirectionalLight3D>("Sun");
-  sun->energy = 1.1f;
-  sun->look_at(glm::vec3(0.6f, -1.0f, 1.0f));
-  s.cam = root->add<Camera3D>("Cam");
-  s.cam->size = kRows * kCell;
-  s.cam->near = 1;
-  s.cam->far = 200;
-  s.cam->set_position({0, 4, -60});
-  s.cam->look_at({0, 0, 0});
-  s.cam->make_current(s.target);
 
   int index = 0;
   for (const data::ClassDef& c : data::classes()) {
@@ -128,14 +108,11 @@ TEST(ContactSheet, EveryFigureMountAndSceneryModelIsDrawn) {
   ASSERT_TRUE(pic.save_png(path)) << path;
 
   // Each cell holds many pixels that differ from the background.
-  glm::vec3 bg = glm::vec3(pic.pixel(2, 2));
+  const glm::vec3 bg = glm::vec3(pic.pixel(2, 2));
+  auto not_bg = [&](glm::vec3 p) { return glm::length(p - bg) > 24.0f; };
   for (size_t i = 0; i < s.labels.size(); ++i) {
-    glm::ivec2 c = glm::ivec2(s.cam->world_to_pixel(s.anchors[i], pic.width > 0 ? glm::ivec2(pic.width, pic.height) : glm::ivec2(1)));
-    int hits = 0;
-    for (int y = c.y - kPx / 2; y < c.y + kPx / 2; ++y)
-      for (int x = c.x - kPx / 2; x < c.x + kPx / 2; ++x)
-        if (pic.contains(x, y) && glm::length(glm::vec3(pic.pixel(x, y)) - bg) > 24.0f) ++hits;
-    EXPECT_GT(hits, 150) << s.labels[i] << " at " << c.x << "," << c.y;
+    const glm::ivec2 c = s.pixel_of(s.anchors[i], pic);
+    EXPECT_GT(s.count_near(pic, s.anchors[i], kPx / 2, not_bg), 150) << s.labels[i] << " at " << c.x << "," << c.y;
   }
 }
 
@@ -172,14 +149,11 @@ TEST(ContactSheet, EveryMonsterModelIsDrawnOnItsJoints) {
     anchors.push_back(n->position() + glm::vec3(0, 0.6f, 0));
   }
   Image pic = scene.shoot("monsters_contact_sheet.png");
-  glm::vec3 bg = glm::vec3(pic.pixel(2, 2));
+  const glm::vec3 bg = glm::vec3(pic.pixel(2, 2));
+  auto not_bg = [&](glm::vec3 p) { return glm::length(p - bg) > 24.0f; };
   for (size_t i = 0; i < ids.size(); ++i) {
-    glm::ivec2 c = scene.pixel_of(anchors[i], pic);
-    int hits = 0;
-    for (int y = c.y - px / 2; y < c.y + px / 2; ++y)
-      for (int x = c.x - px / 2; x < c.x + px / 2; ++x)
-        if (pic.contains(x, y) && glm::length(glm::vec3(pic.pixel(x, y)) - bg) > 24.0f) ++hits;
-    EXPECT_GT(hits, 400) << ids[i] << " at " << c.x << "," << c.y;
+    const glm::ivec2 c = scene.pixel_of(anchors[i], pic);
+    EXPECT_GT(scene.count_near(pic, anchors[i], px / 2, not_bg), 400) << ids[i] << " at " << c.x << "," << c.y;
   }
 }
 

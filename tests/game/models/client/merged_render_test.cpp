@@ -7,7 +7,7 @@
 #include "game/models/client/vox_loader.h"
 #include "game/models/vox_file.h"
 #include "game/models/vox_mesh.h"
-#include "platform/gfx/gl_env.h"
+#include "platform/gfx/picture_scene.h"
 
 namespace vo::models {
 namespace {
@@ -32,28 +32,15 @@ TEST(MergedRender, TreeLooksTheSameWithMergedFaces) {
   ASSERT_FALSE(merged.empty());
   EXPECT_LT(merged.solid.triangle_count(), plain.solid.triangle_count());
 
-  SceneTree tree;
-  Node* root = tree.root();
-  auto env = std::make_shared<Environment>();
-  env->background = Background::ClearColor;
-  env->clear_color = {0.16f, 0.18f, 0.22f, 1};
-  env->ambient_color = {0.5f, 0.5f, 0.55f};
-  root->add<WorldEnvironment>("Env", env);
-  auto* target = root->add<RenderTarget>("Pic", glm::ivec2(kPx, kPx));
-  target->msaa = 4;
-  auto* sun = root->add<DirectionalLight3D>("Sun");
-  sun->energy = 1.1f;
-  sun->shadow_enabled = true;
-  sun->look_at(glm::vec3(0.6f, -1.0f, 1.0f));
   auto [lo, hi] = mesh_bounds(plain.solid);
-  const glm::vec3 centre = (lo + hi) / 2.0f;
-  auto* cam = root->add<Camera3D>("Cam");
-  cam->size = glm::length(hi - lo) * 0.8f;
-  cam->near = 0.1f;
-  cam->far = 100;
-  cam->set_position(centre + glm::vec3(-2.0f, 1.2f, -3.0f) * cam->size);
-  cam->look_at(centre);
-  cam->make_current(target);
+  const glm::vec3 centre = (lo + hi) / 2.0f, clear{0.16f, 0.18f, 0.22f};
+  const float size = glm::length(hi - lo) * 0.8f;
+  testing::PictureScene scene({kPx, kPx}, {clear, 1}, size, centre + glm::vec3(-2.0f, 1.2f, -3.0f) * size, centre);
+  scene.sun->shadow_enabled = true;
+  scene.cam->near = 0.1f;
+  scene.cam->far = 100;
+  Node* root = scene.tree.root();
+  RenderTarget* target = scene.target;
 
   auto draw = [&](const PartMesh& pm) {
     auto* node = root->add<MeshInstance3D>(part_render_mesh(pm), nullptr, "Tree");
@@ -67,7 +54,7 @@ TEST(MergedRender, TreeLooksTheSameWithMergedFaces) {
   ASSERT_EQ(a.width, kPx);
   ASSERT_EQ(b.width, kPx);
   int drawn = 0, differ = 0;
-  const glm::ivec3 bg = glm::ivec3(glm::vec3(env->clear_color) * 255.0f + 0.5f);
+  const glm::ivec3 bg = glm::ivec3(clear * 255.0f + 0.5f);
   for (int y = 0; y < kPx; ++y)
     for (int x = 0; x < kPx; ++x) {
       const glm::ivec3 pa(a.pixel(x, y)), pb(b.pixel(x, y));
