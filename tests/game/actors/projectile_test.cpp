@@ -8,26 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "target_dummy.h"
+
 namespace vo::actors {
 namespace {
 
-class Target : public Node3D, public Combatant {
- public:
-  Target(glm::vec3 at, bool alive = true) : Node3D("Target"), alive_(alive) { set_position(at); }
-  Node3D& node() override { return *this; }
-  bool alive() const override { return alive_; }
-  float hit_radius() const override { return 0.2f; }
-  glm::vec3 facing() const override { return {0, 0, 1}; }
-  std::string_view kind() const override { return "goblin"; }
-  double hp() const override { return 40; }
-  double max_hp() const override { return 40; }
-  void take_hit(double, glm::vec3, double, bool, std::string_view) override {}
-  void apply_status(std::string_view kind, double dur) override { statuses.emplace_back(kind); }
-  std::vector<std::string> statuses;
-
- private:
-  bool alive_;
-};
+using test::Target;
 
 struct Dealer : DamageDealer {
   struct Hit {
@@ -56,7 +42,7 @@ struct Range {
   Dealer dealer;
   std::vector<Target*> targets;
   Target* add(glm::vec3 at, bool alive = true) {
-    auto* t = tree.root()->add<Target>(at, alive);
+    auto* t = tree.root()->add<Target>(at, 0.2f, 40.0, alive);
     t->add_to_group(kEnemyGroup);
     targets.push_back(t);
     return t;
@@ -107,7 +93,7 @@ TEST(Projectile, DirectHitsPierceAndExplosions) {
   ASSERT_EQ(b.dealer.hits.size(), 1u);
   EXPECT_EQ(b.dealer.hits[0].e, b.targets[0]);
   EXPECT_DOUBLE_EQ(b.dealer.hits[0].force, 2.0);
-  EXPECT_EQ(b.targets[0]->statuses, std::vector<std::string>{"slow"});
+  EXPECT_EQ(b.targets[0]->status_log, std::vector<std::string>{"slow"});
   EXPECT_FALSE(bolt);
 
   // An exploding shot that touches a monster deals its damage once, through the area hit.

@@ -8,6 +8,8 @@
 
 #include "game/actors/combatant.h"
 
+#include "target_dummy.h"
+
 namespace vo::actors {
 namespace {
 
@@ -167,39 +169,22 @@ TEST(StatusRules, KnockbackAndPushes) {
   EXPECT_NEAR(p.z, 0.24f, 1e-6);
 }
 
-// A combatant that records what reaches it.
-class Dummy : public Node3D, public Combatant {
- public:
-  Dummy(glm::vec3 at, float r, bool alive = true) : Node3D("Dummy"), r_(r), alive_(alive) { set_position(at); }
-  Node3D& node() override { return *this; }
-  bool alive() const override { return alive_; }
-  float hit_radius() const override { return r_; }
-  glm::vec3 facing() const override { return {0, 0, 1}; }
-  std::string_view kind() const override { return "goblin"; }
-  double hp() const override { return 40; }
-  double max_hp() const override { return 40; }
-  void take_hit(double, glm::vec3, double, bool, std::string_view) override {}
-  void apply_status(std::string_view, double) override {}
-
- private:
-  float r_;
-  bool alive_;
-};
+using test::Target;
 
 TEST(EnemySearch, ReachWidenedByHitRadiusInGroupOrder) {
   SceneTree tree;
   auto add = [&](glm::vec3 at, float r, bool alive = true) {
-    auto* d = tree.root()->add<Dummy>(at, r, alive);
+    auto* d = tree.root()->add<Target>(at, r, 40.0, alive);
     d->add_to_group(kEnemyGroup);
     return d;
   };
-  Dummy* near = add({2.0f, 0, 0}, 0.0f);
-  Dummy* wide = add({0, 0, 3.3f}, 0.4f);      // 3.3 ≤ 3 + 0.4
+  Target* near = add({2.0f, 0, 0}, 0.0f);
+  Target* wide = add({0, 0, 3.3f}, 0.4f);      // 3.3 ≤ 3 + 0.4
   add({0, 0, 3.5f}, 0.4f);                    // out of reach
   add({1, 2.6f, 0}, 0.0f);                    // too high
   add({1, 0, 1}, 0.0f, false);                // dead
-  Dummy* under = add({-1, -2.4f, 0}, 0.0f);   // just within the height band
-  auto* stray = tree.root()->add<Dummy>(glm::vec3(0.5f, 0, 0), 0.0f);  // not in the group
+  Target* under = add({-1, -2.4f, 0}, 0.0f);   // just within the height band
+  auto* stray = tree.root()->add<Target>(glm::vec3(0.5f, 0, 0), 0.0f, 40.0);  // not in the group
   (void)stray;
 
   std::vector<Combatant*> got = enemies_in(tree, {0, 0, 0}, 3.0);
