@@ -71,6 +71,21 @@ Value typed_value(Pcg32& r, Arg a) {
   }
 }
 
+// Well-typed arguments with awkward contents for every argument of `spec`.
+ValueList typed_args(Pcg32& r, const transport::CallSpec& spec) {
+  ValueList args;
+  for (Arg a : spec.args) args.push_back(typed_value(r, a));
+  return args;
+}
+
+// One well-formed call of every id of the table, in the table's order.
+std::vector<std::vector<uint8_t>> valid_calls(Pcg32& r) {
+  const auto& table = calls();
+  std::vector<std::vector<uint8_t>> valid;
+  for (auto& spec : table.specs()) valid.push_back(table.encode(spec.id, typed_args(r, spec)));
+  return valid;
+}
+
 Value wrong_value(Arg a) {
   switch (a) {
     case Arg::Int: return Value("1");
@@ -108,12 +123,7 @@ TEST(Fuzz, TheServerSurvivesBadPacketsAndKeepsItsAccounts) {
   RawClient stranger(server.port());
   Pcg32 r(20261231);
   const auto& table = calls();
-  std::vector<std::vector<uint8_t>> valid;
-  for (auto& spec : table.specs()) {
-    ValueList args;
-    for (Arg a : spec.args) args.push_back(typed_value(r, a));
-    valid.push_back(table.encode(spec.id, args));
-  }
+  const std::vector<std::vector<uint8_t>> valid = valid_calls(r);
   for (RawClient* c : {&stranger, fuzz_acc.get()}) {
     // Random bytes, truncations and byte flips of well-formed calls.
     for (int i = 0; i < 300; ++i) {
@@ -129,8 +139,7 @@ TEST(Fuzz, TheServerSurvivesBadPacketsAndKeepsItsAccounts) {
     }
     // Every call with wrong arity and with each argument of the wrong type.
     for (auto& spec : table.specs()) {
-      ValueList args;
-      for (Arg a : spec.args) args.push_back(typed_value(r, a));
+      const ValueList args = typed_args(r, spec);
       ValueList more = args;
       more.push_back(Value(1));
       c->send_raw(table.encode(spec.id, more));
@@ -144,8 +153,7 @@ TEST(Fuzz, TheServerSurvivesBadPacketsAndKeepsItsAccounts) {
     // Well-typed calls with awkward contents, many times over.
     for (int i = 0; i < 400; ++i) {
       const auto& spec = table.specs()[r.below(uint32_t(table.specs().size()))];
-      ValueList args;
-      for (Arg a : spec.args) args.push_back(typed_value(r, a));
+      const ValueList args = typed_args(r, spec);
       c->send_raw(table.encode(spec.id, args));
     }
     c->pump(0.3);
@@ -210,8 +218,7 @@ TEST(Fuzz, TheClientSurvivesWhateverAServerSends) {
       if (rounds == 0) c.enter_world(&w, Value::dict({{"save", Value("!!")}}));
       for (auto& spec : table.specs()) {
         if (spec.dir != transport::Dir::ToClient || spec.id == call::s_login_result) continue;
-        ValueList args;
-        for (Arg a : spec.args) args.push_back(typed_value(r, a));
+        const ValueList args = typed_args(r, spec);
         server->send(peer, spec.channel, table.encode(spec.id, args));
       }
       std::vector<uint8_t> junk(r.below(64));
@@ -237,8 +244,7 @@ namespace {
 std::vector<uint8_t> hostile_packet(Pcg32& r, const std::vector<std::vector<uint8_t>>& valid, size_t turn) {
   const auto& table = calls();
   const auto& spec = table.specs()[turn % table.specs().size()];
-  ValueList args;
-  for (Arg a : spec.args) args.push_back(typed_value(r, a));
+  ValueList args = typed_args(r, spec);
   switch (r.below(7)) {
     case 0: {
       std::vector<uint8_t> b(r.below(200));
@@ -298,14 +304,8 @@ TEST(Fuzz, DISABLED_AMillionPacketsFromManyPeersChangeNothingTheyDoNotOwn) {
   const Value before = accounts_holding(server->save_dir(), "dono3");
   ASSERT_TRUE(before.get("dono3").get("chars").at(0).get_text("save").size() > 0);
 
-  const auto& table = calls();
   Pcg32 r(20261231);
-  std::vector<std::vector<uint8_t>> valid;
-  for (auto& spec : table.specs()) {
-    ValueList args;
-    for (Arg a : spec.args) args.push_back(typed_value(r, a));
-    valid.push_back(table.encode(spec.id, args));
-  }
+  const std::vector<std::vector<uint8_t>> valid = valid_calls(r);
   std::vector<std::unique_ptr<RawClient>> cs;
   auto join = [&](int i) {
     auto c = std::make_unique<RawClient>(server->port());
