@@ -5,10 +5,7 @@
 namespace vo::net::test {
 
 PartsServer::PartsServer(const fs::path& dir, double market_tick) {
-  ServerOptions opt;
-  opt.port = 0;
-  opt.bind_address = "127.0.0.1";
-  opt.save_dir = dir;
+  const ServerOptions opt = local_options(dir);
   auto* net = static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
   net->set_clock([this] { return clock.load(); });
   auto* econ = net->add_child(std::make_unique<Econ>(*net, 7));

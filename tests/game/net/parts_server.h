@@ -11,6 +11,15 @@
 
 namespace vo::net::test {
 
+// Options of an in-process server on a free loopback port, saving into `save_dir`.
+inline ServerOptions local_options(const fs::path& save_dir) {
+  ServerOptions opt;
+  opt.port = 0;
+  opt.bind_address = "127.0.0.1";
+  opt.save_dir = save_dir;
+  return opt;
+}
+
 // A server in this process with its economy, monster and market parts, on a free loopback port,
 // its loop on a thread of its own and its clock the test's (starting at 8:40 on the day clock).
 // The market's rounds come every `market_tick` seconds of frame time.

@@ -10,7 +10,7 @@
 #include "core/log.h"
 #include "game/net/server/run_server.h"
 #include "platform/jobs/worker_pool.h"
-#include "harness.h"
+#include "parts_server.h"
 
 using namespace vo;
 using namespace vo::net;
@@ -34,19 +34,11 @@ struct RecordingPart : ServerParts {
   std::optional<double> hour_now() override { return 6.5; }
 };
 
-// Options of an in-process server on a free loopback port with its own data folder.
-ServerOptions local_options(const TempDir& tmp) {
-  ServerOptions opt;
-  opt.port = 0;
-  opt.bind_address = "127.0.0.1";
-  opt.save_dir = tmp.path / "server";
-  return opt;
-}
 }  // namespace
 
 TEST(Parts, InWorldRequestsReachTheServerParts) {
   TempDir tmp;
-  ServerOptions opt = local_options(tmp);
+  ServerOptions opt = local_options(tmp.path / "server");
   SceneTree tree;
   auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
   RecordingPart part;
@@ -83,7 +75,7 @@ TEST(Parts, InWorldRequestsReachTheServerParts) {
 
 TEST(Parts, AccountsCreatedDirectlyLogInThroughTheGame) {
   TempDir tmp;
-  ServerOptions opt = local_options(tmp);
+  ServerOptions opt = local_options(tmp.path / "server");
   SceneTree tree;
   auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
   ASSERT_EQ(server.start(opt), 0);
@@ -118,7 +110,7 @@ TEST(Parts, AccountsCreatedDirectlyLogInThroughTheGame) {
 
 TEST(Parts, ASaveWaitingForItsIntervalSurvivesARepeatedEntryAndGoesInAtTheEnd) {
   TempDir tmp;
-  ServerOptions opt = local_options(tmp);
+  ServerOptions opt = local_options(tmp.path / "server");
   opt.save_min_interval = 60.0;  // the second save keeps waiting for the whole test
   SceneTree tree;
   auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
@@ -156,7 +148,7 @@ TEST(Parts, ASaveWaitingForItsIntervalSurvivesARepeatedEntryAndGoesInAtTheEnd) {
 
 TEST(Parts, HashingAndLoginArithmeticWaitOnWorkersWhileOthersAreServed) {
   TempDir tmp;
-  ServerOptions opt = local_options(tmp);
+  ServerOptions opt = local_options(tmp.path / "server");
   SceneTree tree;
   auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
   ASSERT_EQ(server.start(opt), 0);
