@@ -346,6 +346,31 @@ PartMesh mesh_part(const PartCells& part, glm::vec3 pivot, float vs, MeshOptions
 
 namespace {
 
+// The faces of the cell at `g` that `open(d)` says face an empty neighbour along kDirs[d], each
+// with the occlusion `corner(d, c)` of its four corners (none for a glowing colour); a cell with
+// three or more open faces is a rim cell.
+template <class Open, class Corner>
+void emit_cell(FaceSink& sink, glm::ivec3 g, Color col, Open open, Corner corner) {
+  bool is_open[6];
+  int open_count = 0;
+  for (int d = 0; d < 6; ++d) {
+    is_open[d] = open(d);
+    open_count += is_open[d];
+  }
+  if (open_count == 0) return;
+  const bool rim = open_count >= 3;
+  const bool glow = is_glowing(col);
+  for (int d = 0; d < 6; ++d) {
+    if (!is_open[d]) continue;
+    unsigned ao = kOpenCorners;
+    if (!glow) {
+      ao = 0;
+      for (int c = 0; c < 4; ++c) ao |= unsigned(corner(d, c)) << (2 * c);
+    }
+    sink.add(g, d, col, uint8_t(ao), glow, rim);
+  }
+}
+
 // The same faces, shades and occlusion as the dense grid below, from a cell map: for parts whose
 // bounds are mostly empty (a model file may place a few cells at opposite corners of a large box),
 // where a dense grid would cost memory and time out of all proportion to the cells.
@@ -360,25 +385,9 @@ void mesh_sparse(const Drawable& dr, FaceSink& sink) {
   auto occ = [&](glm::ivec3 c) { return cells.count(cell_key(c)) != 0; };
   for (uint64_t k : keys) {
     const glm::ivec3 g = cell_of(k);
-    const Color col = cells.at(k);
-    bool open[6];
-    int open_count = 0;
-    for (int d = 0; d < 6; ++d) {
-      open[d] = !occ(g + kDirs[d]);
-      open_count += open[d];
-    }
-    if (open_count == 0) continue;
-    const bool rim = open_count >= 3;
-    const bool glow = is_glowing(col);
-    for (int d = 0; d < 6; ++d) {
-      if (!open[d]) continue;
-      unsigned ao = kOpenCorners;
-      if (!glow) {
-        ao = 0;
-        for (int c = 0; c < 4; ++c) ao |= unsigned(ao_with(occ, g, kDirs[d], kFaces[d][c])) << (2 * c);
-      }
-      sink.add(g, d, col, uint8_t(ao), glow, rim);
-    }
+    emit_cell(
+        sink, g, cells.at(k), [&](int d) { return !occ(g + kDirs[d]); },
+        [&](int d, int c) { return ao_with(occ, g, kDirs[d], kFaces[d][c]); });
   }
 }
 
@@ -458,30 +467,13 @@ void mesh_dense(const Drawable& dr, FaceSink& sink) {
       for (int z = 1; z < grid.dim.z - 1; ++z) {
         size_t i = size_t((x * grid.dim.y + y) * grid.dim.z + z);
         if (!grid.occ[i]) continue;
-        const Color col = color_at(i);
-        glm::ivec3 g = grid.lo + glm::ivec3(x, y, z);
-        bool open[6];
-        int open_count = 0;
-        for (int d = 0; d < 6; ++d) {
-          open[d] = grid.occ[size_t(int64_t(i) + step[d])] == 0;
-          open_count += open[d];
-        }
-        if (open_count == 0) continue;
-        const bool rim = open_count >= 3;
-        bool glow = is_glowing(col);
-        for (int d = 0; d < 6; ++d) {
-          if (!open[d]) continue;
-          unsigned ao = kOpenCorners;
-          if (!glow) {
-            ao = 0;
-            for (int c = 0; c < 4; ++c) {
+        emit_cell(
+            sink, grid.lo + glm::ivec3(x, y, z), color_at(i),
+            [&](int d) { return occ[int64_t(i) + step[d]] == 0; },
+            [&](int d, int c) {
               const int* o = ao_off[d][c];
-              bool s1 = occ[int64_t(i) + o[0]], s2 = occ[int64_t(i) + o[1]], dg = occ[int64_t(i) + o[2]];
-              ao |= unsigned(ao_level(s1, s2, dg)) << (2 * c);
-            }
-          }
-          sink.add(g, d, col, uint8_t(ao), glow, rim);
-        }
+              return ao_level(occ[int64_t(i) + o[0]], occ[int64_t(i) + o[1]], occ[int64_t(i) + o[2]]);
+            });
       }
 }
 
