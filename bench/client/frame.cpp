@@ -3,9 +3,11 @@
 // through the loading gate, then a fixed path: standing, the camera turning a full circle, and
 // walking across a chunk border so that streaming and meshing run during the frames timed.
 // Variants: shadows at the default quality, shadows off, the low shadow quality. Reports frame
-// p50/p95/p99/max, the tree step's CPU time (the hub's step and the shell's), draw calls,
+// p50/p95/p99/max, the frames above 33 ms during the walk, the tree step's CPU time (the hub's step and the shell's), draw calls,
 // triangles and shadow casters per frame (with the kept map's redraws and the moving casters drawn
-// over it), the process's peak memory, and per-pass CPU and GPU times from a second pass over the
+// over it), the process's CPU time per frame over all its threads (on a software rasterizer the
+// drawing work itself, which other load on the machine changes less than the frame time), the
+// process's peak memory, and per-pass CPU and GPU times from a second pass over the
 // standing frames with the renderer's pass timers on.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -94,6 +96,7 @@ void BM_ClientFrame(benchmark::State& state) {
   std::vector<double> ms, step_ms;
   double draws = 0, tris = 0, casters = 0, maps_drawn = 0, moving = 0;
   int frames = 0;
+  int walk_slow = 0;  // frames above 33 ms while walking across the chunk border
   const glm::vec3 start = hub->hero().position();
   auto timed = [&](auto&& move) {
     move();
@@ -113,19 +116,24 @@ void BM_ClientFrame(benchmark::State& state) {
     moving += st.shadow_moving_casters;
     ++frames;
   };
+  rusage ru0{};
+  getrusage(RUSAGE_SELF, &ru0);
   for (auto _ : state) {
     // Standing: one second.
     for (int i = 0; i < 60; ++i) timed([] {});
     // A full turn of the camera in three seconds.
     for (int i = 0; i < 180; ++i) timed([&] { hub->rig().cam_yaw_target += 360.0 / 180.0; });
     // Walking east at 6 units a second for six seconds: across the border of the start chunk.
+    const size_t walk_from = ms.size();
     for (int i = 0; i < 360; ++i)
       timed([&] { hub->place_hero(start + glm::vec3(6.0f * float(dt) * float(i + 1), 0.0f, 0.0f)); });
+    walk_slow += int(std::count_if(ms.begin() + std::ptrdiff_t(walk_from), ms.end(), [](double m) { return m > 33.0; }));
   }
   state.counters["p50_ms"] = pct(ms, 0.50);
   state.counters["p95_ms"] = pct(ms, 0.95);
   state.counters["p99_ms"] = pct(ms, 0.99);
   state.counters["max_ms"] = pct(ms, 1.0);
+  state.counters["walk_over_33ms"] = walk_slow;
   state.counters["step_cpu_ms"] = pct(step_ms, 0.50);
   state.counters["step_cpu_max_ms"] = pct(step_ms, 1.0);
   state.counters["draws"] = draws / frames;
@@ -135,6 +143,9 @@ void BM_ClientFrame(benchmark::State& state) {
   state.counters["shadow_moving"] = moving / frames;
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
+  auto tv_ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  state.counters["proc_cpu_ms"] =
+      (tv_ms(ru.ru_utime) + tv_ms(ru.ru_stime) - tv_ms(ru0.ru_utime) - tv_ms(ru0.ru_stime)) / frames;
   state.counters["peak_mb"] = double(ru.ru_maxrss) / 1024.0;
 
   // Where the time goes: the standing frames again, with the pass timers on.

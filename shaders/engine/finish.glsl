@@ -1,5 +1,6 @@
-// Turns a target's linear HDR picture into its final 8-bit picture: glow, exposure, tone
-// mapping, colour adjustment, sRGB encoding. Alpha passes through (transparent targets).
+// Turns a target's linear HDR picture into its final 8-bit picture: ambient occlusion (from
+// ssao.glsl), glow, exposure, tone mapping, colour adjustment, sRGB encoding. Alpha passes
+// through (transparent targets).
 #ifdef VO_FRAGMENT
 in vec2 v_uv;
 out vec4 FRAG_COLOR;
@@ -8,65 +9,12 @@ uniform sampler2D GLOW;
 uniform float GLOW_INTENSITY;  // 0: no glow
 uniform int TONEMAP;           // 0 linear, 1 filmic, 2 aces
 uniform float EXPOSURE;
-uniform float WHITE;
+uniform float FILMIC_WHITE;   // the filmic curve at the white point (times the bias 2)
 uniform vec3 ADJUST;           // brightness, contrast, saturation
 uniform int FXAA;
 uniform vec2 TEXEL;
-uniform sampler2D DEPTH;
-uniform vec2 SSAO;             // radius (world units), intensity; intensity 0: off
-uniform mat4 PROJ;
-uniform mat4 INV_PROJ;
-uniform int ORTHO;             // 1: PROJ is orthographic, so view positions are affine in uv and depth
-
-vec3 view_pos_at(vec2 uv, float depth) {
-  vec4 p = INV_PROJ * vec4(uv * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
-  return p.xyz / p.w;
-}
-// Screen-space ambient occlusion from the depth picture: samples on a spiral around the point,
-// each counting when it lies in front of the surface within the radius. The spiral's directions
-// are fixed and turned per pixel by a random angle. Under an orthographic projection a sample's
-// place on the picture and its view position follow from the point's by scaling alone.
-const int SSAO_N = 12;
-const vec2 SSAO_DIRS[SSAO_N] = vec2[SSAO_N](  // (cos, sin) of (i + 0.5) / 12 turns times 2.618
-    vec2(0.774171742, 0.632975603), vec2(-0.466541020, 0.884499563), vec2(-0.959560000, -0.281504186),
-    vec2(0.085243021, -0.996360190), vec2(0.993432810, -0.114417013), vec2(0.309514932, 0.950894582),
-    vec2(-0.870441622, 0.492271656), vec2(-0.655400180, -0.755281805), vec2(0.610006863, -0.792396130),
-    vec2(0.897797108, 0.440409302), vec2(-0.253251434, 0.967400492), vec2(-0.998431007, -0.055995747));
-float ssao(vec2 uv) {
-  float d = texture(DEPTH, uv).r;
-  if (d >= 1.0) return 0.0;
-  vec3 p = view_pos_at(uv, d);
-  vec3 n = normalize(cross(dFdx(p), dFdy(p)));
-  float occ = 0.0;
-  float rot = fract(sin(dot(uv, vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;
-  vec2 cs = vec2(cos(rot), sin(rot));
-  // View units per unit of uv and of depth (orthographic).
-  vec3 k = vec3(2.0 * INV_PROJ[0][0], 2.0 * INV_PROJ[1][1], 2.0 * INV_PROJ[2][2]);
-  for (int i = 0; i < SSAO_N; ++i) {
-    float f = (float(i) + 0.5) / float(SSAO_N);
-    vec2 dir = vec2(cs.x * SSAO_DIRS[i].x - cs.y * SSAO_DIRS[i].y, cs.y * SSAO_DIRS[i].x + cs.x * SSAO_DIRS[i].y);
-    vec2 off = dir * SSAO.x * f;
-    vec2 suv;
-    if (ORTHO == 1) {
-      suv = uv + off * vec2(PROJ[0][0], PROJ[1][1]) * 0.5;
-    } else {
-      vec4 c = PROJ * vec4(p + vec3(off, 0.0), 1.0);
-      suv = c.xy / c.w * 0.5 + 0.5;
-    }
-    if (suv.x < 0.0 || suv.y < 0.0 || suv.x > 1.0 || suv.y > 1.0) continue;
-    // Texel centres: a point rebuilt from a neighbour's depth at another spot would leave the
-    // surface and make flat ground occlude itself. The texel is read as it is.
-    ivec2 texel = min(ivec2(floor(suv / TEXEL)), textureSize(DEPTH, 0) - 1);
-    suv = (vec2(texel) + 0.5) * TEXEL;
-    float ds = texelFetch(DEPTH, texel, 0).r;
-    vec3 v = ORTHO == 1 ? vec3((suv - uv) * k.xy, (ds - d) * k.z) : view_pos_at(suv, ds) - p;
-    float dist = length(v);
-    if (dist < 1e-4) continue;
-    float range = 1.0 - smoothstep(0.0, 1.0, dist / (SSAO.x * 1.5));
-    occ += max(dot(n, v / dist) - 0.1, 0.0) * range;
-  }
-  return occ / float(SSAO_N);
-}
+uniform sampler2D AO;          // ambient occlusion at half the picture's size (ssao.glsl)
+uniform float AO_INTENSITY;    // 0: no occlusion
 
 vec3 filmic(vec3 x) {
   const float A = 0.22, B = 0.30, C = 0.10, D = 0.20, E = 0.01, F = 0.30;
@@ -76,24 +24,30 @@ vec3 aces(vec3 x) {
   return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-vec4 fetch(vec2 uv) { return texture(HDR, uv); }
-vec4 fxaa(vec2 uv) {
-  vec4 m = fetch(uv);
+// The picture's texel at this pixel plus an offset (clamped to the picture): the finish runs at
+// the picture's own size, so every read lands on a texel centre and needs no filtering.
+vec4 fetch(ivec2 o) {
+  return texelFetch(HDR, clamp(ivec2(gl_FragCoord.xy) + o, ivec2(0), textureSize(HDR, 0) - 1), 0);
+}
+vec4 fxaa() {
+  vec4 m = fetch(ivec2(0));
   float lm = luma(m.rgb);
-  float ln = luma(fetch(uv + vec2(0, TEXEL.y)).rgb), ls = luma(fetch(uv - vec2(0, TEXEL.y)).rgb);
-  float le = luma(fetch(uv + vec2(TEXEL.x, 0)).rgb), lw = luma(fetch(uv - vec2(TEXEL.x, 0)).rgb);
+  float ln = luma(fetch(ivec2(0, 1)).rgb), ls = luma(fetch(ivec2(0, -1)).rgb);
+  float le = luma(fetch(ivec2(1, 0)).rgb), lw = luma(fetch(ivec2(-1, 0)).rgb);
   float lo = min(lm, min(min(ln, ls), min(le, lw))), hi = max(lm, max(max(ln, ls), max(le, lw)));
   if (hi - lo < max(0.0312, hi * 0.125)) return m;
-  vec2 dir = abs(ln + ls - 2.0 * lm) >= abs(le + lw - 2.0 * lm) ? vec2(0, TEXEL.y) : vec2(TEXEL.x, 0);
-  return (m * 2.0 + fetch(uv + dir) + fetch(uv - dir)) * 0.25;
+  ivec2 dir = abs(ln + ls - 2.0 * lm) >= abs(le + lw - 2.0 * lm) ? ivec2(0, 1) : ivec2(1, 0);
+  return (m * 2.0 + fetch(dir) + fetch(-dir)) * 0.25;
 }
 void main() {
-  vec4 c = FXAA == 1 ? fxaa(v_uv) : fetch(v_uv);
+  vec4 c = FXAA == 1 ? fxaa() : fetch(ivec2(0));
   vec3 col = c.rgb;
-  if (SSAO.y > 0.0) col *= clamp(1.0 - ssao(v_uv) * SSAO.y, 0.0, 1.0);
+  // Each occlusion texel holds the value of the lower-left picture pixel of its 2 x 2 block, so
+  // that pixel's value sits half a picture texel off the occlusion texel's centre.
+  if (AO_INTENSITY > 0.0) col *= clamp(1.0 - texture(AO, v_uv + 0.5 * TEXEL).r * AO_INTENSITY, 0.0, 1.0);
   if (GLOW_INTENSITY > 0.0) col += texture(GLOW, v_uv).rgb * GLOW_INTENSITY;
   col *= EXPOSURE;
-  if (TONEMAP == 1) col = filmic(col * 2.0) / filmic(vec3(max(WHITE, 0.1) * 2.0));  // exposure bias 2 on both
+  if (TONEMAP == 1) col = filmic(col * 2.0) / FILMIC_WHITE;  // exposure bias 2 on both
   else if (TONEMAP == 2) col = aces(col);
   col = clamp(col, 0.0, 1.0);
   col = col * ADJUST.x;

@@ -39,6 +39,8 @@ struct TargetGpu {
   GLuint fbo_copy = 0, tex_copy = 0, tex_copy_depth = 0;
   GLuint fbo_glow[2] = {0, 0}, tex_glow[2] = {0, 0};
   glm::ivec2 glow_size{0, 0};
+  GLuint fbo_ao = 0, tex_ao = 0;  // ambient occlusion at half the size
+  glm::ivec2 ao_size{0, 0};
   bool has_picture = false;
   bool empty_picture = false;  // the picture is fully transparent black (nothing was in view)
   // Where the picture may differ from transparent black: the whole picture, or, when only parts
@@ -179,6 +181,7 @@ struct Renderer::Impl {
   void ensure_target(RenderTarget& t, TargetGpu*& g);
   void ensure_copy(TargetGpu& g);
   void ensure_glow(TargetGpu& g);
+  void ensure_ao(TargetGpu& g);
   void ensure_shadow(int size);
 
   // ---- one draw (gl_draw.cpp) ----

@@ -74,6 +74,8 @@ TargetGpu::~TargetGpu() {
     rel(fbo_glow[i], GpuHandle::Framebuffer);
     rel(tex_glow[i], GpuHandle::Texture);
   }
+  rel(fbo_ao, GpuHandle::Framebuffer);
+  rel(tex_ao, GpuHandle::Texture);
 }
 
 void Renderer::Impl::upload_texture(Texture& t) {
@@ -306,6 +308,13 @@ void Renderer::Impl::ensure_glow(TargetGpu& g) {
     g.fbo_glow[i] = make_fbo(g.tex_glow[i], 0);
   }
   g.glow_size = s;
+}
+
+void Renderer::Impl::ensure_ao(TargetGpu& g) {
+  if (g.fbo_ao) return;  // a target's objects are made anew when its size changes
+  g.ao_size = (g.size + 1) / 2;
+  g.tex_ao = make_tex(g.ao_size, GL_R8, GL_RED, GL_UNSIGNED_BYTE, GL_LINEAR);
+  g.fbo_ao = make_fbo(g.tex_ao, 0);
 }
 
 namespace {

@@ -1,9 +1,19 @@
-// The post-processing pass: multisampling resolved, glow blurred at a quarter of the size, and the
-// finish (tone mapping, adjustments, ambient occlusion from depth, FXAA) into the target's 8-bit
-// picture.
+// The post-processing pass: multisampling resolved, glow blurred at a quarter of the size, ambient
+// occlusion from depth at half the size, and the finish (tone mapping, adjustments, FXAA) into the
+// target's 8-bit picture.
+#include <algorithm>
+
 #include "platform/render/gl_impl.h"
 
 namespace vo::render {
+
+namespace {
+// The filmic curve of finish.glsl, for its value at the white point (the same for every pixel).
+float filmic(float x) {
+  const float A = 0.22f, B = 0.30f, C = 0.10f, D = 0.20f, E = 0.01f, F = 0.30f;
+  return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
+}
+}  // namespace
 
 void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment& env, bool ssao_on,
                                const glm::mat4& cam_proj, const std::vector<PixelRect>* parts) {
@@ -51,6 +61,27 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
     }
   }
 
+  // Ambient occlusion at half the size, read filtered by the finish.
+  const bool ao = ssao_on;
+  if (ao) {
+    ensure_ao(g);
+    Program* p = fullscreen_program("ssao");
+    if (p->id) {
+      glUseProgram(p->id);
+      glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_ao);
+      glViewport(0, 0, g.ao_size.x, g.ao_size.y);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, g.tex_depth);
+      p->set("DEPTH", 0);
+      p->set("SSAO", glm::vec2(env.ssao_radius, env.ssao_intensity));
+      p->set("PROJ", cam_proj);
+      p->set("INV_PROJ", glm::inverse(cam_proj));
+      p->set("ORTHO", cam_proj[3][3] == 1.0f && cam_proj[2][3] == 0.0f ? 1 : 0);
+      p->set("TEXEL", 1.0f / glm::vec2(size));
+      draw_fullscreen();
+    }
+  }
+
   // Finish into the 8-bit picture.
   Program* p = fullscreen_program("finish");
   glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_out);
@@ -66,17 +97,14 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
     p->set("GLOW_INTENSITY", glow);
     p->set("TONEMAP", int(env.tonemap));
     p->set("EXPOSURE", env.exposure);
-    p->set("WHITE", env.white);
+    p->set("FILMIC_WHITE", filmic(std::max(env.white, 0.1f) * 2.0f));
     p->set("ADJUST",
            env.adjust_enabled ? glm::vec3(env.brightness, env.contrast, env.saturation) : glm::vec3(1));
     p->set("FXAA", t.fxaa ? 1 : 0);
     glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, g.tex_depth);
-    p->set("DEPTH", 2);
-    p->set("SSAO", ssao_on ? glm::vec2(env.ssao_radius, env.ssao_intensity) : glm::vec2(0));
-    p->set("PROJ", cam_proj);
-    p->set("INV_PROJ", glm::inverse(cam_proj));
-    p->set("ORTHO", cam_proj[3][3] == 1.0f && cam_proj[2][3] == 0.0f ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, ao ? g.tex_ao : white_tex);
+    p->set("AO", 2);
+    p->set("AO_INTENSITY", ao ? env.ssao_intensity : 0.0f);
     p->set("TEXEL", 1.0f / glm::vec2(size));
     if (parts) {
       // What the last picture held outside the new parts goes back to transparent black.

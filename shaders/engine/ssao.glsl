@@ -1,0 +1,67 @@
+// Screen-space ambient occlusion at half the picture's size: each texel holds the occlusion of
+// the lower-left picture pixel of its 2 x 2 block, from the full-size depth picture. The finish
+// (finish.glsl) reads it filtered, so the soft darkening costs a quarter of the pixels.
+#ifdef VO_FRAGMENT
+out vec4 FRAG_COLOR;
+uniform sampler2D DEPTH;
+uniform vec2 TEXEL;            // one texel of DEPTH in uv
+uniform vec2 SSAO;             // radius (world units), intensity
+uniform mat4 PROJ;
+uniform mat4 INV_PROJ;
+uniform int ORTHO;             // 1: PROJ is orthographic, so view positions are affine in uv and depth
+
+vec3 view_pos_at(vec2 uv, float depth) {
+  vec4 p = INV_PROJ * vec4(uv * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
+  return p.xyz / p.w;
+}
+// Screen-space ambient occlusion from the depth picture: samples on a spiral around the point,
+// each counting when it lies in front of the surface within the radius. The spiral's directions
+// are fixed and turned per pixel by a random angle. Under an orthographic projection a sample's
+// place on the picture and its view position follow from the point's by scaling alone.
+const int SSAO_N = 12;
+const vec2 SSAO_DIRS[SSAO_N] = vec2[SSAO_N](  // (cos, sin) of (i + 0.5) / 12 turns times 2.618
+    vec2(0.774171742, 0.632975603), vec2(-0.466541020, 0.884499563), vec2(-0.959560000, -0.281504186),
+    vec2(0.085243021, -0.996360190), vec2(0.993432810, -0.114417013), vec2(0.309514932, 0.950894582),
+    vec2(-0.870441622, 0.492271656), vec2(-0.655400180, -0.755281805), vec2(0.610006863, -0.792396130),
+    vec2(0.897797108, 0.440409302), vec2(-0.253251434, 0.967400492), vec2(-0.998431007, -0.055995747));
+float ssao(vec2 uv) {
+  float d = texture(DEPTH, uv).r;
+  if (d >= 1.0) return 0.0;
+  vec3 p = view_pos_at(uv, d);
+  vec3 n = normalize(cross(dFdx(p), dFdy(p)));
+  float occ = 0.0;
+  float rot = fract(sin(dot(uv, vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;
+  vec2 cs = vec2(cos(rot), sin(rot));
+  // View units per unit of uv and of depth (orthographic).
+  vec3 k = vec3(2.0 * INV_PROJ[0][0], 2.0 * INV_PROJ[1][1], 2.0 * INV_PROJ[2][2]);
+  for (int i = 0; i < SSAO_N; ++i) {
+    float f = (float(i) + 0.5) / float(SSAO_N);
+    vec2 dir = vec2(cs.x * SSAO_DIRS[i].x - cs.y * SSAO_DIRS[i].y, cs.y * SSAO_DIRS[i].x + cs.x * SSAO_DIRS[i].y);
+    vec2 off = dir * SSAO.x * f;
+    vec2 suv;
+    if (ORTHO == 1) {
+      suv = uv + off * vec2(PROJ[0][0], PROJ[1][1]) * 0.5;
+    } else {
+      vec4 c = PROJ * vec4(p + vec3(off, 0.0), 1.0);
+      suv = c.xy / c.w * 0.5 + 0.5;
+    }
+    if (suv.x < 0.0 || suv.y < 0.0 || suv.x > 1.0 || suv.y > 1.0) continue;
+    // Texel centres: a point rebuilt from a neighbour's depth at another spot would leave the
+    // surface and make flat ground occlude itself. The texel is read as it is.
+    ivec2 texel = min(ivec2(floor(suv / TEXEL)), textureSize(DEPTH, 0) - 1);
+    suv = (vec2(texel) + 0.5) * TEXEL;
+    float ds = texelFetch(DEPTH, texel, 0).r;
+    vec3 v = ORTHO == 1 ? vec3((suv - uv) * k.xy, (ds - d) * k.z) : view_pos_at(suv, ds) - p;
+    float dist = length(v);
+    if (dist < 1e-4) continue;
+    float range = 1.0 - smoothstep(0.0, 1.0, dist / (SSAO.x * 1.5));
+    occ += max(dot(n, v / dist) - 0.1, 0.0) * range;
+  }
+  return occ / float(SSAO_N);
+}
+
+void main() {
+  ivec2 texel = min(ivec2(gl_FragCoord.xy) * 2, textureSize(DEPTH, 0) - 1);
+  FRAG_COLOR = vec4(ssao((vec2(texel) + 0.5) * TEXEL), 0.0, 0.0, 1.0);
+}
+#endif
