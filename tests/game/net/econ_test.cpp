@@ -23,11 +23,7 @@ struct Answer {
   int64_t potions() const { return st.get_int("potions", -1); }
   const Value& bag(int i) const { return st.get("bag").at(size_t(i)); }
   const Value& eq(const char* s) const { return st.get("eq").get(s); }
-  int items() const {
-    int n = 0;
-    for (const Value& v : st.get("bag").as_list()) n += v.is_dict();
-    return n;
-  }
+  int items() const { return bag_items(st); }
 };
 
 // Sends one operation and waits for its answer (nullopt: none came).

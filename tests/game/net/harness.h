@@ -92,6 +92,13 @@ class RawClient {
 // moment after the change); null when there is no readable file.
 Value accounts_holding(const fs::path& save_dir, const std::string& acc);
 
+// How many places of an economy state's bag hold an item.
+inline int bag_items(const Value& econ) {
+  int n = 0;
+  for (const Value& v : econ.get("bag").as_list()) n += v.is_dict();
+  return n;
+}
+
 // Argon2id results, cached per account, password and salt (tests log in many times).
 srp::Bytes private_value(const std::string& acc, const std::string& pw, const std::string& salt);
 

@@ -22,11 +22,7 @@ struct MarketAnswer {
   Value st;
   std::string msg;
   int64_t gold() const { return econ.get_int("gold", -1); }
-  int items() const {
-    int n = 0;
-    for (const Value& v : econ.get("bag").as_list()) n += v.is_dict();
-    return n;
-  }
+  int items() const { return bag_items(econ); }
   const Value* listing(int64_t id) const {
     for (const Value& l : st.get("list").as_list())
       if (l.get_int("id") == id) return &l;

@@ -97,12 +97,6 @@ Value current(RawClient& c) {
   return econ_op(c, "equip", {Value(-1)});
 }
 
-int filled(const Value& econ) {
-  int n = 0;
-  for (const Value& v : econ.get("bag").as_list()) n += v.is_dict();
-  return n;
-}
-
 // Opens a trade between a (inviter) and b.
 void open_trade(Trader& a, Trader& b) {
   a.c->clear();
@@ -251,7 +245,7 @@ TEST(Trade, NothingIsCreatedOrLost) {
     b.c->wait(call::s_trade);
     trade(*b.c, "offer", {Value(item_places(b.econ)), Value(7)});
     a.c->wait(call::s_trade);
-    const int a_gives = filled(current(*a.c)), b_gives = filled(current(*b.c));
+    const int a_gives = bag_items(current(*a.c)), b_gives = bag_items(current(*b.c));
     k.between();
     const Holdings mid = holdings(current(*a.c), current(*b.c));
     EXPECT_EQ(seal(), k.end) << k.what;
@@ -259,8 +253,8 @@ TEST(Trade, NothingIsCreatedOrLost) {
     b.econ = current(*b.c);
     EXPECT_EQ(holdings(a.econ, b.econ), mid) << k.what;
     if (std::string(k.what) == "repetido") {
-      EXPECT_EQ(filled(a.econ), b_gives);
-      EXPECT_EQ(filled(b.econ), a_gives);
+      EXPECT_EQ(bag_items(a.econ), b_gives);
+      EXPECT_EQ(bag_items(b.econ), a_gives);
       EXPECT_NE(srv.output().find("SERVIDOR troca: Ciro ↔ Dalia (4 itens / 40 ouro ↔ 3 itens / 7 ouro)"),
                 std::string::npos);
     }
