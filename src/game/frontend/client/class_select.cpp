@@ -17,13 +17,10 @@ ClassSelect::ClassSelect(std::string start, bool mobile) : Screen("ClassSelect")
   root().add<ui::Panel>("Backdrop", ui::Style{NAVY})->name = "Backdrop";
   stage_ = add<HeroStage>(mobile);
   view_ = root().add<StageView>(stage_);
-  top_ = add_bar(&root());
-  logo_ = add_pixel(top_, "VOLMIR", 3, {1.0f, 0.78f, 0.36f, 1});
-  title_ = add_pixel(top_, "ESCOLHA SUA CLASSE", 4, CREAM);
-  close_ = add_button(top_, "✕", false, [this] { back.emit(); }, 18);
-  bottom_ = add_bar(&root());
-  back_btn_ = add_pixel_button(bottom_, "VOLTAR", 2.5f, false, [this] { back.emit(); }, CREAM);
-  hint_ = add_label(bottom_, "Selecione uma classe para conhecer seu estilo.  Arraste o herói para girar.", 14,
+  edge_bars_.build(&root(), "ESCOLHA SUA CLASSE");
+  close_ = add_button(edge_bars_.top, "✕", false, [this] { back.emit(); }, 18);
+  back_btn_ = add_pixel_button(edge_bars_.bottom, "VOLTAR", 2.5f, false, [this] { back.emit(); }, CREAM);
+  hint_ = add_label(edge_bars_.bottom, "Selecione uma classe para conhecer seu estilo.  Arraste o herói para girar.", 14,
                     {0.75f, 0.76f, 0.82f, 1});
   list_ = root().add<ui::Widget>("List");
   for (std::string_view id : ORDER) {
@@ -133,11 +130,8 @@ void ClassSelect::select(const std::string& cls) {
 void ClassSelect::layout(glm::vec2 s) {
   for (auto& c : root().children())
     if (c->name == "Backdrop") c->set_rect({0, 0}, s);
-  top_->set_rect({0, 0}, {s.x, 52});
-  logo_->pos = {16, (52 - logo_->size.y) * 0.5f};
-  title_->pos = {(s.x - title_->size.x) * 0.5f, (52 - title_->size.y) * 0.5f};
+  edge_bars_.layout(s);
   close_->set_rect({s.x - 46, 8}, {36, 36});
-  bottom_->set_rect({0, s.y - 54}, {s.x, 54});
   back_btn_->set_rect({14, 9}, {150, 36});
   hint_->set_rect({180, 18}, {s.x - 200, 20});
   view_->set_rect({8, 52}, {s.x - 16, s.y - 106});

@@ -39,8 +39,7 @@ class ClassSelect : public Screen {
   int builds_ = 0;
   HeroStage* stage_ = nullptr;
   StageView* view_ = nullptr;
-  ui::Panel *top_ = nullptr, *bottom_ = nullptr;
-  gameui::PixelLabel *logo_ = nullptr, *title_ = nullptr;
+  ScreenBars edge_bars_;
   ui::Button *close_ = nullptr, *back_btn_ = nullptr;
   ui::Label* hint_ = nullptr;
   ui::Widget* list_ = nullptr;

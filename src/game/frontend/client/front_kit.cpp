@@ -68,6 +68,20 @@ ui::Panel* add_bar(ui::Widget* parent) {
   return b;
 }
 
+void ScreenBars::build(ui::Widget* root, const std::string& title_text) {
+  top = add_bar(root);
+  logo = add_pixel(top, "VOLMIR", 3, {1.0f, 0.78f, 0.36f, 1});
+  title = add_pixel(top, title_text, 4, CREAM);
+  bottom = add_bar(root);
+}
+
+void ScreenBars::layout(glm::vec2 s) {
+  top->set_rect({0, 0}, {s.x, 52});
+  logo->pos = {16, (52 - logo->size.y) * 0.5f};
+  title->pos = {(s.x - title->size.x) * 0.5f, (52 - title->size.y) * 0.5f};
+  bottom->set_rect({0, s.y - 54}, {s.x, 54});
+}
+
 render::TextureRef optional_picture(std::string_view path) {
   // Loaded once per run; a missing file is remembered as missing.
   static std::map<std::string, render::TextureRef, std::less<>> cache;

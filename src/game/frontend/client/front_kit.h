@@ -37,6 +37,16 @@ gameui::PixelLabel* add_pixel(ui::Widget* parent, const std::string& text, float
 ui::Drawn* add_parchment(ui::Widget* parent);
 // A dark bar with a thin bronze border (top and bottom bars of the screens).
 ui::Panel* add_bar(ui::Widget* parent);
+// The two bars of the hero-stage screens: the top one, 52 high, with the logo at its left and a
+// pixel-font title in its middle, and the bottom one, 54 high.
+struct ScreenBars {
+  ui::Panel *top = nullptr, *bottom = nullptr;
+  gameui::PixelLabel *logo = nullptr, *title = nullptr;
+  // Adds both under `root`, the top one first.
+  void build(ui::Widget* root, const std::string& title_text);
+  // Spans them across a screen of `size`.
+  void layout(glm::vec2 size);
+};
 // A picture under `path` when the file is there; nullptr otherwise.
 render::TextureRef optional_picture(std::string_view path);
 // The class portrait: the 300 x 300 square at (110, 40) of "assets/ui/classes/<cls>.png", or a

@@ -23,12 +23,9 @@ SlotScreen::SlotScreen(net::NetClient* net, Value slots, bool mobile) : Screen("
   root().add<ui::Panel>("Backdrop", ui::Style{NAVY});
   stage_ = add<HeroStage>(mobile);
   view_ = root().add<StageView>(stage_);
-  top_ = add_bar(&root());
-  logo_ = add_pixel(top_, "VOLMIR", 3, {1.0f, 0.78f, 0.36f, 1});
-  title_ = add_pixel(top_, "SEUS PERSONAGENS", 4, CREAM);
-  bottom_ = add_bar(&root());
-  exit_ = add_pixel_button(bottom_, "SAIR", 2.5f, false, [this] { back.emit(); }, CREAM);
-  msg_ = add_label(bottom_, "Até 3 personagens por conta. Cada um tem a sua mochila, ouro e progresso.", 14,
+  edge_bars_.build(&root(), "SEUS PERSONAGENS");
+  exit_ = add_pixel_button(edge_bars_.bottom, "SAIR", 2.5f, false, [this] { back.emit(); }, CREAM);
+  msg_ = add_label(edge_bars_.bottom, "Até 3 personagens por conta. Cada um tem a sua mochila, ouro e progresso.", 14,
                    {0.78f, 0.78f, 0.84f, 1});
   for (int i = 0; i < 3; ++i) {
     auto* b = root().add<ui::Button>("Card");
@@ -173,10 +170,7 @@ void SlotScreen::confirm_delete(const std::string& typed) {
 
 void SlotScreen::layout(glm::vec2 s) {
   root().children()[0]->set_rect({0, 0}, s);
-  top_->set_rect({0, 0}, {s.x, 52});
-  logo_->pos = {16, (52 - logo_->size.y) * 0.5f};
-  title_->pos = {(s.x - title_->size.x) * 0.5f, (52 - title_->size.y) * 0.5f};
-  bottom_->set_rect({0, s.y - 54}, {s.x, 54});
+  edge_bars_.layout(s);
   exit_->set_rect({14, 9}, {120, 36});
   msg_->set_rect({150, 18}, {s.x - 170, 20});
   const float inner = s.y - 106;

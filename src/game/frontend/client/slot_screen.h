@@ -56,8 +56,7 @@ class SlotScreen : public Screen {
   std::string caption_;
   HeroStage* stage_ = nullptr;
   StageView* view_ = nullptr;
-  ui::Panel *top_ = nullptr, *bottom_ = nullptr;
-  gameui::PixelLabel *logo_ = nullptr, *title_ = nullptr;
+  ScreenBars edge_bars_;
   ui::Button* exit_ = nullptr;
   ui::Label* msg_ = nullptr;
   std::vector<ui::Button*> cards_;
