@@ -156,23 +156,18 @@ uniform vec3 VO_FOG_PARAMS;                 // begin, end, density
 
 #pragma vo_user
 
+// The sun's shadow at a point (1 lit, 0 shadowed). The light's projection is orthographic, so the
+// point's map coordinate is one affine step, with no divide. Four bilinear compares half a texel
+// around it filter the 3 x 3 texels nearest it (a tent); a map texel is a fraction of a world
+// pixel, so the edge comes out as a wider filter's would, at less than half its taps.
 float vo_shadow(vec3 world, vec3 n) {
-  vec4 p = VO_SHADOW_MATRIX * vec4(world + n * VO_SHADOW_BIAS, 1.0);
-  vec3 c = p.xyz / p.w * 0.5 + 0.5;
+  vec3 c = (VO_SHADOW_MATRIX * vec4(world + n * VO_SHADOW_BIAS, 1.0)).xyz * 0.5 + 0.5;
   if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-  // A 3 x 3 filter of bilinear compares. Its four corner taps read every texel that the nine
-  // taps read: when they agree (all lit or all shadowed) so do the other five.
   float z = c.z - 0.0004;
-  vec2 t = VO_SHADOW_TEXEL;
-  float corners = texture(VO_SHADOW_MAP, vec3(c.xy - t, z)) + texture(VO_SHADOW_MAP, vec3(c.xy + t, z)) +
-                  texture(VO_SHADOW_MAP, vec3(c.xy + vec2(t.x, -t.y), z)) +
-                  texture(VO_SHADOW_MAP, vec3(c.xy + vec2(-t.x, t.y), z));
-  if (corners == 0.0 || corners == 4.0) return corners * 0.25;
-  float s = corners;
-  s += texture(VO_SHADOW_MAP, vec3(c.xy, z));
-  s += texture(VO_SHADOW_MAP, vec3(c.xy + vec2(t.x, 0.0), z)) + texture(VO_SHADOW_MAP, vec3(c.xy - vec2(t.x, 0.0), z));
-  s += texture(VO_SHADOW_MAP, vec3(c.xy + vec2(0.0, t.y), z)) + texture(VO_SHADOW_MAP, vec3(c.xy - vec2(0.0, t.y), z));
-  return s / 9.0;
+  vec2 h = VO_SHADOW_TEXEL * 0.5;
+  return 0.25 * (texture(VO_SHADOW_MAP, vec3(c.xy - h, z)) + texture(VO_SHADOW_MAP, vec3(c.xy + h, z)) +
+                 texture(VO_SHADOW_MAP, vec3(c.xy + vec2(h.x, -h.y), z)) +
+                 texture(VO_SHADOW_MAP, vec3(c.xy + vec2(-h.x, h.y), z)));
 }
 
 void main() {
@@ -217,19 +212,26 @@ void main() {
   vec3 n = s.normal;
   if (!gl_FrontFacing) n = -n;
   vec3 light = VO_AMBIENT * s.ao;
+#ifdef VO_SPECULAR
   vec3 viewdir = normalize(VO_CAMERA_POS - v_world);
   float spec_k = (1.0 - s.roughness) * 0.5;
   float shininess = mix(64.0, 4.0, s.roughness);
+#endif
   vec3 spec = vec3(0.0);
+  // The shadowed light's shadow, looked up once, before the loop (a software rasterizer runs the
+  // code of every branch and loop pass for all pixels of a block).
+  float shadow = 1.0;
+#ifdef VO_RECEIVE_SHADOW
+  if (dot(n, -VO_DIR_DIR[VO_SHADOW_LIGHT]) > 0.0) shadow = vo_shadow(v_world, n);
+#endif
   for (int i = 0; i < VO_DIR_COUNT; ++i) {
     vec3 l = -VO_DIR_DIR[i];
     float d = max(dot(n, l), 0.0);
-    float sh = 1.0;
-#ifdef VO_RECEIVE_SHADOW
-    if (i == VO_SHADOW_LIGHT && d > 0.0) sh = vo_shadow(v_world, n);
-#endif
+    float sh = i == VO_SHADOW_LIGHT ? shadow : 1.0;
     light += VO_DIR_COLOR[i] * d * sh;
+#ifdef VO_SPECULAR
     if (spec_k > 0.0) spec += VO_DIR_COLOR[i] * sh * spec_k * pow(max(dot(n, normalize(l + viewdir)), 0.0), shininess);
+#endif
   }
   for (int i = 0; i < VO_POINT_COUNT; ++i) {
     vec3 dv = VO_POINT_POS[i] - v_world;

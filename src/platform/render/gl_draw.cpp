@@ -78,7 +78,8 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
   if (s.gpu_count == 0) return;
   if (it.multi) upload_instances(*it.multi);
   if (it.subset) upload_subset(*it.multi, *it.subset);
-  Program* p = surface_program(m, it.multi != nullptr, it.multi && it.multi->use_colors, shadow_pass);
+  Program* p =
+      surface_program(m, it.multi != nullptr, it.multi && it.multi->use_colors, shadow_pass, ls.shadow_light >= 0);
   if (!p->id) return;
   if (p->id != bound_program) {
     glUseProgram(p->id);

@@ -165,7 +165,10 @@ struct Renderer::Impl {
   const std::string& engine_source(const std::string& name);
   // Builds (once) the program for a key from its complete vertex and fragment sources.
   Program* program(const std::string& key, const std::function<std::pair<std::string, std::string>()>& make);
-  Program* surface_program(const Material& m, bool instanced, bool instance_color, bool shadow);
+  // A surface program variant; `shadow` for the shadow pass, `shadow_map` when the pass samples a
+  // sun's shadow map (without one, no shadow code is compiled in).
+  Program* surface_program(const Material& m, bool instanced, bool instance_color, bool shadow,
+                           bool shadow_map = false);
   Program* fullscreen_program(const std::string& name, const Shader* user = nullptr);
   void draw_fullscreen();
 
@@ -230,6 +233,7 @@ struct Renderer::Impl {
     uint64_t key = 0;
     uint64_t changed = 0;  // shadow pass in which the key last changed (0: never)
     uint64_t seen = 0;     // shadow pass in which the caster was last a candidate
+    Ref<VisualInstance3D> node;  // the caster's node, to tell a freed one from a new one at its address
   };
   std::unordered_map<uint64_t, CasterTrack> caster_tracks;  // by node and surface
   uint64_t shadow_passes = 0;

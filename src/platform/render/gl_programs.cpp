@@ -94,15 +94,19 @@ Program* Renderer::Impl::program(const std::string& key,
   return raw;
 }
 
-Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool instance_color, bool shadow) {
+Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool instance_color, bool shadow,
+                                         bool shadow_map) {
   const Shader* sh = m.shader.get();
+  // Code a variant cannot use is left out of it: a software rasterizer pays for every branch.
+  const bool receive = m.receive_shadow && !m.unshaded && shadow_map && !shadow;
+  const bool specular = !m.unshaded && !shadow && (m.roughness < 1.0f || (sh && sh->sets_roughness()));
   // Fast path: the variant's switches as bits, with the custom shader's id above them.
   const uint64_t bits = uint64_t(m.unshaded) | uint64_t(m.vertex_color) << 1 |
                         uint64_t(m.vertex_color_srgb) << 2 | uint64_t(m.texture != nullptr) << 3 |
                         uint64_t(instanced) << 4 | uint64_t(instance_color) << 5 | uint64_t(m.billboard) << 6 |
-                        uint64_t(shadow) << 7 | uint64_t(m.receive_shadow && !m.unshaded) << 8 |
+                        uint64_t(shadow) << 7 | uint64_t(receive) << 8 |
                         uint64_t(m.fog) << 9 | uint64_t(m.reads_screen) << 10 |
-                        uint64_t(m.alpha_scissor) << 11;
+                        uint64_t(m.alpha_scissor) << 11 | uint64_t(specular) << 12;
   const uint64_t fast = (uint64_t(sh ? sh->id() : 0) << 16) | bits;
   if (auto it = surface_cache.find(fast); it != surface_cache.end()) return it->second;
   std::string defs;
@@ -117,7 +121,8 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
   def(instance_color, "VO_INSTANCE_COLOR");
   def(m.billboard, "VO_BILLBOARD");
   def(shadow, "VO_SHADOW_PASS");
-  def(m.receive_shadow && !m.unshaded, "VO_RECEIVE_SHADOW");
+  def(receive, "VO_RECEIVE_SHADOW");
+  def(specular, "VO_SPECULAR");
   def(m.fog, "VO_FOG");
   def(m.reads_screen, "VO_READS_SCREEN");
   def(m.alpha_scissor, "VO_ALPHA_SCISSOR");

@@ -88,6 +88,10 @@ void Renderer::Impl::split_moving(const ShadowFit& fit) {
     id.i64(int64_t(reinterpret_cast<uintptr_t>(d.node)));
     id.i64(int64_t(d.surface));
     CasterTrack& t = caster_tracks[id.h];
+    // A track whose node was freed belongs to no caster now: a new node at its address starts
+    // afresh.
+    if (t.seen != 0 && !t.node) t = CasterTrack{};
+    if (t.seen == 0) t.node = Ref<VisualInstance3D>(const_cast<VisualInstance3D*>(d.node));
     if (t.seen != 0 && t.key != key) t.changed = shadow_passes;
     t.key = key;
     t.seen = shadow_passes;

@@ -124,6 +124,7 @@ std::shared_ptr<Shader> Shader::from_code(std::string code, std::string name) {
   s->has_vertex_ = declares(s->code_, "vertex");
   s->has_fragment_ = declares(s->code_, "fragment");
   s->has_post_ = declares(s->code_, "post");
+  s->sets_roughness_ = s->has_fragment_ && s->code_.find("roughness") != std::string::npos;
   s->id_ = next_resource_id();
   return s;
 }

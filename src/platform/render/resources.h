@@ -101,11 +101,13 @@ class Shader {
   bool has_vertex() const { return has_vertex_; }
   bool has_fragment() const { return has_fragment_; }
   bool has_post() const { return has_post_; }
+  // Whether the fragment function may set the surface's roughness (its code names it).
+  bool sets_roughness() const { return sets_roughness_; }
   uint64_t id() const { return id_; }
 
  private:
   std::string code_, name_;
-  bool loaded_ = false, has_vertex_ = false, has_fragment_ = false, has_post_ = false;
+  bool loaded_ = false, has_vertex_ = false, has_fragment_ = false, has_post_ = false, sets_roughness_ = false;
   uint64_t id_ = 0;
 };
 using ShaderRef = std::shared_ptr<Shader>;

@@ -319,6 +319,38 @@ void fragment(inout Surface s) { s.albedo *= tint * texture(atlas, s.uv).rgb; s.
   EXPECT_EQ(r.stats().draw_calls, int(mats.size()) * 2 + 1);
 }
 
+// A glossy material, and a matte one whose fragment code sets a low roughness, shine where the
+// sun reflects toward the camera; a matte one does not.
+TEST(RenderShaders, SpecularWhereTheSurfaceIsGlossy) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({48, 16}, 4.0f);
+  st.target->environment->ambient_color = {0, 0, 0};
+  st.target->add<DirectionalLight3D>();  // travels along -z, from the camera onto the quads
+  auto glossy = make_lit({0.5f, 0.5f, 0.5f, 1});
+  glossy->roughness = 0.2f;
+  auto by_shader = make_shader_material(Shader::from_code(
+      "#ifdef VO_FRAGMENT\nvoid fragment(inout Surface s) { s.roughness = 0.2; }\n#endif\n", "glossy_by_code"));
+  by_shader->albedo = {0.5f, 0.5f, 0.5f, 1};
+  const struct {
+    const char* what;
+    MaterialRef mat;
+    bool shines;
+  } cases[] = {{"matte", make_lit({0.5f, 0.5f, 0.5f, 1}), false},
+               {"glossy", glossy, true},
+               {"roughness set by the shader", by_shader, true}};
+  for (int i = 0; i < 3; ++i)
+    st.target->add<MeshInstance3D>(Mesh::from_data(mesh_quad({2, 2})), cases[i].mat)->set_position(
+        {float(i - 1) * 4.0f, 0, 0});  // centred on the pixels (8 + 16 i, 8)
+  r.render_target(*st.target);
+  const Image img = r.read_back(*st.target);
+  const int matte = img.pixel(8, 8).r;
+  for (int i = 0; i < 3; ++i) {
+    const int v = img.pixel(8 + 16 * i, 8).r;
+    EXPECT_GT(v, 100) << cases[i].what;
+    EXPECT_EQ(v > matte + 30, cases[i].shines) << cases[i].what << ": " << v << " against " << matte;
+  }
+}
 
 // Objects outside the camera's view are skipped; hidden branches and other layers too.
 // A small quad in front of the camera whose shader places it over the whole picture (the
