@@ -136,4 +136,82 @@ double title_scale(std::string_view title, double room, double k) {
   return s;
 }
 
+// ---- layouts ----
+
+namespace {
+constexpr float kTopBar = 52, kBottomBar = 54, kLogoRoom = 190, kCreatorW = 470;
+}  // namespace
+
+LoginLayout login_layout(glm::vec2 w, glm::vec2 panel) {
+  LoginLayout l;
+  l.k = std::min(1.0f, (w.y - 16) / (panel.y + kLogoRoom));
+  const float top = (w.y - (kLogoRoom + panel.y) * l.k) * 0.5f;
+  const glm::vec2 logo{std::min(420 * l.k * 1.85f, w.x - 20), (kLogoRoom - 6) * l.k};
+  l.logo = {{(w.x - logo.x) * 0.5f, top}, logo};
+  l.panel = {{(w.x - panel.x * l.k) * 0.5f, top + kLogoRoom * l.k}, panel * l.k};
+  return l;
+}
+
+CreatorLayout creator_layout(glm::vec2 w, float panel_height) {
+  CreatorLayout l;
+  if (w.x < w.y) {
+    l.k = std::min({1.0f, (w.x - 24) / kCreatorW, (0.62f * w.y - 12) / panel_height});
+    const glm::vec2 size = glm::vec2(kCreatorW, panel_height) * l.k;
+    l.panel = {{(w.x - size.x) * 0.5f, w.y - size.y - 12}, size};
+    l.stage = {{0, 0}, {w.x, l.panel.pos.y}};
+    return l;
+  }
+  l.k = std::min(1.0f, (w.y - 12) / panel_height);
+  const glm::vec2 size = glm::vec2(kCreatorW, panel_height) * l.k;
+  l.panel = {{w.x - size.x - 24, (w.y - size.y) * 0.5f}, size};
+  const float free = w.x - size.x - 24, x0 = (free - w.x) * 0.5f;
+  l.stage = {{x0, 0}, {w.x - x0, w.y}};
+  return l;
+}
+
+BarsLayout select_layout(glm::vec2 w) {
+  BarsLayout l;
+  l.inner = w.y - kTopBar - kBottomBar;
+  l.stage = {{8, kTopBar}, {w.x - 16, l.inner}};
+  l.list_w = std::clamp(0.25f * w.x, 200.0f, 330.0f);
+  l.row_h = std::clamp((l.inner - 56) / 6, 46.0f, 74.0f);
+  // The rows stand centred in the room between the bars.
+  l.list_top = kTopBar + std::max(0.0f, (l.inner - 6 * l.row_h - 40) * 0.5f);
+  const float pw = std::clamp(0.3f * w.x, 260.0f, 420.0f);
+  l.panel = {{w.x - pw - 16, kTopBar + 10}, {pw, l.inner - 20}};
+  return l;
+}
+
+BarsLayout slots_layout(glm::vec2 w) {
+  BarsLayout l;
+  l.inner = w.y - kTopBar - kBottomBar;
+  l.stage = {{0, kTopBar}, {w.x, l.inner}};
+  l.list_w = std::clamp(0.27f * w.x, 230.0f, 340.0f);
+  l.row_h = std::clamp((l.inner - 40) / 3, 70.0f, 120.0f);
+  l.list_top = kTopBar + std::max(0.0f, (l.inner - 3 * l.row_h - 24) * 0.5f);
+  const float pw = std::clamp(0.28f * w.x, 250.0f, 380.0f);
+  l.panel = {{w.x - pw - 16, kTopBar + 20}, {pw, l.inner - 40}};
+  return l;
+}
+
+double stage_fov(glm::vec2 stage) {
+  const double half = 15.0 * 3.14159265358979 / 180.0;
+  const double aspect = stage.y > 0 ? double(stage.x) / double(stage.y) : 1.0;
+  if (aspect >= 1.0 || aspect <= 0.0) return 30.0;
+  return 2.0 * std::atan(std::tan(half) / aspect) * 180.0 / 3.14159265358979;
+}
+
+float fit_scale(float height, float width, const std::function<float(float)>& need) {
+  // The largest k whose content, laid out width / k wide, is at most height / k high; the
+  // content grows with k, so halving the interval finds it.
+  auto fits = [&](float k) { return need(width / k) * k <= height; };
+  if (fits(1.0f)) return 1.0f;
+  float lo = 0.25f, hi = 1.0f;
+  for (int i = 0; i < 14; ++i) {
+    const float mid = 0.5f * (lo + hi);
+    (fits(mid) ? lo : hi) = mid;
+  }
+  return lo;
+}
+
 }  // namespace vo::frontend

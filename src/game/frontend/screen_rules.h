@@ -4,10 +4,13 @@
 #pragma once
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "core/value.h"
 
@@ -67,5 +70,43 @@ double loading_scale(double height);
 double gate_progress(int loaded);
 // The title's pixel scale: 6.2 reduced by 0.4 while wider than `room` and above 2.0.
 double title_scale(std::string_view title, double room, double k);
+
+// ---- layouts, in the layer's units for a window of size `w` ----
+struct Box {
+  glm::vec2 pos{0}, size{0};
+  glm::vec2 end() const { return pos + size; }
+};
+// The login screen: the logo room of 190 above the panel, both scaled by k and together centred.
+struct LoginLayout {
+  float k = 1;
+  Box logo, panel;  // the panel's footprint (its own size times k)
+};
+LoginLayout login_layout(glm::vec2 w, glm::vec2 panel);
+// The creator: the 470-wide panel scaled to fit the height, 24 from the right edge; the stage
+// over the whole height, starting left of the window so that its centre lies left of the panel.
+// A window taller than wide has no room beside the panel: the panel then stands centred at the
+// bottom (scaled to fit the width and at most 62 % of the height) and the stage fills the room
+// above it.
+struct CreatorLayout {
+  float k = 1;
+  Box panel, stage;
+};
+CreatorLayout creator_layout(glm::vec2 w, float panel_height);
+// The screens with a top bar of 52 and a bottom bar of 54: the stage between them, the list or
+// cards at the left and the parchment panel at the right.
+struct BarsLayout {
+  float inner = 0;       // the height between the bars
+  Box stage;
+  float list_w = 0, row_h = 0, list_top = 0;  // six class rows, 8 apart (three cards, 12 apart)
+  Box panel;
+};
+BarsLayout select_layout(glm::vec2 w);
+BarsLayout slots_layout(glm::vec2 w);
+// The hero stage's vertical field of view in degrees: 30, widened on a stage narrower than high
+// so that it sees across what a square stage sees.
+double stage_fov(glm::vec2 stage);
+// The largest scale k (1 at most, 0.25 at least) at which content laid out `width / k` wide,
+// `need(width / k)` high, fits a panel `height` high once drawn scaled by k.
+float fit_scale(float height, float width, const std::function<float(float)>& need);
 
 }  // namespace vo::frontend

@@ -112,6 +112,7 @@ constexpr OptionInfo kOptions[] = {
     {"ctab", "frontend"},     {"gfx", "display"},        {"uiscale", "display"},
     {"tablet", "display"},    {"hud", "display"},        {"nohud", "display"},
     {"hudoff", "display"},    {"showload", "display"},   {"loadhold", "display"},
+    {"window", "display"},
     {"demo", "world"},        {"yaw", "world"},          {"hour", "world"},
     {"daylen", "world"},      {"zoom", "world"},         {"novox", "world"},
     {"start", "world"},       {"deep", "world"},         {"floor", "world"},
@@ -226,6 +227,20 @@ std::string_view start_mode_name(StartMode m) {
     case StartMode::Login: return "login";
   }
   return "login";
+}
+
+std::optional<std::pair<int, int>> split_size(std::string_view text) {
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  auto side = [](std::string_view t) {
+    if (t.empty() || t.size() > 5 || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return 0;
+    const int n = to_whole(t);
+    return n >= 160 && n <= 8192 ? n : 0;
+  };
+  const int w = side(text.substr(0, x)), h = side(text.substr(x + 1));
+  if (!w || !h) return std::nullopt;
+  return std::make_pair(w, h);
 }
 
 std::string client_usage() {

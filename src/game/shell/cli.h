@@ -50,6 +50,8 @@ std::vector<std::pair<std::string, std::string>> split_pairs(std::string_view te
 std::optional<std::pair<double, double>> split_xz(std::string_view text);
 // "a-b" as two whole numbers; nullopt when the dash is missing.
 std::optional<std::pair<int, int>> split_range(std::string_view text);
+// "WxH" as a window size in pixels; nullopt unless both sides are whole numbers in 160..8192.
+std::optional<std::pair<int, int>> split_size(std::string_view text);
 
 // Every option the client knows, with the group of the game that reads it.
 struct OptionInfo {

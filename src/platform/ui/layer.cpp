@@ -105,7 +105,7 @@ bool Layer::over_widget(glm::vec2 point) { return visible && (modal() || hit(poi
 
 void Layer::deliver(Widget* target, UiEvent& e) {
   for (Widget* w = target; w && !e.consumed; w = w->parent()) {
-    e.local = e.pos - w->global_pos();
+    e.local = w->to_local(e.pos);
     if (w->on_input) w->on_input(e);
     if (!e.consumed) w->on_event(e);
     if (w->mouse_filter == MouseFilter::Stop && e.type != UiEvent::Key && e.type != UiEvent::Text) e.consumed = true;
@@ -133,14 +133,14 @@ void Layer::set_hover(Widget* w, const UiEvent& from) {
   if (Widget* old = hover_) {
     UiEvent leave = from;
     leave.type = UiEvent::Leave;
-    leave.local = leave.pos - old->global_pos();
+    leave.local = old->to_local(leave.pos);
     old->on_event(leave);
   }
   hover_ = w;
   if (w) {
     UiEvent enter = from;
     enter.type = UiEvent::Enter;
-    enter.local = enter.pos - w->global_pos();
+    enter.local = w->to_local(enter.pos);
     w->on_event(enter);
   }
 }

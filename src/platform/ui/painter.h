@@ -45,6 +45,8 @@ class Painter {
   render::Canvas2D& canvas() { return canvas_; }
   GlyphAtlas& atlas() { return atlas_; }
   float scale() const { return scale_; }
+  // Pixels per interface unit; scaled widgets change it while their subtree draws.
+  void set_scale(float s) { scale_ = s > 0.0f ? s : scale_; }
   // Multiplies the alpha of everything drawn (fading widgets).
   float opacity = 1.0f;
   // Origin of the widget being drawn, in interface units.

@@ -47,14 +47,23 @@ void Widget::move_to_end(Widget* w) {
 }
 
 glm::vec2 Widget::global_pos() const {
+  // Each ancestor places this rectangle in its own units, which its scale maps to its parent's.
   glm::vec2 p = pos;
-  for (const Widget* a = parent_; a; a = a->parent_) p += a->pos;
+  for (const Widget* a = parent_; a; a = a->parent_) p = a->pos + p * a->scale;
   return p;
 }
 
+float Widget::global_scale() const {
+  float s = 1.0f;
+  for (const Widget* a = this; a; a = a->parent_) s *= a->scale;
+  return s;
+}
+
+glm::vec2 Widget::to_local(glm::vec2 point) const { return (point - global_pos()) / global_scale(); }
+
 bool Widget::contains(glm::vec2 point) const {
-  const glm::vec2 g = global_pos();
-  return point.x >= g.x && point.y >= g.y && point.x < g.x + size.x && point.y < g.y + size.y;
+  const glm::vec2 l = to_local(point);
+  return l.x >= 0 && l.y >= 0 && l.x < size.x && l.y < size.y;
 }
 
 bool Widget::shown() const {
@@ -85,8 +94,12 @@ void sorted_children(const Widget& w, std::vector<Widget*>& out) {
 void draw_tree(Widget& w, Painter& p) {
   if (!w.visible || w.opacity <= 0.0f) return;
   const glm::vec2 saved_origin = p.origin;
-  const float saved_opacity = p.opacity;
-  p.origin = saved_origin + w.pos;
+  const float saved_opacity = p.opacity, saved_scale = p.scale();
+  // The painter maps (origin + point) * scale to pixels: a scaled widget draws in a space whose
+  // unit is `scale` times larger, with its origin divided to match.
+  const float k = w.scale > 0.0f ? w.scale : 1.0f;
+  p.origin = (saved_origin + w.pos) / k;
+  if (k != 1.0f) p.set_scale(saved_scale * k);
   p.opacity = saved_opacity * w.opacity;
   w.draw(p);
   if (!w.children().empty()) {
@@ -99,6 +112,7 @@ void draw_tree(Widget& w, Painter& p) {
   w.draw_over(p);
   p.origin = saved_origin;
   p.opacity = saved_opacity;
+  if (k != 1.0f) p.set_scale(saved_scale);
 }
 
 }  // namespace vo::ui

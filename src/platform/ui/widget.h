@@ -50,6 +50,10 @@ class Widget {
   int z = 0;
   MouseFilter mouse_filter = MouseFilter::Ignore;
   float opacity = 1.0f;
+  // Draws the widget and its subtree scaled by this factor about its top-left corner: `size`
+  // and the children's rectangles are in the widget's own units, its footprint in the parent is
+  // `size * scale`, and the pointer reaches it there.
+  float scale = 1.0f;
   bool clip_children = false;
   bool focusable = false;
   Cursor cursor = Cursor::Arrow;
@@ -67,6 +71,10 @@ class Widget {
   Layer* layer() const { return layer_; }
 
   glm::vec2 global_pos() const;
+  // The product of the scales of the widget and its ancestors: one own unit in layer units.
+  float global_scale() const;
+  // A point in the layer's units in the widget's own units, relative to its top-left corner.
+  glm::vec2 to_local(glm::vec2 point) const;
   // Whether a point in the layer's units lies inside the widget's rectangle.
   bool contains(glm::vec2 point) const;
   // Visible with every ancestor.

@@ -56,7 +56,7 @@ void Label::set_wrap(bool on) {
 }
 
 void Label::relayout(Painter* p) {
-  const float sc = p ? p->scale() : (layer() ? layer()->scale() : 1.0f);
+  const float sc = p ? p->scale() : (layer() ? layer()->scale() * global_scale() : 1.0f);
   const float w = wrap_ ? size.x : 0.0f;
   if (!dirty_ && sc == laid_scale_ && w == laid_width_) return;
   GlyphAtlas& atlas = p ? p->atlas() : (layer() ? layer()->atlas() : GlyphAtlas::shared());
@@ -212,7 +212,7 @@ std::string TextField::shown_text() const {
 size_t TextField::char_at(float x) {
   // The character boundary nearest to x (field units, text starting at 6 - scroll).
   GlyphAtlas& atlas = layer() ? layer()->atlas() : GlyphAtlas::shared();
-  const float sc = layer() ? layer()->scale() : 1.0f;
+  const float sc = layer() ? layer()->scale() * global_scale() : 1.0f;
   const auto lay = layout_text(atlas, plain_spans(shown_text()), std::max(1, int(std::lround(text_style.size * sc))));
   const float tx = (x - 6.0f + scroll_) * sc;
   size_t best = 0;

@@ -1,5 +1,6 @@
 // The front-end rules that need no window: the login form, the last-account file, the slot
-// choice, the creator's rows and swatches, the loading progress and the class presentation.
+// choice, the creator's rows and swatches, the loading progress, the class presentation and the
+// screens' layouts for windows from a small laptop to a phone held upright.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -165,6 +166,120 @@ TEST(Presentation, BarsUltimateAndShowcaseLook) {
   const ButtonLook b = button_look(true);
   EXPECT_NEAR(b.fill[1].r, 0.93f + 0.07f * 0.12f, 1e-6);
   EXPECT_NEAR(b.fill[2].g, 0.74f * 0.85f, 1e-6);
+}
+
+TEST(Layouts, LoginAndCreatorPanelsScaleToTheWindow) {
+  // Login: panel 400 x 392 under a logo room of 190, k = min(1, (h - 16) / (392 + 190)).
+  struct LoginCase {
+    glm::vec2 win;
+    float k, panel_x, panel_y, logo_w;
+  };
+  const float k480 = 464.0f / 582.0f;
+  const LoginCase logins[] = {
+      {{1280, 720}, 1.0f, 440, 69 + 190, 777},
+      {{800, 480}, k480, (800 - 400 * k480) / 2, 8 + 190 * k480, 420 * k480 * 1.85f},
+      {{960, 540}, 524.0f / 582.0f, (960 - 400 * 524.0f / 582.0f) / 2, 8 + 190 * 524.0f / 582.0f, 420 * 1.85f * 524.0f / 582.0f},
+      {{720, 1280}, 1.0f, 160, 349 + 190, 700},  // the logo at most the window width - 20
+  };
+  for (const LoginCase& c : logins) {
+    const LoginLayout l = login_layout(c.win, {400, 392});
+    SCOPED_TRACE(testing::Message() << c.win.x << "x" << c.win.y);
+    EXPECT_NEAR(l.k, c.k, 1e-5);
+    EXPECT_NEAR(l.panel.pos.x, c.panel_x, 1e-3);
+    EXPECT_NEAR(l.panel.pos.y, c.panel_y, 1e-3);
+    EXPECT_NEAR(l.logo.size.x, c.logo_w, 1e-3);
+    EXPECT_NEAR(l.logo.size.y, 184 * c.k, 1e-3);
+    EXPECT_NEAR(l.panel.size.y, 392 * c.k, 1e-3);
+    EXPECT_LE(l.panel.end().y, c.win.y - 8 + 1e-3);  // logo and panel together stay inside
+    EXPECT_GE(l.logo.pos.y, 8 - 1e-3);
+  }
+
+  // Creator: k = min(1, (h - 12) / panel height); 24 from the right; the stage from
+  // x = (free - w) / 2 to the right edge, over the whole height.
+  struct CreatorCase {
+    glm::vec2 win;
+    float ph, k;
+    Box panel, stage;
+  };
+  const float kc = 708.0f / 766.0f;
+  const CreatorCase creators[] = {
+      {{1920, 1080}, 500, 1.0f, {{1426, 290}, {470, 500}}, {{-247, 0}, {2167, 1080}}},
+      {{1280, 720}, 766, kc, {{1256 - 470 * kc, 6}, {470 * kc, 708}}, {{(1256 - 470 * kc - 1280) / 2, 0}, {1280 - (1256 - 470 * kc - 1280) / 2, 720}}},
+      {{800, 480}, 766, 468.0f / 766.0f, {{776 - 470 * 468.0f / 766.0f, 6}, {470 * 468.0f / 766.0f, 468}}, {{(776 - 470 * 468.0f / 766.0f - 800) / 2, 0}, {800 - (776 - 470 * 468.0f / 766.0f - 800) / 2, 480}}},
+      // Upright: the panel centred at the bottom, the stage above it.
+      {{720, 1280}, 766, 1.0f, {{125, 502}, {470, 766}}, {{0, 0}, {720, 502}}},
+      // Upright and low: at most 62 % of the height.
+      {{360, 640}, 600, 384.8f / 600, {{(360 - 470 * 384.8f / 600) / 2, 243.2f}, {470 * 384.8f / 600, 384.8f}}, {{0, 0}, {360, 243.2f}}},
+  };
+  for (const CreatorCase& c : creators) {
+    const CreatorLayout l = creator_layout(c.win, c.ph);
+    SCOPED_TRACE(testing::Message() << c.win.x << "x" << c.win.y);
+    EXPECT_NEAR(l.k, c.k, 1e-5);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_NEAR(l.panel.pos[i], c.panel.pos[i], 1e-2);
+      EXPECT_NEAR(l.panel.size[i], c.panel.size[i], 1e-2);
+      EXPECT_NEAR(l.stage.pos[i], c.stage.pos[i], 1e-2);
+      EXPECT_NEAR(l.stage.size[i], c.stage.size[i], 1e-2);
+    }
+    EXPECT_GE(l.panel.pos.x, 0);
+    EXPECT_GE(l.panel.pos.y, 0);
+    EXPECT_LE(l.panel.end().y, c.win.y);
+  }
+}
+
+TEST(Layouts, BarScreensListsPanelsAndTheStageView) {
+  // Class selection: list clamp(0.25 w, 200, 330), rows clamp((inner - 56) / 6, 46, 74), panel
+  // clamp(0.3 w, 260, 420). Slots: cards clamp(0.27 w, 230, 340) by clamp((inner - 40) / 3, 70,
+  // 120), panel clamp(0.28 w, 250, 380). Inner = h - 52 - 54; lists stand centred in it.
+  struct Case {
+    glm::vec2 win;
+    float list_w, row_h, list_top, panel_w;
+  };
+  const Case selects[] = {
+      {{1280, 720}, 320, 74, 52 + 65, 384},
+      {{800, 480}, 200, 53, 60, 260},
+      {{2560, 1440}, 330, 74, 52 + (1334 - 444 - 40) / 2.0f, 420},
+      {{720, 1280}, 200, 74, 52 + (1174 - 444 - 40) / 2.0f, 260},
+  };
+  for (const Case& c : selects) {
+    const BarsLayout l = select_layout(c.win);
+    SCOPED_TRACE(testing::Message() << "select " << c.win.x << "x" << c.win.y);
+    EXPECT_FLOAT_EQ(l.list_w, c.list_w);
+    EXPECT_FLOAT_EQ(l.row_h, c.row_h);
+    EXPECT_FLOAT_EQ(l.list_top, c.list_top);
+    EXPECT_FLOAT_EQ(l.panel.size.x, c.panel_w);
+    EXPECT_FLOAT_EQ(l.panel.pos.x, c.win.x - c.panel_w - 16);
+    EXPECT_FLOAT_EQ(l.stage.pos.x, 8);
+    EXPECT_FLOAT_EQ(l.stage.size.y, c.win.y - 106);
+    EXPECT_LE(l.list_top + 6 * l.row_h + 40, c.win.y - 54);  // six rows clear the bottom bar
+    EXPECT_LT(16 + l.list_w, l.panel.pos.x);                 // list and panel apart
+  }
+  const Case slots[] = {
+      {{1280, 720}, 340, 120, 52 + 115, 358.4f},
+      {{800, 480}, 230, 334.0f / 3.0f, 60, 250},
+      {{1024, 600}, 276.48f, 120, 52 + (494 - 360 - 24) / 2.0f, 286.72f},
+  };
+  for (const Case& c : slots) {
+    const BarsLayout l = slots_layout(c.win);
+    SCOPED_TRACE(testing::Message() << "slots " << c.win.x << "x" << c.win.y);
+    EXPECT_NEAR(l.list_w, c.list_w, 1e-3);
+    EXPECT_NEAR(l.row_h, c.row_h, 1e-3);
+    EXPECT_NEAR(l.list_top, c.list_top, 1e-3);
+    EXPECT_NEAR(l.panel.size.x, c.panel_w, 1e-3);
+    EXPECT_LE(l.list_top + 3 * l.row_h + 24, c.win.y - 54 + 1e-3);  // three cards clear the bottom bar
+  }
+
+  // The stage's field of view: 30 degrees, widened on a stage narrower than high.
+  EXPECT_DOUBLE_EQ(stage_fov({1280, 720}), 30.0);
+  EXPECT_DOUBLE_EQ(stage_fov({720, 720}), 30.0);
+  EXPECT_NEAR(stage_fov({360, 720}), 2 * std::atan(2 * std::tan(15 * M_PI / 180)) * 180 / M_PI, 1e-9);
+
+  // Fitting content to a panel: fixed content shrinks in proportion; text that wraps into fewer
+  // lines when laid out wider (area 100000) needs less.
+  EXPECT_FLOAT_EQ(fit_scale(300, 200, [](float) { return 200.0f; }), 1.0f);
+  EXPECT_NEAR(fit_scale(300, 200, [](float) { return 600.0f; }), 0.5f, 1e-3);
+  EXPECT_NEAR(fit_scale(500, 100, [](float w) { return 100000.0f / w; }), std::sqrt(0.5f), 1e-3);
+  EXPECT_FLOAT_EQ(fit_scale(10, 100, [](float) { return 1000.0f; }), 0.25f);
 }
 
 }  // namespace

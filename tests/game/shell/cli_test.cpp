@@ -112,6 +112,10 @@ TEST(CommandLine, SplitsDeveloperValues) {
   EXPECT_EQ(split_range("3-7"), std::make_optional(std::make_pair(3, 7)));
   EXPECT_EQ(split_range("-2-4"), std::make_optional(std::make_pair(-2, 4)));
   EXPECT_EQ(split_range("5"), std::nullopt);
+  EXPECT_EQ(split_size("800x480"), std::make_optional(std::make_pair(800, 480)));
+  EXPECT_EQ(split_size("720x1280"), std::make_optional(std::make_pair(720, 1280)));
+  for (const char* bad : {"800", "800x", "x480", "-800x480", "800x48", "99999x480", "8OOx480", "800x480x2"})
+    EXPECT_EQ(split_size(bad), std::nullopt) << bad;
 }
 
 TEST(StartMode, FirstPresentRowDecides) {

@@ -1,5 +1,5 @@
 // The widget kit: markup, wrapping, input routing (press and drag, filters, modal boxes, focus),
-// text editing, and a real off-screen picture of panels, labels, bars and buttons.
+// text editing, scaled subtrees, and a real off-screen picture of panels, labels, bars and buttons.
 #include <gtest/gtest.h>
 
 #include <SDL_keycode.h>
@@ -165,6 +165,36 @@ TEST(UiInput, FiltersOrderModalAndFocus) {
   EXPECT_EQ(f.layer.hit({20, 20}), low);
 }
 
+TEST(UiInput, ScaledSubtreeTakesThePointerWhereItIsDrawn) {
+  // A panel at (100, 50) scaled by 0.5 holds a button at (40, 20) sized 100 x 30 in its own
+  // units: it covers (120, 60) to (170, 75) in the layer, and events arrive in the button's units.
+  Fixture f;
+  auto* panel = f.layer.root().add<Panel>("p");
+  panel->set_rect({100, 50}, {400, 200});
+  panel->scale = 0.5f;
+  panel->mouse_filter = MouseFilter::Stop;
+  auto* b = panel->add<Button>("b", "OK");
+  b->set_rect({40, 20}, {100, 30});
+  glm::vec2 local{-1};
+  b->on_input = [&](UiEvent& e) { local = e.local; };
+  EXPECT_EQ(b->global_pos(), glm::vec2(120, 60));
+  EXPECT_FLOAT_EQ(b->global_scale(), 0.5f);
+  struct Case {
+    glm::vec2 at;
+    Widget* hit;
+  } cases[] = {
+      {{121, 61}, b}, {{169, 74}, b}, {{171, 61}, panel}, {{200, 60}, panel}, {{299, 149}, panel}, {{301, 151}, nullptr},
+  };
+  for (const Case& c : cases) EXPECT_EQ(f.layer.hit(c.at), c.hit) << c.at.x << "," << c.at.y;
+  f.send(UiEvent::PointerMove, {130, 70});
+  EXPECT_EQ(local, glm::vec2(20, 20));
+  int presses = 0;
+  b->pressed = [&] { ++presses; };
+  f.send(UiEvent::PointerDown, {150, 65});
+  f.send(UiEvent::PointerUp, {150, 65});
+  EXPECT_EQ(presses, 1);
+}
+
 TEST(UiInput, TextFieldEditing) {
   struct Case {
     const char* what;
@@ -214,6 +244,13 @@ TEST(UiPicture, KitOverTheWindowAtTwoScales) {
     auto* bar = panel->add<Bar>("bar", glm::vec4{0.0f, 0.0f, 1.0f, 1.0f});
     bar->set_rect({8, 60}, {184, 14});
     bar->value = 0.5;
+    // The same bar in a panel drawn at half size.
+    auto* half = layer.root().add<Panel>("half", Style{{0.06f, 0.06f, 0.08f, 1.0f}});
+    half->set_rect({300, 10}, {200, 100});
+    half->scale = 0.5f;
+    auto* small_bar = half->add<Bar>("bar", glm::vec4{0.0f, 0.0f, 1.0f, 1.0f});
+    small_bar->set_rect({8, 60}, {184, 14});
+    small_bar->value = 1.0;
     auto* btn = layer.root().add<Button>("btn", "Continuar");
     btn->set_rect({10, 130}, {120, 32});
     const render::Image img =
@@ -222,6 +259,8 @@ TEST(UiPicture, KitOverTheWindowAtTwoScales) {
     EXPECT_GT(at(110, 10.5f).r, 200) << "border";
     EXPECT_GT(at(18 + 40, 77).b, 200) << "bar fill at 25%";
     EXPECT_LT(at(18 + 150, 77).b, 60) << "bar empty at 80%";
+    EXPECT_GT(at(300 + 50, 10 + 33.5f).b, 200) << "half-size bar";
+    EXPECT_LT(at(300 + 50, 10 + 67).b, 60) << "nothing where the unscaled bar would be";
     // The label's text: white letters and the green word.
     auto in_label = [&](auto pred) {
       return render::testing::count_in(img, int(18 * scale), int(18 * scale), int(200 * scale), int(40 * scale), pred);

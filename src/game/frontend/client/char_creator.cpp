@@ -53,6 +53,7 @@ class RowBox : public ui::Widget {
 CharCreator::CharCreator(std::string class_id, Value app, int tab, bool mobile)
     : Screen("CharCreator"), class_id_(std::move(class_id)), app_(std::move(app)), tab_(std::clamp(tab, 0, 3)) {
   if (!app_.is_dict() || app_.as_dict().size() == 0) app_ = models::default_appearance(class_id_);
+  backdrop_ = root().add<ui::Panel>("Backdrop", ui::Style{NAVY});
   stage_ = add<HeroStage>(mobile);
   view_ = root().add<StageView>(stage_);
   panel_ = root().add<ui::Panel>("CreatorPanel", ui::Style{{0.05f, 0.07f, 0.13f, 0.95f}, GOLD4, 3.0f, 8.0f});
@@ -210,10 +211,11 @@ float CharCreator::column_height() const { return 34 + 24 + 40 + body_h_ + 44 + 
 
 void CharCreator::layout(glm::vec2 s) {
   const float ph = column_height() + 28;
-  panel_->set_rect({s.x - kPanelW - 24, std::max(6.0f, (s.y - ph) * 0.5f)}, {kPanelW, ph});
-  const float free = s.x - kPanelW - 24;
-  const float x0 = (free - s.x) * 0.5f;
-  view_->set_rect({x0, 0}, {s.x - x0, s.y});
+  const CreatorLayout l = creator_layout(s, ph);
+  backdrop_->set_rect({0, 0}, s);
+  panel_->set_rect(l.panel.pos, {kPanelW, ph});
+  panel_->scale = l.k;
+  view_->set_rect(l.stage.pos, l.stage.size);
   float y = 16;
   title_->set_rect({kPad, y}, {kInnerW, 28});
   y += 34;

@@ -56,6 +56,7 @@ class CharCreator : public Screen {
   int builds_ = 0;
   HeroStage* stage_ = nullptr;
   StageView* view_ = nullptr;
+  ui::Panel* backdrop_ = nullptr;
   ui::Panel* panel_ = nullptr;
   ui::Label *title_ = nullptr, *cls_line_ = nullptr, *name_label_ = nullptr, *hint_ = nullptr;
   std::vector<ui::Button*> tabs_;

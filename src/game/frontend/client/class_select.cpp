@@ -4,6 +4,7 @@
 
 #include "game/data/game_data.h"
 #include "game/frontend/presentation.h"
+#include "game/frontend/screen_rules.h"
 #include "game/ui/client/skill_icon.h"
 
 namespace vo::frontend {
@@ -40,22 +41,23 @@ ClassSelect::ClassSelect(std::string start, bool mobile) : Screen("ClassSelect")
     rows_[cls] = b;
   }
   panel_ = add_parchment(&root());
-  name_ = add_pixel(panel_, "", 5, INK);
+  content_ = panel_->add<ui::Widget>("Content");
+  name_ = add_pixel(content_, "", 5, INK);
   name_->outline = {0, 0, 0, 0};
   name_->shadow = false;
   name_->align = 1;
-  tags_ = add_label(panel_, "", 12, PURPLE);
+  tags_ = add_label(content_, "", 12, PURPLE, true);
   tags_->align = 0.5f;
-  desc_ = add_label(panel_, "", 14, INK, true);
-  sep_ = panel_->add<ui::Drawn>("Separator", [](ui::Painter& p, ui::Drawn& w) {
+  desc_ = add_label(content_, "", 14, INK, true);
+  sep_ = content_->add<ui::Drawn>("Separator", [](ui::Painter& p, ui::Drawn& w) {
     p.rect({0, w.size.y * 0.5f}, {w.size.x, 1}, with_alpha(INK, 0.4f));
     diamond(p, w.size * 0.5f, 5, PURPLE);
   });
-  skills_ = panel_->add<ui::Widget>("Skills");
-  ult_icon_ = panel_->add<gameui::SkillIcon>();
-  ult_text_ = add_label(panel_, "", 13, INK, true);
-  stats_ = panel_->add<ui::Widget>("Stats");
-  play_ = add_pixel_button(panel_, "JOGAR", 4, true, [this] { chosen.emit(cur_); }, INK);
+  skills_ = content_->add<ui::Widget>("Skills");
+  ult_icon_ = content_->add<gameui::SkillIcon>();
+  ult_text_ = add_label(content_, "", 13, INK, true);
+  stats_ = content_->add<ui::Widget>("Stats");
+  play_ = add_pixel_button(content_, "JOGAR", 4, true, [this] { chosen.emit(cur_); }, INK);
   play_->name = "Play";
   for (auto& c : play_->children())
     if (auto* l = dynamic_cast<gameui::PixelLabel*>(c.get())) {
@@ -134,32 +136,46 @@ void ClassSelect::layout(glm::vec2 s) {
   close_->set_rect({s.x - 46, 8}, {36, 36});
   back_btn_->set_rect({14, 9}, {150, 36});
   hint_->set_rect({180, 18}, {s.x - 200, 20});
-  view_->set_rect({8, 52}, {s.x - 16, s.y - 106});
-  const float inner = s.y - 106;
-  const float lw = std::clamp(0.25f * s.x, 200.0f, 330.0f);
-  const float rh = std::clamp((inner - 56) / 6, 46.0f, 74.0f);
-  list_->set_rect({16, 52 + 12}, {lw, inner - 24});
+  const BarsLayout l = select_layout(s);
+  view_->set_rect(l.stage.pos, l.stage.size);
+  const float lw = l.list_w, rh = l.row_h;
+  list_->set_rect({16, l.list_top}, {lw, 6 * rh + 40});
   int i = 0;
   for (std::string_view id : ORDER) {
     ui::Button* b = rows_[std::string(id)];
     b->set_rect({0, float(i) * (rh + 8)}, {lw, rh});
+    // The name's accents stay inside a low row.
+    const float name_y = std::max(5.0f, rh * 0.5f - 24);
     for (auto& ch : b->children()) {
       if (ch->name == "Portrait") ch->set_rect({8, (rh - std::min(60.0f, rh - 10)) * 0.5f}, glm::vec2(std::min(60.0f, rh - 10)));
-      if (ch->name == "Name") ch->pos = {78, rh * 0.5f - 24};
-      if (ch->name == "Tags") ch->set_rect({78, rh * 0.5f + 4}, {lw - 110, 18});
+      if (ch->name == "Name") {
+        fit_pixel(static_cast<gameui::PixelLabel*>(ch.get()), 2.6f, lw - 110);
+        ch->pos = {78, name_y};
+      }
+      if (ch->name == "Tags") ch->set_rect({78, name_y + 28}, {lw - 110, 18});
       if (ch->name == "Mark") ch->set_rect({lw - 28, rh * 0.5f - 11}, {20, 22});
     }
     ++i;
   }
-  const float pw = std::clamp(0.3f * s.x, 260.0f, 420.0f);
-  const float ph = inner - 20;
-  panel_->set_rect({s.x - pw - 16, 52 + 10}, {pw, ph});
+  panel_->set_rect(l.panel.pos, l.panel.size);
+  // The controls keep their sizes while they fit; on a low window they shrink together.
+  // Three skill boxes of 84 need 308 across with the margins.
+  const float k = std::min(l.panel.size.x / 308.0f, fit_scale(l.panel.size.y, l.panel.size.x,
+                                                              [this](float w) { return place_panel(w, 0.0f); }));
+  content_->scale = k;
+  content_->size = l.panel.size / k;
+  place_panel(content_->size.x, content_->size.y);
+}
+
+float ClassSelect::place_panel(float pw, float ph) {
   const float iw = pw - 48;
   float y = 26;
+  fit_pixel(name_, 5.0f, iw);
   name_->set_rect({24, y}, {iw, name_->min_size().y});
   y += name_->size.y + 6;
-  tags_->set_rect({24, y}, {iw, 16});
-  y += 22;
+  tags_->set_rect({24, y}, {iw, 0});
+  tags_->size.y = tags_->min_size().y;
+  y += tags_->size.y + 6;
   desc_->set_rect({24, y}, {iw, 0});
   desc_->size.y = desc_->min_size().y;
   y += desc_->size.y + 8;
@@ -177,7 +193,10 @@ void ClassSelect::layout(glm::vec2 s) {
   y += std::max(62.0f, ult_text_->size.y + 4);
   stats_->set_rect({24, y}, {iw, 72});
   for (ui::Bar* b : bars_) b->size.x = iw - 100;
-  play_->set_rect({24, ph - 70}, {iw, 48});
+  y += 72;
+  // "JOGAR" stands at the bottom, below the free space.
+  play_->set_rect({24, std::max(y + 8, ph - 70)}, {iw, 48});
+  return y + 8 + 70;
 }
 
 }  // namespace vo::frontend

@@ -31,6 +31,8 @@ class ClassSelect : public Screen {
 
  protected:
   void layout(glm::vec2 size) override;
+  // Places the panel's controls in a panel `pw` x `ph` (its own units); returns the height they need.
+  float place_panel(float pw, float ph);
   void frame(double dt) override;
 
  private:
@@ -45,6 +47,8 @@ class ClassSelect : public Screen {
   ui::Widget* list_ = nullptr;
   std::map<std::string, ui::Button*> rows_;
   ui::Drawn* panel_ = nullptr;
+  // The panel's controls, scaled down together when they would not fit its height.
+  ui::Widget* content_ = nullptr;
   gameui::PixelLabel* name_ = nullptr;
   ui::Label *tags_ = nullptr, *desc_ = nullptr, *ult_text_ = nullptr;
   ui::Drawn* sep_ = nullptr;

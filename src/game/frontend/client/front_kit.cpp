@@ -41,6 +41,12 @@ gameui::PixelLabel* add_pixel(ui::Widget* parent, const std::string& text, float
   return l;
 }
 
+void fit_pixel(gameui::PixelLabel* l, float px, float room) {
+  const float w = gameui::pixel_font::width(l->text(), px);
+  l->set_px(w > room && w > 0 ? px * room / w : px);
+  l->size = l->min_size();
+}
+
 void pixel_text(ui::Painter& p, glm::vec2 pos, std::string_view text, float s, glm::vec4 color) {
   gameui::pixel_font::draw([&p](glm::vec2 q, glm::vec2 z, glm::vec4 c) { p.rect(q, z, c); }, pos, text, s, color);
 }

@@ -32,6 +32,8 @@ ui::Button* add_button(ui::Widget* parent, const std::string& text, bool primary
                        int font = 15);
 ui::Label* add_label(ui::Widget* parent, const std::string& text, int size, glm::vec4 color, bool wrap = false);
 gameui::PixelLabel* add_pixel(ui::Widget* parent, const std::string& text, float px, glm::vec4 color);
+// Sets a pixel label's scale to `px`, or smaller so that its text is at most `room` wide.
+void fit_pixel(gameui::PixelLabel* l, float px, float room);
 // A parchment panel: gold border 4 wide, a drop shadow, purple corner diamonds and a thin gold
 // frame 8 inside the edge.
 ui::Drawn* add_parchment(ui::Widget* parent);

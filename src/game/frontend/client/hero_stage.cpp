@@ -5,6 +5,7 @@
 
 #include <glm/trigonometric.hpp>
 
+#include "game/frontend/screen_rules.h"
 #include "game/models/client/vox_kit.h"
 #include "platform/scene/tween.h"
 #include "platform/ui/layer.h"
@@ -178,6 +179,7 @@ void HeroStage::show_class(const std::string& cls, const Value& app, glm::vec3 a
 
 void HeroStage::step(double dt) {
   t_ += dt;
+  camera_->fov_deg = float(stage_fov(glm::vec2(size())));
   if (!dragging) {
     const double target = 0.35 + 0.4 * std::sin(0.6 * t_);
     yaw += short_arc(yaw, target) * std::min(1.0, 1.5 * dt);

@@ -85,9 +85,22 @@ void LoadingScreen::draw_ui(ui::Painter& p, glm::vec2 size) {
   y += bh + 16 * k;
   const std::string line = stage_line(prog_.shown);
   pixel_text(p, {left, y}, line, 2.6f * k, CREAM);
+  // The tip beside the stage line, clipped at the bar's end plus 120 and inside the window; on a
+  // window too narrow to leave it a third of the bar there, below the stage line, wrapped into
+  // at most two lines above the footer.
+  const ui::TextStyle tip_style{int(std::lround(15 * k)), {0.86f, 0.84f, 0.9f, 1}, {0, 0, 0, 0.9f}, 1};
   const float tx = left + gameui::pixel_font::width(line, 2.6f * k) + 24 * k;
-  p.push_clip({tx, y - 4 * k}, {std::max(0.0f, left + bw + 120 * k - tx), 30 * k});
-  p.text_line(tip_, {tx, y - 1 * k}, ui::TextStyle{int(std::lround(15 * k)), {0.86f, 0.84f, 0.9f, 1}, {0, 0, 0, 0.9f}, 1});
+  const float clip_end = std::min(left + bw + 120 * k, W - 16 * k);
+  if (clip_end - tx >= bw / 3) {
+    p.push_clip({tx, y - 4 * k}, {clip_end - tx, 30 * k});
+    p.text_line(tip_, {tx, y - 1 * k}, tip_style);
+  } else {
+    const float room = W - 16 * k - left, ty = y + 30 * k;
+    const std::vector<ui::Span> spans = ui::plain_spans(tip_, tip_style.color);
+    const ui::TextLayout lay = ui::layout_text(p.atlas(), spans, p.device_px(tip_style.size), room * p.scale());
+    p.push_clip({left, ty - 4 * k}, {room, std::max(0.0f, H - 30 * k - ty)});
+    p.text(lay, spans, {left, ty}, tip_style, 0.0f, room);
+  }
   p.pop_clip();
   p.text_line("Volmir Online · www.volmir-online.example · todos os direitos reservados", {left, H - 26 * k},
               ui::TextStyle{int(std::lround(12 * k)), {0.7f, 0.7f, 0.75f, 0.6f}});

@@ -12,7 +12,7 @@ namespace vo::frontend {
 
 namespace {
 const char* const kBackdrops[4] = {"campos", "bosque", "forjas", "fendas"};
-constexpr float kPanelW = 400, kPanelH = 392, kLogoRoom = 190;
+constexpr float kPanelW = 400, kPanelH = 392;
 }  // namespace
 
 LoginScreen::LoginScreen(net::NetClient* net, std::filesystem::path file)
@@ -73,7 +73,6 @@ LoginScreen::LoginScreen(net::NetClient* net, std::filesystem::path file)
   acc_->set_text(read_last_account(file_));
   if (net_) net_->login_result.connect(life_token(), [this](bool ok, std::string m, Value d) { on_result(ok, m, d); });
   embers_.resize(60);
-  for (Ember& e : embers_) spawn_ember(e, {1280, 720}, true);
 }
 
 LoginScreen::~LoginScreen() = default;
@@ -95,12 +94,15 @@ void LoginScreen::spawn_ember(Ember& e, glm::vec2 size, bool anywhere) {
 
 void LoginScreen::layout(glm::vec2 s) {
   back_->set_rect({0, 0}, s);
-  const float k = std::min(1.0f, (s.y - 16) / (kPanelH + kLogoRoom));
-  const float total = kLogoRoom * k + kPanelH;
-  const float top = std::max(8.0f, (s.y - total) * 0.5f);
-  const float lw = std::min(420 * k * 1.85f, s.x - 20), lh = (kLogoRoom - 6) * k;
-  logo_->set_rect({(s.x - lw) * 0.5f, top}, {lw, lh});
-  panel_->pos = {(s.x - kPanelW) * 0.5f, top + kLogoRoom * k};
+  // The embers are already under way over the window's first size.
+  if (!embers_placed_) {
+    for (Ember& e : embers_) spawn_ember(e, s, true);
+    embers_placed_ = true;
+  }
+  const LoginLayout l = login_layout(s, {kPanelW, kPanelH});
+  logo_->set_rect(l.logo.pos, l.logo.size);
+  panel_->pos = l.panel.pos;
+  panel_->scale = l.k;
   const glm::vec2 vs = version_->min_size();
   version_->pos = {s.x - vs.x - 12, s.y - vs.y - 8};
 }

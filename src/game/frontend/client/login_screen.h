@@ -45,7 +45,7 @@ class LoginScreen : public Screen {
   net::NetClient* net_;
   std::filesystem::path file_;
   std::string address_;
-  bool busy_ = false, seen_connected_ = false;
+  bool busy_ = false, seen_connected_ = false, embers_placed_ = false;
   ui::Drawn* back_ = nullptr;
   ui::Drawn* logo_ = nullptr;
   ui::Panel* panel_ = nullptr;

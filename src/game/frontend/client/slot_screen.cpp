@@ -41,15 +41,16 @@ SlotScreen::SlotScreen(net::NetClient* net, Value slots, bool mobile) : Screen("
     cards_.push_back(b);
   }
   panel_ = add_parchment(&root());
-  name_ = add_pixel(panel_, "", 4, INK);
+  content_ = panel_->add<ui::Widget>("Content");
+  name_ = add_pixel(content_, "", 4, INK);
   name_->outline = {0, 0, 0, 0};
   name_->shadow = false;
   name_->align = 1;
-  info_ = add_label(panel_, "", 14, INK, true);
-  del_ = add_button(panel_, "Apagar personagem", false, [this] { ask_delete(); }, 14);
+  info_ = add_label(content_, "", 14, INK, true);
+  del_ = add_button(content_, "Apagar personagem", false, [this] { ask_delete(); }, 14);
   for (ui::Style* st : {&del_->normal, &del_->hover_style, &del_->down_style}) st->bg = {0.86f, 0.8f, 0.66f, 1};
   del_->text_style.color = {0.55f, 0.1f, 0.08f, 1};
-  main_ = add_pixel_button(panel_, "JOGAR", 4, true, [this] { press_main(); }, INK);
+  main_ = add_pixel_button(content_, "JOGAR", 4, true, [this] { press_main(); }, INK);
   for (auto& c : main_->children())
     if (auto* l = dynamic_cast<gameui::PixelLabel*>(c.get())) {
       l->outline = {0, 0, 0, 0};
@@ -173,27 +174,51 @@ void SlotScreen::layout(glm::vec2 s) {
   edge_bars_.layout(s);
   exit_->set_rect({14, 9}, {120, 36});
   msg_->set_rect({150, 18}, {s.x - 170, 20});
-  const float inner = s.y - 106;
-  view_->set_rect({0, 52}, {s.x, inner});
-  const float cw = std::clamp(0.27f * s.x, 230.0f, 340.0f), ch = std::clamp((inner - 40) / 3, 70.0f, 120.0f);
+  const BarsLayout l = slots_layout(s);
+  view_->set_rect(l.stage.pos, l.stage.size);
+  const float cw = l.list_w, ch = l.row_h;
   for (int i = 0; i < 3; ++i) {
     ui::Button* b = cards_[size_t(i)];
-    b->set_rect({16, 52 + 20 + float(i) * (ch + 12)}, {cw, ch});
-    const float ps = ch - 16;
+    b->set_rect({16, l.list_top + float(i) * (ch + 12)}, {cw, ch});
+    const float ps = ch - 16, text_w = cw - ps - 28;
     for (auto& c : b->children()) {
       if (c->name == "Portrait") c->set_rect({8, 8}, {ps, ps});
-      if (c->name == "Name") c->pos = {ps + 20, ch * 0.5f - 22};
-      if (c->name == "Info") c->set_rect({ps + 20, ch * 0.5f + 4}, {cw - ps - 28, 18});
+      if (c->name == "Name") {
+        fit_pixel(static_cast<gameui::PixelLabel*>(c.get()), 2.4f, text_w);
+        c->pos = {ps + 20, ch * 0.5f - 22};
+      }
+      if (c->name == "Info") {
+        auto* info = static_cast<ui::Label*>(c.get());
+        info->set_font_size(13);
+        if (info->min_size().x > text_w) info->set_font_size(11);
+        c->set_rect({ps + 20, ch * 0.5f + 4}, {text_w, 18});
+      }
       if (c->name == "Number") c->pos = {cw - c->min_size().x - 10, 6};
-      if (c->name == "Empty") c->pos = {(cw - c->min_size().x) * 0.5f, (ch - c->min_size().y) * 0.5f};
+      if (c->name == "Empty") {
+        fit_pixel(static_cast<gameui::PixelLabel*>(c.get()), 2.2f, cw - 24);
+        c->pos = {(cw - c->min_size().x) * 0.5f, (ch - c->min_size().y) * 0.5f};
+      }
     }
   }
-  const float pw = std::clamp(0.28f * s.x, 250.0f, 380.0f), ph = inner - 40;
-  panel_->set_rect({s.x - pw - 16, 52 + 20}, {pw, ph});
+  panel_->set_rect(l.panel.pos, l.panel.size);
+  // The controls keep their sizes while they fit; on a low window they shrink together.
+  const float k = fit_scale(l.panel.size.y, l.panel.size.x, [this](float w) { return place_panel(w, 0.0f); });
+  content_->scale = k;
+  content_->size = l.panel.size / k;
+  place_panel(content_->size.x, content_->size.y);
+}
+
+float SlotScreen::place_panel(float pw, float ph) {
+  fit_pixel(name_, 4.0f, pw - 40);
   name_->set_rect({20, 30}, {pw - 40, name_->min_size().y});
-  info_->set_rect({26, 30 + name_->size.y + 16}, {pw - 52, ph - 200});
-  del_->set_rect({26, ph - 126}, {pw - 52, 34});
-  main_->set_rect({26, ph - 80}, {pw - 52, 54});
+  const float info_y = 30 + name_->size.y + 16;
+  info_->set_rect({26, info_y}, {pw - 52, 0});
+  const float need = info_y + info_->min_size().y + 10 + 126;
+  info_->size.y = std::max(info_->min_size().y, ph - 126 - 10 - info_y);
+  const float bottom = std::max(ph, need);
+  del_->set_rect({26, bottom - 126}, {pw - 52, 34});
+  main_->set_rect({26, bottom - 80}, {pw - 52, 54});
+  return need;
 }
 
 }  // namespace vo::frontend

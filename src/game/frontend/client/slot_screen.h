@@ -45,6 +45,8 @@ class SlotScreen : public Screen {
 
  protected:
   void layout(glm::vec2 size) override;
+  // Places the panel's controls in a panel `pw` x `ph` (its own units); returns the height they need.
+  float place_panel(float pw, float ph);
   void frame(double dt) override;
 
  private:
@@ -61,6 +63,8 @@ class SlotScreen : public Screen {
   ui::Label* msg_ = nullptr;
   std::vector<ui::Button*> cards_;
   ui::Drawn* panel_ = nullptr;
+  // The panel's controls, scaled down together when they would not fit its height.
+  ui::Widget* content_ = nullptr;
   gameui::PixelLabel* name_ = nullptr;
   ui::Label* info_ = nullptr;
   ui::Button *del_ = nullptr, *main_ = nullptr;

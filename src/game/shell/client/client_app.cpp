@@ -41,6 +41,16 @@ int run_client(int argc, char** argv) {
   render::WindowOptions wo;
   // A screenshot needs real drawing, also in runs that are otherwise headless (tests).
   if (cli.has("shot")) wo.mode = render::GraphicsMode::Gl;
+  // "--window=WxH": the window's size in pixels (the front end and the HUD are laid out for it).
+  if (cli.has("window")) {
+    if (auto size = split_size(cli.text("window"))) {
+      wo.width = size->first;
+      wo.height = size->second;
+    } else {
+      log::printf("opção --window=%s recusada: use LARGURAxALTURA, de 160 a 8192; usando o padrão",
+                  cli.text("window").c_str());
+    }
+  }
   auto window = render::Window::open(wo, &err);
   if (!err.empty()) log::printf("janela: %s", err.c_str());
   render::Renderer renderer(window.get());

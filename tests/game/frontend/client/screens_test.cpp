@@ -1,21 +1,30 @@
 // The front-end screens as widgets in a real off-screen window: the hero stage, the class
-// selection, the creator, the slot cards and the loading screen.
+// selection, the creator, the slot cards and the loading screen, and every screen's panels on
+// windows from a small laptop to a phone held upright.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <functional>
 
 #include "game/frontend/client/char_creator.h"
 #include "game/frontend/client/class_select.h"
 #include "game/frontend/client/hero_stage.h"
 #include "game/frontend/client/loading_screen.h"
+#include "game/frontend/client/login_screen.h"
 #include "game/frontend/client/slot_screen.h"
+#include "game/frontend/screen_rules.h"
 #include "game/models/appearance.h"
+#include "game/ui/client/pixel_label.h"
 #include "platform/gfx/gl_env.h"
 
 namespace vo::frontend {
 namespace {
 
 using Gl = render::testing::GlEnv;
+namespace fs = std::filesystem;
 
 class Screens : public ::testing::Test {
  protected:
@@ -176,6 +185,89 @@ TEST_F(Screens, LoadingScreenClosesOnceAndFadesOut) {
   EXPECT_LT(l->root().opacity, 1.0f);
   frames(6, 0.05);
   EXPECT_TRUE(l->is_queued_for_deletion());
+}
+
+// The rectangle a widget covers, in the layer's units.
+Box covered(const ui::Widget& w) { return {w.global_pos(), w.size * w.global_scale()}; }
+
+bool inside(const Box& a, const Box& outer) {
+  constexpr float slack = 1.0f;
+  return a.pos.x >= outer.pos.x - slack && a.pos.y >= outer.pos.y - slack && a.end().x <= outer.end().x + slack &&
+         a.end().y <= outer.end().y + slack;
+}
+
+bool overlap(const Box& a, const Box& b) {
+  return a.pos.x < b.end().x && b.pos.x < a.end().x && a.pos.y < b.end().y && b.pos.y < a.end().y;
+}
+
+std::string show(const Box& b) {
+  return testing::PrintToString(std::vector<float>{b.pos.x, b.pos.y, b.size.x, b.size.y});
+}
+
+// Every shown widget under `w` lies inside `outer`, and no pixel text is wider than its rectangle.
+void expect_contents_inside(const ui::Widget& w, const Box& outer, const std::string& path) {
+  for (const auto& c : w.children()) {
+    if (!c->visible) continue;
+    const std::string at = path + "/" + c->name;
+    EXPECT_TRUE(inside(covered(*c), outer)) << at << " " << show(covered(*c)) << " outside " << show(outer);
+    if (auto* l = dynamic_cast<gameui::PixelLabel*>(c.get()))
+      EXPECT_LE(l->min_size().x, l->size.x + 1) << at << " \"" << l->text() << "\"";
+    expect_contents_inside(*c, outer, at);
+  }
+}
+
+std::vector<ui::Widget*> named(ui::Widget& root, std::string_view name) {
+  std::vector<ui::Widget*> out;
+  for (const auto& c : root.children())
+    if (c->name == name) out.push_back(c.get());
+  return out;
+}
+
+TEST_F(Screens, PanelsStayInsideSmallAndUprightWindows) {
+  const glm::ivec2 windows[] = {{800, 480}, {960, 540}, {1024, 600}, {720, 1280}, {1280, 720}};
+  const Value e = Value::dict();
+  const Value heroes = Value::list({Value::dict({{"name", Value("Aldric")}, {"cls", Value("guardiao")},
+                                                 {"app", models::default_appearance("guardiao")}, {"level", Value(42)}}),
+                                    Value::dict({{"name", Value("Lyssandra")}, {"cls", Value("arcanista")},
+                                                 {"app", models::default_appearance("arcanista")}, {"level", Value(7)}}),
+                                    e});
+  const fs::path cfg = fs::temp_directory_path() / ("login_layout_" + std::to_string(getpid()) + ".cfg");
+  for (glm::ivec2 win : windows) {
+    const glm::vec2 size(win);
+    const Box window{{0, 0}, size};
+    // Each screen, with its panel and the blocks beside it that the panel must not cover.
+    struct Shown {
+      std::string name;
+      std::function<Screen*()> open;
+      std::string panel;
+      std::vector<std::string> beside;
+    };
+    const Shown screens[] = {
+        {"login", [&] { return open<LoginScreen>(nullptr, cfg); }, "LoginPanel", {"Logo"}},
+        {"select", [&] { return open<ClassSelect>("cacador"); }, "Parchment", {"List", "Bar"}},
+        {"create", [&] { return open<CharCreator>("arcanista", Value(), 3); }, "CreatorPanel", {}},
+        {"create0", [&] { return open<CharCreator>("guardiao", Value(), 0); }, "CreatorPanel", {}},
+        {"slots", [&] { return open<SlotScreen>(nullptr, heroes); }, "Parchment", {"Card", "Bar"}},
+    };
+    for (const Shown& sc : screens) {
+      SCOPED_TRACE(testing::Message() << sc.name << " " << win.x << "x" << win.y);
+      Screen* screen = sc.open();
+      screen->set_view(win, 1.0f);
+      frames(3);
+      const auto panels = named(screen->root(), sc.panel);
+      ASSERT_EQ(panels.size(), 1u);
+      const Box panel = covered(*panels[0]);
+      EXPECT_TRUE(inside(panel, window)) << show(panel);
+      expect_contents_inside(*panels[0], panel, sc.panel);
+      for (const std::string& b : sc.beside)
+        for (ui::Widget* w : named(screen->root(), b)) {
+          EXPECT_TRUE(inside(covered(*w), window)) << b << " " << show(covered(*w));
+          EXPECT_FALSE(overlap(covered(*w), panel)) << b << " " << show(covered(*w)) << " over " << show(panel);
+          if (b != "Bar") expect_contents_inside(*w, covered(*w), b);
+        }
+    }
+  }
+  fs::remove(cfg);
 }
 
 }  // namespace

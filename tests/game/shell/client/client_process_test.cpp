@@ -96,6 +96,43 @@ TEST_F(ClientProcess, ScreenshotsOfTheFrontEndScreens) {
     for (size_t j = i + 1; j < pictures.size(); ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " " << j;
 }
 
+TEST_F(ClientProcess, SmallWindowKeepsTheLoginAndCreatorPanelsInside) {
+  // In an 800 x 480 window the panels shrink to fit: both gold border rows of each panel (rows
+  // gold across a stretch that lies inside the panel) show, one in each half of the picture.
+  const struct {
+    const char* name;
+    std::string args;
+    int x0, x1;
+  } cases[] = {
+      {"login", "--login", 300, 500},
+      {"create", "--create=arcanista --ctab=3", 560, 760},
+  };
+  for (const auto& c : cases) {
+    const fs::path shot = dir_ / (std::string(c.name) + "_small.png");
+    ProcessResult r = run(c.args + " --window=800x480 --shot=" + shot.string() + " --delay=1.5");
+    ASSERT_EQ(r.code, 0) << c.name << "\n" << r.out;
+    vo::render::Image img = vo::render::Image::load(shot);
+    ASSERT_EQ(img.width, 800) << c.name;
+    ASSERT_EQ(img.height, 480) << c.name;
+    auto gold = [&](int x, int y) {
+      auto p = img.pixel(x, y);
+      return p.r > 170 && p.g > 120 && p.g < 205 && p.b < 130 && p.r > p.g;
+    };
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height; ++y) {
+      int n = 0;
+      for (int x = c.x0; x < c.x1; ++x) n += gold(x, y);
+      if (n * 100 >= (c.x1 - c.x0) * 85) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+    EXPECT_GE(top, 0) << c.name;
+    EXPECT_LT(top, img.height / 2) << c.name;
+    EXPECT_GT(bottom, img.height / 2) << c.name << ": the panel's bottom edge is below the window";
+  }
+}
+
 TEST_F(ClientProcess, AuctionTestHookListsBuysAndRunsTheMarket) {
   const fs::path shot = dir_ / "leilao.png";
   ProcessResult r = run("--class=guardiao --gold=99999 --loot=1 --auctiontest --delay=0.3 --shot=" + shot.string());
