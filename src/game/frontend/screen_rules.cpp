@@ -169,30 +169,35 @@ CreatorLayout creator_layout(glm::vec2 w, float panel_height) {
   return l;
 }
 
-BarsLayout select_layout(glm::vec2 w) {
-  BarsLayout l;
-  l.inner = w.y - kTopBar - kBottomBar;
-  l.stage = {{8, kTopBar}, {w.x - 16, l.inner}};
-  l.list_w = std::clamp(0.25f * w.x, 200.0f, 330.0f);
-  l.row_h = std::clamp((l.inner - 56) / 6, 46.0f, 74.0f);
-  // The rows stand centred in the room between the bars.
-  l.list_top = kTopBar + std::max(0.0f, (l.inner - 6 * l.row_h - 40) * 0.5f);
-  const float pw = std::clamp(0.3f * w.x, 260.0f, 420.0f);
-  l.panel = {{w.x - pw - 16, kTopBar + 10}, {pw, l.inner - 20}};
-  return l;
-}
+namespace {
+// The numbers of a screen with a top and a bottom bar: the stage's side inset, the list's width
+// share and clamp, its rows (count, gap, the height reserved for gaps and margins, clamp), and
+// the panel's width share and clamp and its inset from the bars.
+struct BarsRule {
+  float stage_inset, list_share, list_min, list_max;
+  int rows;
+  float gap, reserve, row_min, row_max;
+  float panel_share, panel_min, panel_max, panel_inset;
+};
 
-BarsLayout slots_layout(glm::vec2 w) {
+BarsLayout bars_layout(glm::vec2 w, const BarsRule& r) {
   BarsLayout l;
   l.inner = w.y - kTopBar - kBottomBar;
-  l.stage = {{0, kTopBar}, {w.x, l.inner}};
-  l.list_w = std::clamp(0.27f * w.x, 230.0f, 340.0f);
-  l.row_h = std::clamp((l.inner - 40) / 3, 70.0f, 120.0f);
-  l.list_top = kTopBar + std::max(0.0f, (l.inner - 3 * l.row_h - 24) * 0.5f);
-  const float pw = std::clamp(0.28f * w.x, 250.0f, 380.0f);
-  l.panel = {{w.x - pw - 16, kTopBar + 20}, {pw, l.inner - 40}};
+  l.stage = {{r.stage_inset, kTopBar}, {w.x - 2 * r.stage_inset, l.inner}};
+  l.list_w = std::clamp(r.list_share * w.x, r.list_min, r.list_max);
+  l.row_h = std::clamp((l.inner - r.reserve) / float(r.rows), r.row_min, r.row_max);
+  // The rows stand centred in the room between the bars.
+  const float rows_h = float(r.rows) * l.row_h + float(r.rows - 1) * r.gap;
+  l.list_top = kTopBar + std::max(0.0f, (l.inner - rows_h) * 0.5f);
+  const float pw = std::clamp(r.panel_share * w.x, r.panel_min, r.panel_max);
+  l.panel = {{w.x - pw - 16, kTopBar + r.panel_inset}, {pw, l.inner - 2 * r.panel_inset}};
   return l;
 }
+}  // namespace
+
+BarsLayout select_layout(glm::vec2 w) { return bars_layout(w, {8, 0.25f, 200, 330, 6, 8, 56, 46, 74, 0.3f, 260, 420, 10}); }
+
+BarsLayout slots_layout(glm::vec2 w) { return bars_layout(w, {0, 0.27f, 230, 340, 3, 12, 40, 70, 120, 0.28f, 250, 380, 20}); }
 
 double stage_fov(glm::vec2 stage) {
   const double half = 15.0 * 3.14159265358979 / 180.0;
