@@ -20,7 +20,7 @@ int level_of(const Value& s) { return int(std::max<int64_t>(1, s.get("level").is
 }  // namespace
 
 SlotScreen::SlotScreen(net::NetClient* net, Value slots, bool mobile) : Screen("SlotScreen"), net_(net) {
-  root().add<ui::Panel>("Backdrop", ui::Style{NAVY});
+  backdrop_ = root().add<ui::Panel>("Backdrop", ui::Style{NAVY});
   stage_ = add<HeroStage>(mobile);
   view_ = root().add<StageView>(stage_);
   edge_bars_.build(&root(), "SEUS PERSONAGENS");
@@ -170,7 +170,7 @@ void SlotScreen::confirm_delete(const std::string& typed) {
 }
 
 void SlotScreen::layout(glm::vec2 s) {
-  root().children()[0]->set_rect({0, 0}, s);
+  backdrop_->set_rect({0, 0}, s);
   edge_bars_.layout(s);
   exit_->set_rect({14, 9}, {120, 36});
   msg_->set_rect({150, 18}, {s.x - 170, 20});

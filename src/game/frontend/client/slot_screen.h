@@ -62,6 +62,7 @@ class SlotScreen : public Screen {
   ui::Button* exit_ = nullptr;
   ui::Label* msg_ = nullptr;
   std::vector<ui::Button*> cards_;
+  ui::Panel* backdrop_ = nullptr;
   ui::Drawn* panel_ = nullptr;
   // The panel's controls, scaled down together when they would not fit its height.
   ui::Widget* content_ = nullptr;

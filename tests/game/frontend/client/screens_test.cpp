@@ -254,6 +254,10 @@ TEST_F(Screens, PanelsStayInsideSmallAndUprightWindows) {
       Screen* screen = sc.open();
       screen->set_view(win, 1.0f);
       frames(3);
+      // The backdrop fills the window, also where no stage covers it.
+      const auto backdrops = named(screen->root(), "Backdrop");
+      ASSERT_EQ(backdrops.size(), 1u);
+      EXPECT_EQ(covered(*backdrops[0]).size, size);
       const auto panels = named(screen->root(), sc.panel);
       ASSERT_EQ(panels.size(), 1u);
       const Box panel = covered(*panels[0]);
