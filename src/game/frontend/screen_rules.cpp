@@ -191,6 +191,12 @@ BarsLayout bars_layout(glm::vec2 w, const BarsRule& r) {
   l.list_top = kTopBar + std::max(0.0f, (l.inner - rows_h) * 0.5f);
   const float pw = std::clamp(r.panel_share * w.x, r.panel_min, r.panel_max);
   l.panel = {{w.x - pw - 16, kTopBar + r.panel_inset}, {pw, l.inner - 2 * r.panel_inset}};
+  // A window taller than wide leaves no room between list and panel for the hero: the list
+  // stands at the bottom and the stage fills the room above it, left of the panel.
+  if (w.x < w.y) {
+    l.list_top = std::max(kTopBar, kTopBar + l.inner - rows_h - 12);
+    l.stage = {{r.stage_inset, kTopBar}, {l.panel.pos.x - 8 - r.stage_inset, l.list_top - 8 - kTopBar}};
+  }
   return l;
 }
 }  // namespace

@@ -93,7 +93,8 @@ struct CreatorLayout {
 };
 CreatorLayout creator_layout(glm::vec2 w, float panel_height);
 // The screens with a top bar of 52 and a bottom bar of 54: the stage between them, the list or
-// cards at the left and the parchment panel at the right.
+// cards at the left and the parchment panel at the right. On a window taller than wide the list
+// stands at the bottom and the stage above it, left of the panel.
 struct BarsLayout {
   float inner = 0;       // the height between the bars
   Box stage;

@@ -239,7 +239,8 @@ TEST(Layouts, BarScreensListsPanelsAndTheStageView) {
       {{1280, 720}, 320, 74, 52 + 65, 384},
       {{800, 480}, 200, 53, 60, 260},
       {{2560, 1440}, 330, 74, 52 + (1334 - 444 - 40) / 2.0f, 420},
-      {{720, 1280}, 200, 74, 52 + (1174 - 444 - 40) / 2.0f, 260},
+      // Upright: the list at the bottom, the stage above it.
+      {{720, 1280}, 200, 74, 1226 - 484 - 12, 260},
   };
   for (const Case& c : selects) {
     const BarsLayout l = select_layout(c.win);
@@ -250,7 +251,12 @@ TEST(Layouts, BarScreensListsPanelsAndTheStageView) {
     EXPECT_FLOAT_EQ(l.panel.size.x, c.panel_w);
     EXPECT_FLOAT_EQ(l.panel.pos.x, c.win.x - c.panel_w - 16);
     EXPECT_FLOAT_EQ(l.stage.pos.x, 8);
-    EXPECT_FLOAT_EQ(l.stage.size.y, c.win.y - 106);
+    if (c.win.x < c.win.y) {
+      EXPECT_FLOAT_EQ(l.stage.end().x, l.panel.pos.x - 8);
+      EXPECT_FLOAT_EQ(l.stage.end().y, l.list_top - 8);
+    } else {
+      EXPECT_FLOAT_EQ(l.stage.size.y, c.win.y - 106);
+    }
     EXPECT_LE(l.list_top + 6 * l.row_h + 40, c.win.y - 54);  // six rows clear the bottom bar
     EXPECT_LT(16 + l.list_w, l.panel.pos.x);                 // list and panel apart
   }
@@ -258,6 +264,7 @@ TEST(Layouts, BarScreensListsPanelsAndTheStageView) {
       {{1280, 720}, 340, 120, 52 + 115, 358.4f},
       {{800, 480}, 230, 334.0f / 3.0f, 60, 250},
       {{1024, 600}, 276.48f, 120, 52 + (494 - 360 - 24) / 2.0f, 286.72f},
+      {{720, 1280}, 230, 120, 1226 - 384 - 12, 250},
   };
   for (const Case& c : slots) {
     const BarsLayout l = slots_layout(c.win);

@@ -269,6 +269,14 @@ TEST_F(Screens, PanelsStayInsideSmallAndUprightWindows) {
           EXPECT_FALSE(overlap(covered(*w), panel)) << b << " " << show(covered(*w)) << " over " << show(panel);
           if (b != "Bar") expect_contents_inside(*w, covered(*w), b);
         }
+      // On an upright window the hero's stage stands clear of the list and the panel.
+      if (win.x < win.y && sc.name != "login")
+        for (ui::Widget* v : named(screen->root(), "StageView")) {
+          EXPECT_FALSE(overlap(covered(*v), panel)) << show(covered(*v)) << " under " << show(panel);
+          for (const std::string& b : sc.beside)
+            if (b != "Bar")
+              for (ui::Widget* w : named(screen->root(), b)) EXPECT_FALSE(overlap(covered(*v), covered(*w))) << b;
+        }
     }
   }
   fs::remove(cfg);
