@@ -150,7 +150,6 @@ uniform int VO_POINT_COUNT;
 uniform vec3 VO_POINT_POS[VO_MAX_POINT];
 uniform vec3 VO_POINT_COLOR[VO_MAX_POINT];  // linear colour times energy times fade
 uniform vec2 VO_POINT_RANGE[VO_MAX_POINT];  // range, attenuation exponent
-uniform int VO_FOG_MODE;                    // 0 off, 1 depth, 2 exponential
 uniform vec3 VO_FOG_COLOR;                  // linear
 uniform vec3 VO_FOG_PARAMS;                 // begin, end, density
 
@@ -244,14 +243,13 @@ void main() {
   }
   vec3 col = s.albedo * light + spec + s.emission;
 #endif
-#ifdef VO_FOG
-  if (VO_FOG_MODE == 1) {
-    float f = clamp((v_view_depth - VO_FOG_PARAMS.x) / max(VO_FOG_PARAMS.y - VO_FOG_PARAMS.x, 1e-4), 0.0, 1.0);
-    col = mix(col, VO_FOG_COLOR, f);
-  } else if (VO_FOG_MODE == 2) {
-    float f = 1.0 - exp(-VO_FOG_PARAMS.z * v_view_depth);
-    col = mix(col, VO_FOG_COLOR, clamp(f, 0.0, 1.0));
-  }
+// VO_FOG is the pass's fog: 0 none, 1 by depth, 2 exponential.
+#if VO_FOG == 1
+  float f = clamp((v_view_depth - VO_FOG_PARAMS.x) / max(VO_FOG_PARAMS.y - VO_FOG_PARAMS.x, 1e-4), 0.0, 1.0);
+  col = mix(col, VO_FOG_COLOR, f);
+#elif VO_FOG == 2
+  float f = 1.0 - exp(-VO_FOG_PARAMS.z * v_view_depth);
+  col = mix(col, VO_FOG_COLOR, clamp(f, 0.0, 1.0));
 #endif
   FRAG_COLOR = vec4(col, s.alpha);
 #endif

@@ -78,8 +78,8 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
   if (s.gpu_count == 0) return;
   if (it.multi) upload_instances(*it.multi);
   if (it.subset) upload_subset(*it.multi, *it.subset);
-  Program* p =
-      surface_program(m, it.multi != nullptr, it.multi && it.multi->use_colors, shadow_pass, ls.shadow_light >= 0);
+  Program* p = surface_program(m, it.multi != nullptr, it.multi && it.multi->use_colors, shadow_pass,
+                               ls.shadow_light >= 0, ls.fog_mode);
   if (!p->id) return;
   if (p->id != bound_program) {
     glUseProgram(p->id);
@@ -105,6 +105,36 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
   p->set("VO_ALBEDO", lin(m.albedo));
   p->set("VO_EMISSION", lin(m.emission) * m.emission_energy);
   p->set("VO_ROUGHNESS", m.roughness);
+  // Point lights: the candidates reaching the item, and the uniforms for the first `maxp` of those
+  // a filter keeps.
+  constexpr int kMaxCands = 64;
+  struct Cand {
+    float d;
+    int i;
+  };
+  Cand cands[kMaxCands];
+  int nc = 0;
+  light_runs.clear();
+  const int maxp = std::min(owner->max_point_lights_per_draw, 8);
+  auto set_points = [&](auto&& keep) {
+    glm::vec3 pp[8], pc[8];
+    glm::vec2 pr[8];
+    int n = 0;
+    for (int k = 0; k < nc && n < maxp; ++k) {
+      if (!keep(k)) continue;
+      const PointInfo& pi = ls.points[size_t(cands[k].i)];
+      pp[n] = pi.pos;
+      pc[n] = pi.color;
+      pr[n] = {pi.range, pi.attenuation};
+      ++n;
+    }
+    p->set("VO_POINT_COUNT", n);
+    if (n) {
+      glUniform3fv(p->loc("VO_POINT_POS[0]"), n, glm::value_ptr(pp[0]));
+      glUniform3fv(p->loc("VO_POINT_COLOR[0]"), n, glm::value_ptr(pc[0]));
+      glUniform2fv(p->loc("VO_POINT_RANGE[0]"), n, glm::value_ptr(pr[0]));
+    }
+  };
   int unit = 4;
   if (m.texture) {
     upload_texture(*m.texture);
@@ -132,36 +162,33 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
       p->set("VO_FOG_COLOR", ls.fog_color);
       p->set("VO_FOG_PARAMS", ls.fog_params);
     }
-    // Nearest point lights that reach this item.
-    const int maxp = std::min(owner->max_point_lights_per_draw, 8);
-    struct Cand {
-      float d;
-      int i;
-    };
-    Cand cands[64];
-    int nc = 0;
-    for (int i = 0; i < int(ls.points.size()) && nc < 64; ++i) {
+    // The point lights that reach this item, nearest first.
+    for (int i = 0; i < int(ls.points.size()) && nc < kMaxCands; ++i) {
       float d = glm::length(ls.points[size_t(i)].pos - it.center);
       if (d - ls.points[size_t(i)].range > it.radius) continue;
       cands[nc++] = {d, i};
     }
     std::sort(cands, cands + nc, [](const Cand& a, const Cand& b) { return a.d < b.d; });
-    nc = std::min(nc, maxp);
-    glm::vec3 pp[8], pc[8];
-    glm::vec2 pr[8];
-    for (int k = 0; k < nc; ++k) {
-      const PointInfo& pi = ls.points[size_t(cands[k].i)];
-      pp[k] = pi.pos;
-      pc[k] = pi.color;
-      pr[k] = {pi.range, pi.attenuation};
+    // A mesh drawn in columns (a terrain chunk) takes, column run by column run, only the lights
+    // that reach that run's box: most of it then draws with none.
+    if (nc && !it.multi && !it.range_count) {
+      const std::vector<MeshRun>& runs = it.mesh->runs(it.surface);
+      for (const MeshRun& r : runs) {
+        const Aabb b = box_through(it.model, r.box);
+        uint64_t mask = 0;
+        for (int k = 0; k < nc; ++k) {
+          const PointInfo& pi = ls.points[size_t(cands[k].i)];
+          const glm::vec3 out = glm::max(glm::max(b.lo - pi.pos, pi.pos - b.hi), glm::vec3(0.0f));
+          if (glm::dot(out, out) < pi.range * pi.range) mask |= uint64_t(1) << k;
+        }
+        if (!light_runs.empty() && light_runs.back().mask == mask) {
+          light_runs.back().count = r.first + r.count - light_runs.back().first;
+        } else {
+          light_runs.push_back({r.first, r.count, mask});
+        }
+      }
     }
-    p->set("VO_POINT_COUNT", nc);
-    if (nc) {
-      glUniform3fv(p->loc("VO_POINT_POS[0]"), nc, glm::value_ptr(pp[0]));
-      glUniform3fv(p->loc("VO_POINT_COLOR[0]"), nc, glm::value_ptr(pc[0]));
-      glUniform2fv(p->loc("VO_POINT_RANGE[0]"), nc, glm::value_ptr(pr[0]));
-    }
-    p->set("VO_FOG_MODE", m.fog ? ls.fog_mode : 0);
+    if (light_runs.empty()) set_points([&](int k) { return k < nc; });
     if (m.reads_screen) {
       glActiveTexture(GL_TEXTURE2);
       glBindTexture(GL_TEXTURE_2D, ls.screen_tex);
@@ -184,6 +211,19 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
       glDrawElementsInstanced(prim, GLsizei(s.gpu_count), GL_UNSIGNED_INT, nullptr, it.instances);
     else
       glDrawArraysInstanced(prim, 0, GLsizei(s.gpu_count), it.instances);
+  } else if (!light_runs.empty()) {
+    drawn = 0;
+    for (const LightRun& r : light_runs) {
+      set_points([&](int k) { return (r.mask >> k) & 1; });
+      const uint32_t first = std::min(r.first, s.gpu_count);
+      const uint32_t count = std::min(r.count, s.gpu_count - first);
+      if (indexed)
+        glDrawElements(prim, GLsizei(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(uintptr_t(first) * sizeof(uint32_t)));
+      else
+        glDrawArrays(prim, GLint(first), GLsizei(count));
+      drawn += count;
+    }
   } else if (it.range_count) {
     drawn = 0;
     for (uint32_t k = 0; k < it.range_count; ++k) {
@@ -208,7 +248,7 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
     stats->shadow_draws++;
     stats->shadow_triangles += tris;
   } else {
-    stats->draw_calls++;
+    stats->draw_calls += std::max(1, int(light_runs.size()));
     stats->triangles += tris;
   }
 }

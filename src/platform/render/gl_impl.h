@@ -166,9 +166,10 @@ struct Renderer::Impl {
   // Builds (once) the program for a key from its complete vertex and fragment sources.
   Program* program(const std::string& key, const std::function<std::pair<std::string, std::string>()>& make);
   // A surface program variant; `shadow` for the shadow pass, `shadow_map` when the pass samples a
-  // sun's shadow map (without one, no shadow code is compiled in).
+  // sun's shadow map (without one, no shadow code is compiled in), `fog_mode` the pass's fog
+  // (LightSetup::fog_mode; a material without fog takes none).
   Program* surface_program(const Material& m, bool instanced, bool instance_color, bool shadow,
-                           bool shadow_map = false);
+                           bool shadow_map = false, int fog_mode = 0);
   Program* fullscreen_program(const std::string& name, const Shader* user = nullptr);
   void draw_fullscreen();
 
@@ -196,6 +197,12 @@ struct Renderer::Impl {
   int bind_params(Program& p, const ShaderParams& params, int unit);
   void draw_item(const DrawItem& it, const View& v, const LightSetup& ls, bool shadow_pass,
                  const glm::mat4& light_vp);
+  // Stretches of a surface drawn with one set of point lights (bits over the item's candidates).
+  struct LightRun {
+    uint32_t first, count;
+    uint64_t mask;
+  };
+  std::vector<LightRun> light_runs;
 
   // ---- passes ----
   // The sun's depth map of the fitted casters: still ones kept while they hold what the view

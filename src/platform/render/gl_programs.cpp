@@ -1,5 +1,6 @@
 // The renderer's shader programs: the engine's shader files with the custom shader's code put in
 // where they ask for it, built once per variant and kept.
+#include <algorithm>
 #include <string_view>
 
 #include "core/files.h"
@@ -95,18 +96,19 @@ Program* Renderer::Impl::program(const std::string& key,
 }
 
 Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool instance_color, bool shadow,
-                                         bool shadow_map) {
+                                         bool shadow_map, int fog_mode) {
   const Shader* sh = m.shader.get();
   // Code a variant cannot use is left out of it: a software rasterizer pays for every branch.
   const bool receive = m.receive_shadow && !m.unshaded && shadow_map && !shadow;
   const bool specular = !m.unshaded && !shadow && (m.roughness < 1.0f || (sh && sh->sets_roughness()));
+  const int fog = m.fog && !shadow ? std::clamp(fog_mode, 0, 2) : 0;
   // Fast path: the variant's switches as bits, with the custom shader's id above them.
   const uint64_t bits = uint64_t(m.unshaded) | uint64_t(m.vertex_color) << 1 |
                         uint64_t(m.vertex_color_srgb) << 2 | uint64_t(m.texture != nullptr) << 3 |
                         uint64_t(instanced) << 4 | uint64_t(instance_color) << 5 | uint64_t(m.billboard) << 6 |
                         uint64_t(shadow) << 7 | uint64_t(receive) << 8 |
-                        uint64_t(m.fog) << 9 | uint64_t(m.reads_screen) << 10 |
-                        uint64_t(m.alpha_scissor) << 11 | uint64_t(specular) << 12;
+                        uint64_t(fog & 1) << 9 | uint64_t(m.reads_screen) << 10 |
+                        uint64_t(m.alpha_scissor) << 11 | uint64_t(specular) << 12 | uint64_t(fog >> 1) << 13;
   const uint64_t fast = (uint64_t(sh ? sh->id() : 0) << 16) | bits;
   if (auto it = surface_cache.find(fast); it != surface_cache.end()) return it->second;
   std::string defs;
@@ -123,7 +125,7 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
   def(shadow, "VO_SHADOW_PASS");
   def(receive, "VO_RECEIVE_SHADOW");
   def(specular, "VO_SPECULAR");
-  def(m.fog, "VO_FOG");
+  defs += "#define VO_FOG " + std::to_string(fog) + "\n";
   def(m.reads_screen, "VO_READS_SCREEN");
   def(m.alpha_scissor, "VO_ALPHA_SCISSOR");
   def(sh && sh->has_vertex(), "VO_USER_VERTEX");

@@ -230,6 +230,26 @@ MeshData floor_tops(const std::vector<glm::ivec3>& cells) {
   return all;
 }
 
+// The cells sorted column by column of the mesh grid (kPieceSize across x and z), in order within
+// each column: a mesh of them draws in runs.
+std::vector<glm::ivec3> by_columns(std::vector<glm::ivec3> cells) {
+  auto column_of = [](glm::ivec3 c) {
+    return glm::ivec2(int(std::floor(float(c.x) / Mesh::kPieceSize)), int(std::floor(float(c.z) / Mesh::kPieceSize)));
+  };
+  std::stable_sort(cells.begin(), cells.end(), [&](glm::ivec3 a, glm::ivec3 b) {
+    const glm::ivec2 ca = column_of(a), cb = column_of(b);
+    return ca.y != cb.y ? ca.y < cb.y : ca.x < cb.x;
+  });
+  return cells;
+}
+
+int pixels_differing(const Image& a, const Image& b) {
+  int differ = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) differ += a.pixel(x, y) != b.pixel(x, y);
+  return differ;
+}
+
 // A mesh whose triangles come column by column casts shadows by the columns that can shadow
 // something in view, with the same picture as drawing it whole.
 TEST(RenderScene, ShadowCastersCulledColumnByColumn) {
@@ -242,14 +262,7 @@ TEST(RenderScene, ShadowCastersCulledColumnByColumn) {
   // A floating tile out of view whose shadow falls on the floor in view.
   for (int x = -4; x < -2; ++x)
     for (int z = 4; z < 6; ++z) rows.push_back({x, 6, z});
-  columns = rows;
-  auto column_of = [](glm::ivec3 c) {
-    return glm::ivec2(int(std::floor(float(c.x) / Mesh::kPieceSize)), int(std::floor(float(c.z) / Mesh::kPieceSize)));
-  };
-  std::stable_sort(columns.begin(), columns.end(), [&](glm::ivec3 a, glm::ivec3 b) {
-    const glm::ivec2 ca = column_of(a), cb = column_of(b);
-    return ca.y != cb.y ? ca.y < cb.y : ca.x < cb.x;
-  });
+  columns = by_columns(rows);
   const MeshRef whole = Mesh::from_data(floor_tops(rows)), grouped = Mesh::from_data(floor_tops(columns));
   // Row by row the triangles change column too often to be cut: the surface draws whole.
   EXPECT_TRUE(whole->runs(0).empty());
@@ -289,10 +302,53 @@ TEST(RenderScene, ShadowCastersCulledColumnByColumn) {
   EXPECT_EQ(b.stats.triangles, a.stats.triangles);
   ASSERT_EQ(a.pic.width, b.pic.width);
   ASSERT_EQ(a.pic.height, b.pic.height);
-  int differ = 0;
-  for (int y = 0; y < a.pic.height; ++y)
-    for (int x = 0; x < a.pic.width; ++x) differ += a.pic.pixel(x, y) != b.pic.pixel(x, y);
-  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(pixels_differing(a.pic, b.pic), 0);
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
+// A mesh drawn in column runs takes, run by run, the point lights that reach the run: the same
+// picture as drawing it whole with every light, in more draws.
+TEST(RenderScene, PointLightsColumnByColumn) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  std::vector<glm::ivec3> rows;
+  for (int x = -16; x < 16; ++x)
+    for (int z = -16; z < 16; ++z) rows.push_back({x, 0, z});
+  const MeshRef whole = Mesh::from_data(floor_tops(rows)), grouped = Mesh::from_data(floor_tops(by_columns(rows)));
+  ASSERT_FALSE(grouped->runs(0).empty());
+  const struct {
+    glm::vec3 pos, color;
+  } lights[] = {{{-9, 1.5f, -3}, {1, 0.3f, 0.1f}}, {{6, 1.5f, 5}, {0.2f, 0.4f, 1}}, {{7.5f, 1.5f, 6}, {0.1f, 1, 0.2f}}};
+  struct Shot {
+    Image pic;
+    FrameStats stats;
+    glm::ivec2 near[3], far;
+  };
+  auto shoot = [&](const MeshRef& ground) {
+    Scene s;
+    s.tree.root()->find_child_as<MeshInstance3D>("Floor")->hide();
+    s.tree.root()->find_child_as<MeshInstance3D>("Pillar")->hide();
+    s.sun->energy = 0.2f;
+    s.tree.root()->add<MeshInstance3D>(ground, make_lit({0.6f, 0.6f, 0.6f, 1}), "Columns");
+    for (const auto& l : lights) {
+      auto* p = s.tree.root()->add<PointLight3D>();
+      p->set_position(l.pos);
+      p->color = l.color;
+      p->energy = 3.0f;
+      p->range = 4.0f;
+    }
+    r.render_target(*s.target);
+    Shot shot{r.read_back(*s.target), r.stats(), {}, s.at({-12.0f, 0, 12.0f})};
+    for (int i = 0; i < 3; ++i) shot.near[i] = s.at({lights[i].pos.x, 0, lights[i].pos.z});
+    return shot;
+  };
+  const Shot a = shoot(whole), b = shoot(grouped);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_GT(lum(b.pic.pixel(b.near[i].x, b.near[i].y)), lum(b.pic.pixel(b.far.x, b.far.y)) + 20.0f) << i;
+  EXPECT_GT(b.stats.draw_calls, a.stats.draw_calls);
+  EXPECT_EQ(b.stats.triangles, a.stats.triangles);
+  ASSERT_EQ(a.pic.width, b.pic.width);
+  EXPECT_EQ(pixels_differing(a.pic, b.pic), 0);
   EXPECT_EQ(r.gl_errors(), 0);
 }
 
