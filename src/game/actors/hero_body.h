@@ -171,9 +171,12 @@ class HeroBody : public CharacterBody3D, public HeroTarget, public DamageDealer 
   // The demo's movement vector (screen terms, like the keys'); it also turns the hero to its
   // target, asks for basic attacks in reach and casts ready skills at random.
   glm::vec2 demo_input();
-  // Uses a consumable: "torreta" places a turret 1.2 ahead; every other id goes to the rules'
-  // use_consumable. False when refused (none held, dead).
+  // Uses a consumable: "torreta" places a turret 1.2 ahead, "bomba" is thrown; every other id
+  // goes to the rules' use_consumable. False when refused (none held, dead, no bomb target).
   bool use_item(std::string_view id);
+  // The bomb: bursts on the living monster nearest the hero within 14 and strikes every monster
+  // within 3.2 of it for damage x 2.5 + 20. Without a target it says so and is kept.
+  bool throw_bomb();
   // A turret of the hero 1.2 ahead along facing.
   Turret* place_turret();
   // A trap of the hero worth `dmg` 1.2 ahead; the oldest of two already set goes first.

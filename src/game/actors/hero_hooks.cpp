@@ -6,6 +6,7 @@
 
 #include "core/log.h"
 #include "game/data/forge.h"
+#include "game/data/professions.h"
 #include "game/data/text_format.h"
 
 namespace vo::actors {
@@ -60,6 +61,25 @@ void forge_demo(HeroState& h, Pcg32& rng, HeroEvents& ev, std::vector<std::strin
                " eter=" + data::whole(h.ether));
 }
 
+// Every profession at skill 60, alchemy and engineering learned, 12 of each listed material, an
+// elixir, a bomb and the cart crafted, two skewers held; the elixir and a skewer are used.
+void prof_demo(HeroState& h, Pcg32& rng, HeroEvents& ev) {
+  for (const data::ProfessionDef& p : data::professions()) {
+    auto e = std::find_if(h.prof.begin(), h.prof.end(), [&](const auto& x) { return x.first == p.id; });
+    if (e == h.prof.end()) h.prof.emplace_back(std::string(p.id), 60);
+    else e->second = 60;
+  }
+  learn_profession(h, "alquimia");
+  learn_profession(h, "engenharia");
+  for (const char* m : {"cobre", "ferro", "cristal", "musgo", "flor", "raiz", "couro", "carne", "sucata"})
+    add_mat(h, m, 12, ev);
+  for (const char* r : {"a_forca", "e_bomba", "e_carroca"}) craft(h, r, rng, ev);
+  const int64_t skewers = consumable_count(h, "espeto");
+  if (skewers < 2) data::add_stat(h.consumables, "espeto", 2 - skewers);
+  use_consumable(h, "elixir_forca", ev);
+  use_consumable(h, "espeto", ev);
+}
+
 }  // namespace
 
 void set_level(HeroState& h, int level, HeroEvents& ev) {
@@ -82,6 +102,7 @@ std::vector<std::string> run_start_hooks(HeroState& h, const HeroHooks& hooks, P
     add_item(h, data::make_rune(rng, 2), ev);
   }
   if (hooks.forgedemo) forge_demo(h, rng, ev, out);
+  if (hooks.profdemo) prof_demo(h, rng, ev);
   if (hooks.outfit && *hooks.outfit >= 0 && *hooks.outfit < 5) {
     const int o = *hooks.outfit;
     if (std::find(h.outfits.begin(), h.outfits.end(), int64_t(o)) == h.outfits.end()) h.outfits.push_back(o);

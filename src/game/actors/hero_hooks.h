@@ -1,5 +1,5 @@
 // The developer start hooks that put the hero into a chosen state after the world's build order:
-// gold, loot, gear, spec, ether, forgedemo, outfit (in that order), the set line of `open=sets`,
+// gold, loot, gear, spec, ether, forgedemo, profdemo, outfit (in that order), the set line of `open=sets`,
 // and the start level. The shell reads them from the command line into `HeroHooks`, which travel
 // with the world's start values to the hero node; each hook prints what the game prints for it,
 // and none changes anything when its option is absent.
@@ -26,6 +26,7 @@ struct HeroHooks {
   std::optional<std::string> spec;
   std::optional<int64_t> ether;
   bool forgedemo = false;
+  bool profdemo = false;      // professions at 60, two learned, materials, crafts and uses
   std::optional<int> outfit;  // outfit palette to unlock and wear
   bool open_sets = false;     // `open=sets`: the test set
 };
@@ -34,7 +35,7 @@ struct HeroHooks {
 // hub's step for the chosen character's level or `--level`.
 void set_level(HeroState& h, int level, HeroEvents& ev);
 
-// Runs the hooks in the order gold, loot, gear, spec, ether, forgedemo, outfit. Returns the
+// Runs the hooks in the order gold, loot, gear, spec, ether, forgedemo, profdemo, outfit. Returns the
 // console lines printed. (`open_sets` runs with the window hooks: wear_test_set.)
 std::vector<std::string> run_start_hooks(HeroState& h, const HeroHooks& hooks, Pcg32& rng, HeroEvents& ev);
 

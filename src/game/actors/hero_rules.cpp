@@ -368,6 +368,8 @@ bool use_consumable(HeroState& h, std::string_view id, HeroEvents& ev) {
   return spend_consumable(h, id, ev);
 }
 
+int64_t consumable_count(const HeroState& h, std::string_view id) { return count_in(h.consumables, id); }
+
 bool spend_consumable(HeroState& h, std::string_view id, HeroEvents& ev) {
   if (count_in(h.consumables, id) <= 0) return false;
   change_count(h.consumables, id, -1);

@@ -114,6 +114,7 @@ Value dressed_appearance(const HeroState& h);
 // buff (the bomb and the turret need the world and are used by the hero node, which then calls
 // spend_consumable).
 bool use_consumable(HeroState& h, std::string_view id, HeroEvents& ev);
+int64_t consumable_count(const HeroState& h, std::string_view id);
 // Lowers a consumable's count by one (removing it at 0) and logs "Usou: %s"; false without one.
 bool spend_consumable(HeroState& h, std::string_view id, HeroEvents& ev);
 // Counts buffs down by dt; ended buffs are removed with a log line and stats recomputed.

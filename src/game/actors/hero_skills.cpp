@@ -389,10 +389,31 @@ Turret* HeroBody::place_turret() {
 
 bool HeroBody::use_item(std::string_view id) {
   HeroState& h = hero;
+  if (id == "bomba") return throw_bomb();
   if (id != "torreta") return use_consumable(h, id, events());
   if (!h.alive || !spend_consumable(h, id, events())) return false;
   place_turret();
   return true;
+}
+
+bool HeroBody::throw_bomb() {
+  HeroState& h = hero;
+  if (!h.alive || consumable_count(h, "bomba") <= 0) return false;
+  Combatant* target = nearest_enemy(position(), 14.0);
+  if (!target) {
+    if (events().has_hud()) events().banner("Nenhum inimigo por perto.", 2.5);
+    return false;
+  }
+  const glm::vec3 c = target->world_position();
+  fx().burst(c + glm::vec3(0.0f, 0.6f, 0.0f), {0.5f, 0.9f, 1.0f}, 26, 2.4);
+  if (world) world->play_at("bomb", c, 0.0f, 0.08f);
+  for (Combatant* e : enemies_in(c, 3.2)) {
+    glm::vec3 d = e->world_position() - c;
+    d.y = 0.0f;
+    hit_enemy(*e, h.damage * 2.5 + 20.0, glm::length(d) > 1e-4f ? glm::normalize(d) : h.facing, 9.0, "spell");
+  }
+  play_anim(h, "throw", 0.35);
+  return spend_consumable(h, "bomba", events());
 }
 
 // ---- demo -----------------------------------------------------------------------------------------

@@ -37,11 +37,13 @@ world::StartValues start_values_from(const CommandLine& cli, std::string class_i
   if (cli.has("spec")) hk.spec = cli.text("spec");
   if (cli.has("ether")) hk.ether = cli.whole("ether");
   hk.forgedemo = cli.has("forgedemo");
+  hk.profdemo = cli.has("profdemo");
   if (cli.has("outfit")) hk.outfit = cli.whole("outfit");
   hk.open_sets = cli.text("open") == "sets";
   w.taptest = cli.has("taptest");
   // "way" marks a waypoint at `way` (60, 60 without it); "map" marks one only with `way`.
   const std::string open = cli.text("open");
+  w.open_prof = world::prof_tab_option(open);
   if (open == "way" || open == "map") {
     if (auto xz = split_xz(cli.text("way"))) w.waypoint = glm::dvec2(xz->first, xz->second);
     else if (open == "way") w.waypoint = glm::dvec2(60.0, 60.0);

@@ -1,9 +1,11 @@
 // The world's start values: one record, filled by the shell from the command line before the hub
 // exists and read by the hub's parts when they are made. Every field has the hub's default.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <glm/common.hpp>
 #include <glm/vec2.hpp>
@@ -35,7 +37,22 @@ struct StartValues {
   bool auctiontest = false;           // lists, buys and runs the offline market, printing each
   bool taptest = false;               // the touch-tap check on the forge keeper
   std::optional<glm::dvec2> waypoint;  // a map waypoint (x, z) set after the world has set itself up
+  std::optional<int> open_prof;        // the professions window opens on this tab (0..2) at the start
 };
+
+// The `open` option's professions window: "prof" opens it on its first tab, "prof:N" on tab N
+// (held to 0..2, a missing or malformed number reads as 0); any other value names another window.
+inline std::optional<int> prof_tab_option(std::string_view open) {
+  if (!open.starts_with("prof")) return std::nullopt;
+  int tab = 0;
+  if (open.size() > 5 && open[4] == ':') {
+    for (char c : open.substr(5)) {
+      if (c < '0' || c > '9') break;
+      tab = std::min(2, tab * 10 + (c - '0'));
+    }
+  }
+  return tab;
+}
 
 // A start value that is not a finite number (or, with `positive`, not above 0) keeps the default.
 inline double usable(double v, double fallback, bool positive = false) {

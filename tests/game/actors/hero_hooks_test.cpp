@@ -102,3 +102,35 @@ TEST(HeroHooks, ForgeDemoAndTestSet) {
   EXPECT_EQ(s.inventory[0]->kind, "botas");
   EXPECT_NEAR(s.lifesteal, 0.06, 1e-12);  // four pieces
 }
+
+TEST(HeroHooks, ProfDemo) {
+  Pcg32 rng(5);
+  HeroState h = fresh_hero("cacador", rng);
+  HeroHooks hooks;
+  hooks.profdemo = true;
+  run_start_hooks(h, hooks, rng, quiet_events());
+  EXPECT_EQ(h.prod_chosen, (std::vector<std::string>{"alquimia", "engenharia"}));
+  // Of the crafts only the cart (skill 45, under 45 + 40) raised its profession, by 1.
+  struct Skill {
+    const char* prof;
+    int skill;
+  } skills[] = {{"mineracao", 60}, {"coleta", 60}, {"caca", 60}, {"forja", 60},
+                {"culinaria", 60}, {"alquimia", 60}, {"engenharia", 61}};
+  for (const Skill& s : skills) EXPECT_EQ(prof_skill(h, s.prof), s.skill) << s.prof;
+  // 12 of each, less the elixir (2 flowers, 1 moss), the bomb (2 scrap, 1 copper) and the cart
+  // (8 scrap, 4 iron, 3 leather, 2 crystals).
+  struct Mat {
+    const char* id;
+    int64_t n;
+  } mats[] = {{"cobre", 11}, {"ferro", 8}, {"cristal", 10}, {"musgo", 11}, {"flor", 10},
+              {"raiz", 12},  {"couro", 9}, {"carne", 12},   {"sucata", 2}, {"couro_grosso", 0}};
+  for (const Mat& m : mats) EXPECT_EQ(mat_count(h, m.id), m.n) << m.id;
+  EXPECT_TRUE(h.has_cart);
+  EXPECT_FALSE(h.cart_on);
+  EXPECT_EQ(consumable_count(h, "bomba"), 1);
+  EXPECT_EQ(consumable_count(h, "espeto"), 1);
+  EXPECT_EQ(consumable_count(h, "elixir_forca"), 0);
+  ASSERT_EQ(h.buffs.size(), 2u);
+  EXPECT_EQ(h.buffs[0].name, "Elixir de Força");
+  EXPECT_EQ(h.buffs[1].name, "Espetinho de Lobo");
+}

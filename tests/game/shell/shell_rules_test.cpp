@@ -63,6 +63,24 @@ TEST(WorldSetup, OptionsReachTheHubOnlyWhenGiven) {
   EXPECT_NE(lines[0].find("--at"), std::string::npos);
 }
 
+TEST(WorldSetup, ProfessionsWindowOption) {
+  struct Case {
+    const char* open;
+    std::optional<int> tab;
+  } cases[] = {{"prof", 0},    {"prof:1", 1},     {"prof:2", 2}, {"prof:9", 2}, {"prof:", 0},
+               {"prof:x", 0},  {"prof:-1", 0},    {"prof:0123456789012", 2},    {"inventory", std::nullopt},
+               {"", std::nullopt}, {"forge:2", std::nullopt}};
+  for (const Case& c : cases) {
+    CommandLine cl;
+    cl.set("open", c.open);
+    EXPECT_EQ(start_values_from(cl, "guardiao", {}).open_prof, c.tab) << c.open;
+  }
+  CommandLine cl;
+  cl.set("profdemo", "");
+  EXPECT_TRUE(start_values_from(cl, "guardiao", {}).hero_hooks.profdemo);
+  EXPECT_FALSE(start_values_from(CommandLine{}, "guardiao", {}).hero_hooks.profdemo);
+}
+
 TEST(WorldSetup, AppearanceHudAndShot) {
   CommandLine cl;
   cl.set("app", "sex:f,hair_style:3,skin:abc,oops");

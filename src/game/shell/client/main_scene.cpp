@@ -28,6 +28,7 @@
 #include "game/shell/settings.h"
 #include "game/shell/sfx.h"
 #include "game/shell/shell_input.h"
+#include "game/windows/client/hud_windows.h"
 #include "game/world/client/hud.h"
 #include "game/world/client/net_test_walk.h"
 #include "game/world/client/world_hub.h"
@@ -73,7 +74,7 @@ std::string os_version() {
 // program's controls.
 WorldHandle hub_world(Node* parent, const world::StartValues& s, const services::Services& services) {
   if (s.novox) models::set_dir_override("__sem_vox__/");
-  auto* hub = parent->add<world::WorldHub>(s, services);
+  auto* hub = parent->add<world::WorldHub>(s, services, windows::make_hud_windows);
   WorldHandle h;
   h.root = hub;
   h.camera = hub->rig().camera;

@@ -42,6 +42,8 @@ class HudWindow : public ui::Widget {
   virtual void open() { visible = true; }
   // Opening for one subject (the dialog's NPC id).
   virtual void open_for(const std::string& id) { open(); }
+  // Opening on one of its tabs (a window without tabs just opens).
+  virtual void open_tab(int tab) { open(); }
   virtual bool is_open() const { return visible; }
 };
 

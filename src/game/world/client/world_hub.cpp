@@ -22,10 +22,11 @@ namespace {
 constexpr double kCastatDelay = 4.6;
 }  // namespace
 
-WorldHub::WorldHub(StartValues s, services::Services services)
+WorldHub::WorldHub(StartValues s, services::Services services, HudWindowMaker windows)
     : Node3D("World"),
       start_(std::move(s)),
       services_(services),
+      make_windows_(std::move(windows)),
       sky_(start_),
       rig_(start_),
       hero_(start_),
@@ -135,6 +136,7 @@ void WorldHub::ready() {
   if (start_.waypoint && std::isfinite(start_.waypoint->x) && std::isfinite(start_.waypoint->y))
     interaction_->set_waypoint(glm::vec2(*start_.waypoint));
   if (start_.taptest) run_taptest();
+  open_start_window();
   built_ = true;
   log::printf("mundo: pronto em (%.1f, %.1f, %.1f), %zu chunks", start_point_.x, start_point_.y, start_point_.z,
               streaming_.vox->chunk_count());
@@ -189,7 +191,20 @@ void WorldHub::build_portals() {
 void WorldHub::build_hud() {
   auto* hud = add_child(std::make_unique<Hud>(start_.hud_mode));
   parts_.hud = WeakRef(hud);
+  if (make_windows_) make_windows_(*hud);
   hud->setup(*this);
+  // The window hotkeys toggle their windows (a window the HUD does not hold does nothing).
+  parts_.add_step(
+      LoopPhase::Hotkeys,
+      [this, hud](double) {
+        static constexpr std::pair<const char*, void (Hud::*)()> kWindowKeys[] = {
+            {"professions", &Hud::toggle_professions},
+        };
+        if (const services::Controls* c = services_.controls)
+          for (const auto& [action, toggle] : kWindowKeys)
+            if (c->just_pressed(action)) (hud->*toggle)();
+      },
+      hud->life_token());
   // Last in the loop, with a hero: the HUD's panels follow the hero.
   parts_.add_step(
       LoopPhase::Hud,
@@ -340,6 +355,18 @@ void WorldHub::run_taptest() {
       log::printf("deslizar: esquiva=%s", rolled && b->hero.dodge_t > 0.0 ? "true" : "false");
     });
   });
+}
+
+void WorldHub::open_start_window() {
+  // The `open` hook's professions window; with the tap check it waits for the check's 3.5 s.
+  if (!start_.open_prof) return;
+  const int tab = *start_.open_prof;
+  auto open = [this, tab] {
+    if (Hud* h = hud())
+      if (HudWindow* w = h->window(HudWin::prof_ui)) w->open_tab(tab);
+  };
+  if (start_.taptest && tree()) tree()->timers().after(this, 3.5, open);
+  else open();
 }
 
 void WorldHub::run_hero_hooks() {

@@ -16,6 +16,7 @@
 //   parts()     the HUD and the steps of the joining parts at their places in the loop
 //   auction()   the auction house's model: the offline market, or the server's while online
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -54,9 +55,13 @@ struct LoopState {
   double spawn_acc = 0.0, marker_acc = 0.0;
 };
 
+// Makes the in-game windows and hands them to the HUD (`Hud::set_window`) when the hub builds
+// it; the windows belong to a part above the world.
+using HudWindowMaker = std::function<void(Hud&)>;
+
 class WorldHub : public Node3D {
  public:
-  explicit WorldHub(StartValues start = {}, services::Services services = {});
+  explicit WorldHub(StartValues start = {}, services::Services services = {}, HudWindowMaker windows = {});
   ~WorldHub() override;
 
   // The start values, as the shell filled them.
@@ -148,10 +153,12 @@ class WorldHub : public Node3D {
   void build_auction();
   void auction_test();
   void run_taptest();
+  void open_start_window();
   render::RenderTarget* target() const;
 
   const StartValues start_;
   const services::Services services_;
+  const HudWindowMaker make_windows_;
   SkyClock sky_;
   Streaming streaming_;
   CameraRig rig_;
