@@ -105,8 +105,9 @@ void HeroBody::physics_step(double dt) {
   class_timers(dt);
   // 4. Delayed actions.
   run_pending(h, dt);
-  // 5. Timed buffs.
+  // 5. Timed buffs; fighting throws the hero out of the cart.
   tick_buffs(h, dt, events());
+  leave_cart_in_combat(h, events());
   // 6. Lava.
   lava(dt);
   // 7. Regeneration after 5 s without damage.

@@ -395,6 +395,14 @@ void tick_buffs(HeroState& h, double dt, HeroEvents& ev) {
   if (ended) recalc(h, ev);
 }
 
+void leave_cart_in_combat(HeroState& h, HeroEvents& ev) {
+  if (!h.cart_on) return;
+  static constexpr std::string_view kBig[] = {"dash", "slam", "cast", "staff", "bow", "roar"};
+  const bool big = !h.anim.empty() && h.anim_t < h.anim_len &&
+                   std::find(std::begin(kBig), std::end(kBig), h.anim) != std::end(kBig);
+  if (h.attacking() || h.since_hurt < 0.001 || big) toggle_cart(h, ev);
+}
+
 bool toggle_cart(HeroState& h, HeroEvents& ev) {
   if (!h.has_cart) return false;
   h.cart_on = !h.cart_on;
@@ -431,6 +439,23 @@ bool has_mats(const HeroState& h, std::span<const data::MaterialCount> cost) {
   for (const auto& [id, n] : cost)
     if (mat_count(h, id) < n) return false;
   return true;
+}
+
+void skin_beast(HeroState& h, std::string_view kind, Pcg32& rng, HeroEvents& ev) {
+  static constexpr std::string_view kBeasts[] = {"lobo", "javali", "urso", "sapo"};
+  static constexpr std::string_view kBig[] = {"carnical", "troll", "yeti", "devorador", "salamandra"};
+  auto in = [kind](const auto& list) { return std::find(std::begin(list), std::end(list), kind) != std::end(list); };
+  const int s = prof_skill(h, "caca");
+  if (in(kBeasts)) {
+    add_mat(h, "carne", rng.chance(0.5) ? 2 : 1, ev);
+    add_mat(h, "couro", 1 + (s >= 40 && rng.chance(0.5) ? 1 : 0), ev);
+  } else if (in(kBig)) {
+    add_mat(h, "couro_grosso", 1 + (s >= 50 && rng.chance(0.4) ? 1 : 0), ev);
+    if (rng.chance(0.5)) add_mat(h, "carne", 1, ev);
+  } else {
+    return;
+  }
+  if (s < 60 || rng.chance(0.5)) gain_skill(h, "caca", 1, ev);
 }
 
 bool learn_profession(HeroState& h, std::string_view id) {

@@ -119,6 +119,9 @@ int64_t consumable_count(const HeroState& h, std::string_view id);
 bool spend_consumable(HeroState& h, std::string_view id, HeroEvents& ev);
 // Counts buffs down by dt; ended buffs are removed with a log line and stats recomputed.
 void tick_buffs(HeroState& h, double dt, HeroEvents& ev);
+// Riding the cart ends with a basic attack, a hit taken since the last step (`since_hurt` below
+// 0.001) or a big skill animation ("dash", "slam", "cast", "staff", "bow", "roar") under way.
+void leave_cart_in_combat(HeroState& h, HeroEvents& ev);
 // Boards or leaves the ether cart (nothing without a built cart); the hero node builds or frees
 // the cart model. Returns whether the hero now rides it.
 bool toggle_cart(HeroState& h, HeroEvents& ev);
@@ -130,6 +133,9 @@ void gain_skill(HeroState& h, std::string_view id, int amount, HeroEvents& ev);
 int64_t mat_count(const HeroState& h, std::string_view id);
 void add_mat(HeroState& h, std::string_view id, int64_t n, HeroEvents& ev);
 bool has_mats(const HeroState& h, std::span<const data::MaterialCount> cost);
+// Materials skinned from a killed monster kind by the hunting skill: meat and leather from the
+// beasts, thick leather from the big ones, nothing (and no skill) from any other kind.
+void skin_beast(HeroState& h, std::string_view kind, Pcg32& rng, HeroEvents& ev);
 bool learn_profession(HeroState& h, std::string_view id);
 void forget_profession(HeroState& h, std::string_view id);
 // Crafts a recipe: the made thing's name, or "" when refused (nothing spent then). Online an

@@ -1,6 +1,9 @@
 // Bag and equipment, forge operations, consumables and crafting, and the server's economy state.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "game/actors/hero_combat.h"
 #include "game/data/forge.h"
 #include "hero_fixture.h"
 
@@ -199,6 +202,76 @@ TEST(HeroBag, ConsumablesAndBuffs) {
   EXPECT_TRUE(toggle_cart(h, ev));
   EXPECT_NEAR(h.speed, 5.3 * 1.45, 1e-12);
   EXPECT_FALSE(toggle_cart(h, ev));
+}
+
+TEST(HeroBag, FightingLeavesTheCart) {
+  struct Case {
+    const char* what;
+    std::function<void(HeroState&)> set;
+    bool stays;
+  } cases[] = {
+      {"walking", [](HeroState&) {}, true},
+      {"a basic attack", [](HeroState& h) { h.attack_t = 0.1; }, false},
+      {"a hit since the last step", [](HeroState& h) { h.since_hurt = 0.0; }, false},
+      {"a hit a while ago", [](HeroState& h) { h.since_hurt = 0.02; }, true},
+      {"a slam under way", [](HeroState& h) { play_anim(h, "slam", 0.5); }, false},
+      {"a cast that ended", [](HeroState& h) { play_anim(h, "cast", 0.5), h.anim_t = 0.6; }, true},
+      {"gathering's kneel", [](HeroState& h) { play_anim(h, "kneel", 0.6); }, true},
+      {"a throw", [](HeroState& h) { play_anim(h, "throw", 0.35); }, true},
+  };
+  for (const Case& c : cases) {
+    Recorder ev;
+    HeroState h = bare_hero("guardiao");
+    h.has_cart = true;
+    ASSERT_TRUE(toggle_cart(h, ev));
+    c.set(h);
+    leave_cart_in_combat(h, ev);
+    EXPECT_EQ(h.cart_on, c.stays) << c.what;
+    EXPECT_EQ(h.speed > 6.0, c.stays) << c.what;
+  }
+}
+
+TEST(HeroBag, SkinningBeasts) {
+  // Over many kills of one kind at one hunting skill: the least and most of each material per
+  // kill, and whether the skill rises always, sometimes or never.
+  struct Case {
+    const char* kind;
+    int skill;
+    int meat_lo, meat_hi, leather_lo, leather_hi, thick_lo, thick_hi;
+    int gain_lo, gain_hi;
+  } cases[] = {
+      {"lobo", 0, 1, 2, 1, 1, 0, 0, 1, 1},         {"javali", 40, 1, 2, 1, 2, 0, 0, 1, 1},
+      {"sapo", 60, 1, 2, 1, 2, 0, 0, 0, 1},        {"troll", 49, 0, 1, 0, 0, 1, 1, 1, 1},
+      {"salamandra", 50, 0, 1, 0, 0, 1, 2, 1, 1},  {"goblin", 10, 0, 0, 0, 0, 0, 0, 0, 0},
+      {"bruto", 80, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Pcg32 rng(11);
+    int meat[2] = {99, -1}, leather[2] = {99, -1}, thick[2] = {99, -1}, gain[2] = {99, -1};
+    for (int i = 0; i < 200; ++i) {
+      Recorder ev;
+      HeroState h = bare_hero("cacador");
+      h.prof = {{"caca", c.skill}};
+      skin_beast(h, c.kind, rng, ev);
+      auto note = [](int (&r)[2], int64_t v) {
+        r[0] = std::min(r[0], int(v));
+        r[1] = std::max(r[1], int(v));
+      };
+      note(meat, mat_count(h, "carne"));
+      note(leather, mat_count(h, "couro"));
+      note(thick, mat_count(h, "couro_grosso"));
+      note(gain, prof_skill(h, "caca") - c.skill);
+    }
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(meat[0], c.meat_lo);
+    EXPECT_EQ(meat[1], c.meat_hi);
+    EXPECT_EQ(leather[0], c.leather_lo);
+    EXPECT_EQ(leather[1], c.leather_hi);
+    EXPECT_EQ(thick[0], c.thick_lo);
+    EXPECT_EQ(thick[1], c.thick_hi);
+    EXPECT_EQ(gain[0], c.gain_lo);
+    EXPECT_EQ(gain[1], c.gain_hi);
+  }
 }
 
 TEST(HeroBag, CraftingOfflineAndOnline) {

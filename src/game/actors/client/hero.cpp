@@ -196,7 +196,42 @@ void Hero::fallback_figure(Node3D* root) {
   hero.colors = {body, arms, legs, skin, gold};
 }
 
-void Hero::process(double dt) { animate(dt); }
+void Hero::process(double dt) {
+  sync_cart();
+  animate(dt);
+}
+
+void Hero::sync_cart() {
+  Node3D* cart = hero.cart_node.get();
+  Node3D* model = hero.model.get();
+  if (!hero.cart_on || !model) {
+    if (cart) cart->queue_free();
+    hero.cart_node = Ref<Node3D>();
+    return;
+  }
+  if (cart) return;
+  // The ether cart behind the hero in the model's frame (the hero faces -z), from coloured boxes
+  // with materials of its own: it neither flashes on hits nor fades with stealth.
+  using vox::box;
+  cart_mats_.clear();
+  Node3D* root = vox::pivot(model, glm::vec3(0.0f));
+  root->set_name("Cart");
+  const Color wood{0.5f, 0.33f, 0.18f, 1.0f}, brass{0.85f, 0.65f, 0.3f, 1.0f};
+  box(root, {1.0f, 0.12f, 1.3f}, {0.0f, 0.38f, 0.1f}, wood, cart_mats_);
+  box(root, {1.0f, 0.3f, 0.08f}, {0.0f, 0.55f, 0.72f}, models::darken(wood, 0.15f), cart_mats_);
+  for (float side : {-1.0f, 1.0f}) {
+    box(root, {0.08f, 0.3f, 1.3f}, {side * 0.495f, 0.55f, 0.1f}, models::darken(wood, 0.1f), cart_mats_);
+    for (float z : {-0.35f, 0.55f}) {
+      box(root, {0.08f, 0.42f, 0.42f}, {side * 0.55f, 0.21f, z}, Color{0.3f, 0.2f, 0.12f, 1.0f}, cart_mats_)
+          ->set_rotation({0.78f, 0.0f, 0.0f});
+      box(root, {0.1f, 0.1f, 0.1f}, {side * 0.55f, 0.21f, z}, brass, cart_mats_);
+    }
+  }
+  box(root, {0.4f, 0.4f, 0.3f}, {0.0f, 0.7f, 0.62f}, models::darken(brass, 0.2f), cart_mats_);
+  box(root, {0.18f, 0.18f, 0.1f}, {0.0f, 0.72f, 0.46f}, Color{0.5f, 0.9f, 1.0f, 1.0f}, cart_mats_);
+  cart_mats_.back()->emission = glm::vec3(0.4f, 0.85f, 1.0f) * 1.5f;
+  hero.cart_node = Ref<Node3D>(root);
+}
 
 void Hero::animate(double dt) {
   // A press seen in a frame without a physics step waits for the next step.

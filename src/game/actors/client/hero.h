@@ -65,6 +65,9 @@ class Hero : public HeroBody, public HeroEvents {
 
  private:
   void fallback_figure(Node3D* root);
+  // Builds the cart's model under the hero's while it rides the cart, and frees it after.
+  void sync_cart();
+  models::vox::MaterialList cart_mats_;
   void latch_presses();
   bool rebuild_queued_ = false;
   void puff(glm::vec3 at, glm::vec3 color, int amount, float speed, float size, float life, float spread,

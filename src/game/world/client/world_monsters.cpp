@@ -229,6 +229,7 @@ void WorldMonsters::pay_kill(actors::HeroState& s, std::string_view kind, int le
                       night ? " Noturno" : "", level, (long long)g),
            {0.9f, 0.9f, 0.85f});
   actors::gain_xp(s, g, ev);
+  actors::skin_beast(s, kind, rng_, ev);
   // Scrap from goblins.
   if (kind == "goblin" && rng_.chance(0.30)) actors::add_mat(s, "sucata", 1, ev);
   if (kind == "bruto" && rng_.chance(0.65)) actors::add_mat(s, "sucata", 1, ev);

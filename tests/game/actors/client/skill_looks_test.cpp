@@ -68,5 +68,32 @@ TEST(SkillLooks, ShieldSanctuaryTrapAndTurret) {
             20);
 }
 
+// The ether cart: built behind the hero while it rides, gone when it leaves; its wood in the
+// picture (cart.png).
+TEST(SkillLooks, EtherCart) {
+  REQUIRE_GL();
+  testing::PictureScene scene({480, 320}, {0.35f, 0.5f, 0.7f, 1}, 3.5f, {8, 8, 8}, {0, 0.6f, 0});
+  Node* root = scene.tree.root();
+  root->add<MeshInstance3D>(Mesh::from_data(mesh_box({8, 0.2f, 8})), make_lit({0.35f, 0.45f, 0.3f, 1}), "Ground")
+      ->set_position({0, -0.1f, 0});
+  auto* h = root->add<Hero>("guardiao", Value());
+  h->hero.has_cart = true;
+  ASSERT_TRUE(toggle_cart(h->hero, *h));
+  for (int i = 0; i < 3; ++i) scene.tree.step(1.0 / 60.0);
+  h->set_position(glm::vec3(0.0f));
+  ASSERT_TRUE(h->hero.cart_node);
+  EXPECT_EQ(named(h, "Cart"), 1);
+  EXPECT_EQ(h->hero.cart_node->children().size(), 14u);  // bed, end, 2 sides, 4 wheels, 4 hubs, tank, core
+  Image pic = scene.shoot("cart.png");
+  const glm::vec3 behind = h->global_position() + glm::vec3(0.0f, 0.5f, 0.6f);
+  // The brown wood of its bed and boards.
+  EXPECT_GT(scene.count_near(pic, behind, 30, [](glm::vec3 c) { return c.r > c.b + 25 && c.r > 50 && c.r < 150; }), 40);
+  toggle_cart(h->hero, *h);
+  scene.tree.step(1.0 / 60.0);
+  scene.tree.step(1.0 / 60.0);
+  EXPECT_FALSE(h->hero.cart_node);
+  EXPECT_EQ(named(h, "Cart"), 0);
+}
+
 }  // namespace
 }  // namespace vo::actors
