@@ -205,43 +205,36 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
                 : s.primitive == Primitive::Points ? GL_POINTS
                                                    : GL_TRIANGLES;
   const bool indexed = s.ibo.id != 0 && !s.data.indices.empty();
-  uint32_t drawn = s.gpu_count;
+  uint32_t drawn = 0;
+  // One stretch of the surface (vertices or indexes), kept within what was uploaded.
+  auto draw_range = [&](uint32_t first, uint32_t count) {
+    first = std::min(first, s.gpu_count);
+    count = std::min(count, s.gpu_count - first);
+    if (indexed)
+      glDrawElements(prim, GLsizei(count), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(uintptr_t(first) * sizeof(uint32_t)));
+    else
+      glDrawArrays(prim, GLint(first), GLsizei(count));
+    drawn += count;
+  };
   if (it.multi) {
     if (indexed)
       glDrawElementsInstanced(prim, GLsizei(s.gpu_count), GL_UNSIGNED_INT, nullptr, it.instances);
     else
       glDrawArraysInstanced(prim, 0, GLsizei(s.gpu_count), it.instances);
+    drawn = s.gpu_count;
   } else if (!light_runs.empty()) {
-    drawn = 0;
     for (const LightRun& r : light_runs) {
       set_points([&](int k) { return (r.mask >> k) & 1; });
-      const uint32_t first = std::min(r.first, s.gpu_count);
-      const uint32_t count = std::min(r.count, s.gpu_count - first);
-      if (indexed)
-        glDrawElements(prim, GLsizei(count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(uintptr_t(first) * sizeof(uint32_t)));
-      else
-        glDrawArrays(prim, GLint(first), GLsizei(count));
-      drawn += count;
+      draw_range(r.first, r.count);
     }
   } else if (it.range_count) {
-    drawn = 0;
     for (uint32_t k = 0; k < it.range_count; ++k) {
       const MeshRun& r = front.ranges()[it.range_first + k];
-      const uint32_t first = std::min(r.first, s.gpu_count);
-      const uint32_t count = std::min(r.count, s.gpu_count - first);
-      if (indexed)
-        glDrawElements(prim, GLsizei(count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(uintptr_t(first) * sizeof(uint32_t)));
-      else
-        glDrawArrays(prim, GLint(first), GLsizei(count));
-      drawn += count;
+      draw_range(r.first, r.count);
     }
   } else {
-    if (indexed)
-      glDrawElements(prim, GLsizei(s.gpu_count), GL_UNSIGNED_INT, nullptr);
-    else
-      glDrawArrays(prim, 0, GLsizei(s.gpu_count));
+    draw_range(0, s.gpu_count);
   }
   const int64_t tris = prim == GL_TRIANGLES ? int64_t(drawn / 3) * std::max(1, it.instances) : 0;
   if (shadow_pass) {
