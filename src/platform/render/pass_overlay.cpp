@@ -67,6 +67,15 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
       draw_fullscreen();
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       glViewport(0, 0, ws.x, ws.y);
+      if (!pic->blend) {
+        // The stretch of an opaque picture is a plain nearest copy (the same texel for each
+        // window pixel as the picture program's), which the driver does on its fastest path.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, pg->fbo);
+        glBlitFramebuffer(0, 0, src_size.x, src_size.y, 0, 0, ws.x, ws.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        stats->window_pictures++;
+        continue;
+      }
       // The stretch: the plain picture program over the shader's result, which already holds the
       // modulation.
       p = fullscreen_program("picture");
