@@ -86,7 +86,7 @@ TEST(CommandLine, RefusesValuesThatWouldCrashOrIndexPastATable) {
 TEST(CommandLine, EveryOptionOfTheTableIsKnown) {
   const char* all[] = {"create", "class", "slotstest", "select", "login", "shot", "delay",
                        "selclass", "app", "ctab", "gfx", "uiscale", "tablet", "hud", "nohud",
-                       "hudoff", "showload", "loadhold", "demo", "yaw", "hour", "daylen", "zoom",
+                       "hudoff", "nolabels", "showload", "loadhold", "demo", "yaw", "hour", "daylen", "zoom",
                        "novox", "start", "deep", "floor", "sevent", "side", "level", "at",
                        "nettest", "online", "markettest", "gold", "loot", "castat", "combostep",
                        "gear", "spec", "ether", "forgedemo", "profdemo", "mounttest", "shoptest",

@@ -502,7 +502,9 @@ void MainScene::diagnostics() {
 
 void MainScene::follow_world_camera() {
   render::Camera3D* cam = world_.camera;
-  label_view_->visible = world_.root && cam;
+  // `nolabels` leaves the label pass out of the window: the world alone, as the front end's
+  // backdrop pictures are taken.
+  label_view_->visible = world_.root && cam && !cli_.has("nolabels");
   if (!label_view_->visible) return;
   label_cam_->set_global_transform(cam->global_transform());
   label_cam_->projection = cam->projection;

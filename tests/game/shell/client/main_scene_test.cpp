@@ -254,6 +254,38 @@ TEST_F(MainSceneGl, ShellInputZoomsAndSwitchesTheLayout) {
   set_client_input(nullptr);
 }
 
+// A white name plate straight ahead of the camera shows over the black world, and `nolabels`
+// leaves it out of the window.
+TEST_F(MainSceneGl, NolabelsLeavesFloatingLabelsOutOfTheWindow) {
+  ASSERT_TRUE(Gl::get().ok()) << "no OpenGL 3.3 window";
+  struct Case {
+    bool nolabels;
+    bool plate_shown;
+  } cases[] = {{false, true}, {true, false}};
+  for (const Case& c : cases) {
+    FakeWorld w;
+    MainScene* m = start(w, c.nolabels ? std::vector<std::pair<std::string, std::string>>{{"nolabels", "1"}}
+                                       : std::vector<std::pair<std::string, std::string>>{});
+    ASSERT_TRUE(m->world_started());
+    auto* plate = w.grass->parent()->add<render::Label3D>("Plate", "Lobo Cinzento");
+    plate->pixel_size = 0.05f;
+    plate->set_position({3, 20, -10});
+    frames(1.0);  // past the loading screen's fade
+    EXPECT_EQ(m->label_view()->visible, !c.nolabels);
+    render::Image shown = Gl::get().renderer->read_window();
+    ASSERT_FALSE(shown.empty());
+    shown.save_png(render::testing::out_path(c.nolabels ? "nolabels.png" : "labels.png"));
+    int lit = 0;
+    for (int y = 0; y < shown.height; ++y)
+      for (int x = 0; x < shown.width; ++x) lit += shown.pixel(x, y).r > 200;
+    if (c.plate_shown)
+      EXPECT_GT(lit, 50) << "the plate draws";
+    else
+      EXPECT_EQ(lit, 0) << "nothing of the plate reaches the window";
+    tree_.reset();
+  }
+}
+
 // `perf` reports every 4 s of frame time: the frames per second, the frame's draws, and each
 // target's own objects and draws; `framelog` names every frame slower than 50 ms.
 TEST_F(MainSceneGl, PerfAndFramelogReports) {
