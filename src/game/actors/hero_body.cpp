@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "game/actors/combatant.h"
+#include "game/actors/gathering.h"
 #include "game/data/monster_kinds.h"
 
 namespace vo::actors {
@@ -105,9 +106,12 @@ void HeroBody::physics_step(double dt) {
   class_timers(dt);
   // 4. Delayed actions.
   run_pending(h, dt);
-  // 5. Timed buffs; fighting throws the hero out of the cart.
+  // 5. Timed buffs; fighting throws the hero out of the cart; the gathering under way goes on
+  // unless the movement keys (read even under a window) or the joystick move the hero.
   tick_buffs(h, dt, events());
   leave_cart_in_combat(h, events());
+  tick_gathering(h, dt, glm::length(input.keys) > 0.1f || (input.touch && glm::length(input.stick) > 0.12f), rng_,
+                 events());
   // 6. Lava.
   lava(dt);
   // 7. Regeneration after 5 s without damage.

@@ -38,6 +38,8 @@ class HeroEvents {
   virtual void popup(std::string_view text, double height, glm::vec3 color, bool big) {}
   // A burst of `count` cubes `height` above the feet.
   virtual void burst(int count, glm::vec3 color, double height, double spread) {}
+  // The HUD's cast bar with `text` at `frac` of its length; a fraction below 0 hides it.
+  virtual void cast_bar(std::string_view text, double frac) {}
   // The equipment's look changed: rebuild the model (and the HUD portrait) at the end of the frame.
   virtual void gear_changed() {}
   // The outfit palette changed: rebuild the model now.

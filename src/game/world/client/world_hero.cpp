@@ -32,6 +32,10 @@ void WorldHero::banner(std::string_view text, double seconds) {
   if (Hud* h = parts_.hud ? parts_.hud() : nullptr) h->message(std::string(text), seconds);
 }
 
+void WorldHero::cast_bar(std::string_view text, double frac) {
+  if (Hud* h = parts_.hud ? parts_.hud() : nullptr) h->show_cast(std::string(text), frac);
+}
+
 void WorldHero::gear_changed() {
   Hero::gear_changed();
   if (Hud* h = parts_.hud ? parts_.hud() : nullptr) h->refresh_portrait();

@@ -46,6 +46,7 @@ class WorldHero : public actors::Hero {
   bool has_hud() const override;
   void log(std::string_view text, glm::vec3 color) override;
   void banner(std::string_view text, double seconds) override;
+  void cast_bar(std::string_view text, double frac) override;
   // A new look or equipment also renders the HUD's portrait again.
   void gear_changed() override;
   void look_changed() override;

@@ -14,6 +14,7 @@
 #include "game/data/monster_kinds.h"
 #include "game/net/client.h"
 #include "game/net/payloads.h"
+#include "game/world/client/gather_node.h"
 #include "game/world/client/world_hub.h"
 
 namespace vo::world {
@@ -89,6 +90,34 @@ void WorldMonsters::spawn_pass() {
     } else if (d > kDespawn && m->brain.state != actors::MonsterState::chase) {
       m->vanish();
       spot.enemy.reset();
+    }
+  }
+  gather_pass(h);
+}
+
+void WorldMonsters::gather_pass(glm::vec3 h) {
+  Node* hub = parent();
+  if (!hub) return;
+  for (terrain::GatherSpot& spot : p_.streaming.vox->world().gather_spots()) {
+    auto* node = dynamic_cast<GatherNode*>(spot.node.get());
+    const double d = std::hypot(double(spot.pos.x) - h.x, double(spot.pos.z) - h.z);
+    if (!node) {
+      spot.node.reset();
+      if (spot.respawn > 0) {
+        spot.respawn -= kSpawnEvery;
+        continue;
+      }
+      if (d >= kGatherNear || !p_.streaming.vox->is_loaded_at(spot.pos)) continue;
+      auto n = std::make_unique<GatherNode>(spot.kind);
+      n->hero = &p_.hero;
+      n->fx = p_.fx;
+      n->spot = &spot;
+      n->set_position(spot.pos);
+      spot.node = hub->add_child(std::move(n))->weak();
+    } else if (d > kGatherFar) {
+      node->spot = nullptr;
+      node->queue_free();
+      spot.node.reset();
     }
   }
 }

@@ -1,7 +1,8 @@
 // The world's monsters: `spawn_enemy`, which every creator of an ordinary monster goes through,
-// the spawn pass that keeps the spawn spots around the hero peopled (every 0.5 s in the open
-// world), and what a monster asks of the world (the local hero, night and place, the server link, the
-// loaded ground, the death's consequences, sounds), answered from the parts it is handed.
+// the spawn pass that keeps the spawn spots around the hero peopled and the gathering spots
+// stocked with gather nodes (every 0.5 s in the open world), and what a monster asks of the world
+// (the local hero, night and place, the server link, the loaded ground, the death's
+// consequences, sounds), answered from the parts it is handed.
 #pragma once
 #include <string_view>
 
@@ -56,6 +57,11 @@ class WorldMonsters : public Node, public actors::MonsterWorld, public MobSink {
   // spawned (online only while the server reports them alive, with the server's health), and
   // calm monsters far away taken away with no respawn time.
   void spawn_pass();
+  // The gathering spots' half of the pass: a harvested spot's wait counted down by 0.5, a gather
+  // node made on a ready spot within 50 on loaded ground, and one beyond 70 taken away (its spot
+  // ready again at once).
+  static constexpr double kGatherNear = 50.0, kGatherFar = 70.0;
+  void gather_pass(glm::vec3 hero_pos);
   // The loop's spawning place: a pass every 0.5 s.
   void step(double delta);
 
