@@ -26,15 +26,17 @@ double short_arc(double a, double b) {
   return d;
 }
 
-render::MeshInstance3D* glow_box(Node* parent, glm::vec3 size, glm::vec3 pos, glm::vec3 color, float factor,
-                                 models::vox::MaterialList& mats) {
+}  // namespace
+
+render::MeshInstance3D* stage_glow_box(Node* parent, glm::vec3 size, glm::vec3 pos, glm::vec3 color, float factor,
+                                       models::vox::MaterialList& mats) {
   auto* b = models::vox::box(parent, size, pos, glm::vec4(color, 1.0f), mats);
   mats.back()->emission = color * factor;
   b->cast_shadow = false;
   return b;
 }
 
-render::PointLight3D* point_light(Node3D* parent, glm::vec3 pos, glm::vec3 color, float energy, float range) {
+render::PointLight3D* stage_light(Node3D* parent, glm::vec3 pos, glm::vec3 color, float energy, float range) {
   auto* l = parent->add<render::PointLight3D>("Light");
   l->set_position(pos);
   l->color = color;
@@ -43,10 +45,50 @@ render::PointLight3D* point_light(Node3D* parent, glm::vec3 pos, glm::vec3 color
   return l;
 }
 
-}  // namespace
+// ---- the turnable preview ----
 
-HeroStage::HeroStage(bool mobile) : render::RenderTarget("HeroStage", {640, 480}) {
+PreviewStage::PreviewStage(std::string name, Motion motion)
+    : render::RenderTarget(std::move(name), {640, 480}), yaw(motion.yaw), motion_(motion) {
   own_world = true;
+}
+
+Node3D* PreviewStage::build_hero(const std::string& cls, const Value& app) {
+  if (Node3D* old = model_.get()) old->queue_free();
+  auto* holder = hero_root_->add<Node3D>("Hero");
+  model_ = Ref<Node3D>(holder);
+  models::vox::MaterialList mats;
+  joints_ = models::rig_hero(cls, app, holder, mats);
+  holder->set_rotation_y(float(-yaw));
+  return holder;
+}
+
+void PreviewStage::step(double dt) {
+  t_ += dt;
+  const Motion& mo = motion_;
+  if (!dragging) {
+    const double target = mo.yaw + mo.sway * std::sin(0.6 * t_);
+    yaw += short_arc(yaw, target) * std::min(1.0, mo.follow * dt);
+  }
+  Node3D* m = model_.get();
+  if (!m) return;
+  m->set_rotation_y(float(-yaw));
+  m->set_position({0.0f, float(mo.bob * std::sin(2.0 * t_)), 0.0f});
+  auto turn = [this](const char* name, glm::vec3 euler) {
+    auto it = joints_.find(name);
+    if (it != joints_.end())
+      if (Node3D* j = it->second.get()) j->set_rotation(euler);
+  };
+  const double t = t_;
+  turn("arm_l", {float(mo.arm_swing * std::sin(2 * t) - mo.arm_bias), 0.0f,
+                 float(0.08 + mo.arm_roll_wave * std::sin(1.3 * t))});
+  turn("arm_r", {float(-mo.arm_swing * std::sin(2 * t + 0.6) - mo.arm_bias), 0.0f,
+                 float(-0.08 - mo.arm_roll_wave * std::sin(1.3 * t))});
+  if (mo.head_turn != 0.0) turn("head", {0.0f, float(mo.head_turn * std::sin(0.7 * t)), 0.0f});
+}
+
+// ---- the hero stage ----
+
+HeroStage::HeroStage(bool mobile) : PreviewStage("HeroStage", Motion{}) {
   msaa = mobile ? 0 : 4;
   auto env = std::make_shared<render::Environment>();
   env->background = render::Background::ClearColor;
@@ -73,9 +115,9 @@ HeroStage::HeroStage(bool mobile) : render::RenderTarget("HeroStage", {640, 480}
   key->energy = 1.1f;
   key->shadow_enabled = true;
   key->shadow_max_distance = 20.0f;
-  rim_.push_back(point_light(scene_, {-1.1f, 2.4f, 1.2f}, {1, 1, 1}, 3.0f, 4.0f));
-  rim_.push_back(point_light(scene_, {1.1f, 2.4f, 1.2f}, {1, 1, 1}, 3.0f, 4.0f));
-  point_light(scene_, {0.0f, 2.6f, -2.2f}, {1.0f, 0.85f, 0.65f}, 1.2f, 6.0f);
+  rim_.push_back(stage_light(scene_, {-1.1f, 2.4f, 1.2f}, {1, 1, 1}, 3.0f, 4.0f));
+  rim_.push_back(stage_light(scene_, {1.1f, 2.4f, 1.2f}, {1, 1, 1}, 3.0f, 4.0f));
+  stage_light(scene_, {0.0f, 2.6f, -2.2f}, {1.0f, 0.85f, 0.65f}, 1.2f, 6.0f);
 
   camera_ = scene_->add<render::Camera3D>("Camera");
   camera_->projection = render::Projection::Perspective;
@@ -114,17 +156,17 @@ void HeroStage::build_room() {
   }
   auto* plate = models::vox::pivot(dais, {0.0f, base + 0.03f, 0.0f});
   plate->set_rotation_y(float(kPi / 4.0));
-  glow_box(plate, {1.0f, 0.06f, 1.0f}, {0, 0, 0}, kViolet, 1.6f, m);
+  stage_glow_box(plate, {1.0f, 0.06f, 1.0f}, {0, 0, 0}, kViolet, 1.6f, m);
   // Four clusters of three crystals, each with a small light.
   const glm::vec3 spots[4] = {{-2.0f, 0, 0.6f}, {2.0f, 0, 0.6f}, {-1.5f, 0, 2.3f}, {1.5f, 0, 2.3f}};
   auto* crystals = scene_->add<Node3D>("Crystals");
   for (const glm::vec3& c : spots) {
     for (int i = 0; i < 3; ++i) {
       const float h = 0.35f + 0.22f * float(i);
-      glow_box(crystals, {0.16f, h, 0.16f}, c + glm::vec3(0.18f * float(i - 1), h * 0.5f, 0.08f * float(i % 2)),
+      stage_glow_box(crystals, {0.16f, h, 0.16f}, c + glm::vec3(0.18f * float(i - 1), h * 0.5f, 0.08f * float(i % 2)),
                kViolet, 1.5f, crystal_mats_);
     }
-    point_light(crystals, c + glm::vec3(0, 0.6f, 0), kViolet, 0.8f, 2.2f);
+    stage_light(crystals, c + glm::vec3(0, 0.6f, 0), kViolet, 0.8f, 2.2f);
   }
   // Back wall with a dark doorway, and four bookcases in front of it.
   auto* wall = scene_->add<Node3D>("Wall");
@@ -160,75 +202,58 @@ void HeroStage::build_room() {
   auto* cn = scene_->add<Node3D>("Candles");
   for (const glm::vec3& c : candles) {
     box(cn, {0.12f, 0.36f, 0.12f}, c + glm::vec3(0, 0.18f, 0), glm::vec4(0.9f, 0.86f, 0.74f, 1), m);
-    glow_box(cn, {0.06f, 0.1f, 0.06f}, c + glm::vec3(0, 0.42f, 0), {1.0f, 0.7f, 0.3f}, 3.0f, m);
-    candles_.push_back(point_light(cn, c + glm::vec3(0, 0.6f, 0), {1.0f, 0.72f, 0.4f}, 1.0f, 3.5f));
+    stage_glow_box(cn, {0.06f, 0.1f, 0.06f}, c + glm::vec3(0, 0.42f, 0), {1.0f, 0.7f, 0.3f}, 3.0f, m);
+    candles_.push_back(stage_light(cn, c + glm::vec3(0, 0.6f, 0), {1.0f, 0.72f, 0.4f}, 1.0f, 3.5f));
   }
 }
 
 void HeroStage::show_class(const std::string& cls, const Value& app, glm::vec3 acc, bool pop) {
   for (render::PointLight3D* l : rim_) l->color = acc;
-  if (Node3D* old = model_.get()) old->queue_free();
-  auto* holder = hero_root_->add<Node3D>("Hero");
-  model_ = Ref<Node3D>(holder);
-  models::vox::MaterialList mats;
-  joints_ = models::rig_hero(cls, app, holder, mats);
-  holder->set_rotation_y(float(-yaw));
+  Node3D* holder = build_hero(cls, app);
   pop_t_ = pop ? 0.0 : -1.0;
   holder->set_scale(glm::vec3(pop ? 0.001f : 1.0f));
 }
 
 void HeroStage::step(double dt) {
-  t_ += dt;
   camera_->fov_deg = float(stage_fov(glm::vec2(size())));
-  if (!dragging) {
-    const double target = 0.35 + 0.4 * std::sin(0.6 * t_);
-    yaw += short_arc(yaw, target) * std::min(1.0, 1.5 * dt);
+  PreviewStage::step(dt);
+  if (Node3D* m = model(); m && pop_t_ >= 0.0) {
+    pop_t_ += dt;
+    const double k = pop_t_ >= 0.35 ? 1.0 : ease(pop_t_ / 0.35, Trans::Back, Ease::Out);
+    m->set_scale(glm::vec3(float(std::max(0.001, k))));
+    if (pop_t_ >= 0.35) pop_t_ = -1.0;
   }
-  if (Node3D* m = model_.get()) {
-    m->set_rotation_y(float(-yaw));
-    m->set_position({0.0f, float(0.02 * std::sin(2.0 * t_)), 0.0f});
-    if (pop_t_ >= 0.0) {
-      pop_t_ += dt;
-      const double k = pop_t_ >= 0.35 ? 1.0 : ease(pop_t_ / 0.35, Trans::Back, Ease::Out);
-      m->set_scale(glm::vec3(float(std::max(0.001, k))));
-      if (pop_t_ >= 0.35) pop_t_ = -1.0;
-    }
-    auto turn = [this](const char* name, glm::vec3 euler) {
-      auto it = joints_.find(name);
-      if (it != joints_.end())
-        if (Node3D* j = it->second.get()) j->set_rotation(euler);
-    };
-    const double t = t_;
-    turn("arm_l", {float(0.08 * std::sin(2 * t) - 0.12), 0.0f, float(0.08 + 0.03 * std::sin(1.3 * t))});
-    turn("arm_r", {float(-0.08 * std::sin(2 * t + 0.6) - 0.12), 0.0f, float(-0.08 - 0.03 * std::sin(1.3 * t))});
-    turn("head", {0.0f, float(0.15 * std::sin(0.7 * t)), 0.0f});
-  }
+  const double t = time();
   for (size_t i = 0; i < candles_.size(); ++i)
-    candles_[i]->energy = float(1.0 + 0.15 * std::sin(9 * t_ + 1.7 * double(i)) + 0.08 * std::sin(23 * t_ + double(i)));
+    candles_[i]->energy = float(1.0 + 0.15 * std::sin(9 * t + 1.7 * double(i)) + 0.08 * std::sin(23 * t + double(i)));
   for (size_t i = 0; i < crystal_mats_.size(); ++i)
-    crystal_mats_[i]->emission = kViolet * float(1.5 + 0.5 * std::sin(2 * t_ + 0.5 * double(i)));
+    crystal_mats_[i]->emission = kViolet * float(1.5 + 0.5 * std::sin(2 * t + 0.5 * double(i)));
 }
 
 // ---- the view ----
 
-StageView::StageView(HeroStage* stage) : ui::Widget("StageView"), stage_(stage) {
+StageView::StageView(PreviewStage* stage) : ui::Widget("StageView"), stage_(stage) {
   mouse_filter = ui::MouseFilter::Stop;
 }
 
-void StageView::update(double) {
-  HeroStage* s = stage_.get();
+void StageView::update(double dt) {
+  PreviewStage* s = stage_.get();
   if (!s) return;
+  if (drives) {
+    s->step(dt);
+    s->request_frame();
+  }
   const float scale = layer() ? layer()->scale() : 1.0f;
   const glm::ivec2 px{std::max(16, int(size.x * scale)), std::max(16, int(size.y * scale))};
   if (px != s->size()) s->set_size(px);
 }
 
 void StageView::draw(ui::Painter& p) {
-  if (HeroStage* s = stage_.get()) p.image(s->texture(), {0, 0}, size);
+  if (PreviewStage* s = stage_.get()) p.image(s->texture(), {0, 0}, size);
 }
 
 void StageView::on_event(ui::UiEvent& e) {
-  HeroStage* s = stage_.get();
+  PreviewStage* s = stage_.get();
   if (!s) return;
   switch (e.type) {
     case ui::UiEvent::PointerDown:

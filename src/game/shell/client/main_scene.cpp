@@ -103,6 +103,9 @@ WorldHandle hub_world(Node* parent, const world::StartValues& s, const services:
     world::Hud* hud = hub->hud();
     return hud ? hud->hide_children(a, b) : std::vector<std::string>{};
   };
+  h.open_window = [hub](const std::string& name) {
+    if (world::Hud* hud = hub->hud()) windows::open_named(*hud, name);
+  };
   h.go_online = [hub](net::NetClient& n, const Value& c) { hub->go_online(n, c); };
   h.net_test_walk = [hub](net::NetClient& n, const std::string& letter) {
     hub->add<world::NetTestWalk>(*hub, n, letter);
@@ -351,6 +354,19 @@ void MainScene::start(const std::string& class_id, ValueDict appearance, const V
   loading_gate();
   if (net_char_.is_dict() && !net_char_.as_dict().empty()) enter_online(net_char_);
   if (settings().recovered()) alert_hud(kRecoveredText, 5.0);
+  open_hook();
+}
+
+void MainScene::open_hook() {
+  if (!cli_.has("open") || !world_.open_window) return;
+  const std::string name = cli_.text("open");
+  if (!cli_.has("taptest") || !tree()) {
+    world_.open_window(name);
+    return;
+  }
+  tree()->timers().after(this, 3.5, [this, name] {
+    if (world_.open_window) world_.open_window(name);
+  });
 }
 
 void MainScene::alert_hud(const std::string& text, double seconds) {

@@ -63,6 +63,8 @@ struct WorldHandle {
   std::function<void(const std::string&, double)> hud_message;
   std::function<void(bool)> show_hud;
   std::function<std::vector<std::string>(int, int)> hud_off;
+  // The `open` hook: opens the HUD's window of that name.
+  std::function<void(const std::string&)> open_window;
   // Online play: enters the server's world with the chosen character's record; and the network
   // self-test's walk for a client letter.
   std::function<void(net::NetClient&, const Value&)> go_online;
@@ -176,6 +178,8 @@ class MainScene : public Node {
   bool hud_window_open() const { return world_.hud_window_open && world_.hud_window_open(); }
   // The `nohud` and `hudoff` start hooks.
   void hud_hooks();
+  // The `open` hook, after the online entry (3.5 s later with `taptest`).
+  void open_hook();
   // Screen flow.
   void close_front();
   void play_menu_music();

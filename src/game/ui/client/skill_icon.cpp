@@ -7,6 +7,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "game/data/skill_icons.h"
+#include "game/ui/client/glyph_pen.h"
 
 namespace vo::gameui {
 
@@ -16,31 +17,8 @@ constexpr glm::vec4 W{0.98f, 0.96f, 0.9f, 1.0f};
 constexpr glm::vec4 D{0.08f, 0.06f, 0.1f, 1.0f};
 constexpr float PI = glm::pi<float>();
 
-// Shapes in fractions of the icon's side, with their dark under-strokes.
-struct Pen {
-  ui::Painter& p;
-  glm::vec2 o;
-  float s;
-  glm::vec2 at(glm::vec2 f) const { return o + f * s; }
-  void poly(std::initializer_list<glm::vec2> pts, glm::vec4 col) const {
-    std::vector<glm::vec2> q;
-    for (glm::vec2 f : pts) q.push_back(at(f));
-    const float w = std::max(2.0f, 0.05f * s);
-    for (size_t i = 0; i < q.size(); ++i) p.line(q[i], q[(i + 1) % q.size()], D, w);
-    p.polygon(q, col);
-  }
-  void tri(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec4 col) const { poly({a, b, c}, col); }
-  void line(glm::vec2 a, glm::vec2 b, glm::vec4 col, float w) const {
-    p.line(at(a), at(b), D, (w + 0.04f) * s);
-    p.line(at(a), at(b), col, w * s);
-  }
-  void dot(glm::vec2 c, float r, glm::vec4 col) const {
-    p.circle(at(c), (r + 0.025f) * s, D, 16);
-    p.circle(at(c), r * s, col, 16);
-  }
-  void arc(glm::vec2 c, float r, float a0, float a1, glm::vec4 col, float w, int seg) const {
-    p.arc(at(c), r * s, a0, a1, col, w * s, seg);
-  }
+// Shapes in fractions of the icon's side, with their dark under-strokes, and the star.
+struct Pen : GlyphPen {
   void star(glm::vec2 c, float r, glm::vec4 col) const {
     std::vector<glm::vec2> q;
     for (int i = 0; i < 10; ++i) {
@@ -216,7 +194,7 @@ std::string_view icon_glyph(std::string_view id) {
 void draw_skill_icon(ui::Painter& p, glm::vec2 o, float s, std::string_view id, bool framed, glm::vec4 accent) {
   const data::SkillIconDef* d = data::find_skill_icon(id);
   const glm::vec4 col = d ? glm::vec4(d->color, 1.0f) : accent;
-  const Pen g{p, o, s};
+  const Pen g{{p, o, s}};
   if (framed) {
     p.rect(o, glm::vec2(s), {0.05f, 0.04f, 0.08f, 1.0f});
     const glm::vec2 r0 = o + glm::vec2(0.06f * s), rs = glm::vec2(0.88f * s);

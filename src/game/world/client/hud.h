@@ -45,6 +45,8 @@ class HudWindow : public ui::Widget {
   // Opening on one of its tabs (a window without tabs just opens).
   virtual void open_tab(int tab) { open(); }
   virtual bool is_open() const { return visible; }
+  // Rebuilds the window's content from the models (after the server's economy answer).
+  virtual void refresh() {}
 };
 
 // The windows' fields of the HUD, in the order the HUD adds them.

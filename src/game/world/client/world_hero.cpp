@@ -28,6 +28,15 @@ void WorldHero::log(std::string_view text, glm::vec3 color) {
   if (Hud* h = parts_.hud ? parts_.hud() : nullptr) h->log_msg(std::string(text), glm::vec4(color, 1.0f));
 }
 
+bool WorldHero::online() const {
+  const net::NetClient* n = parts_.net ? parts_.net() : nullptr;
+  return n && n->online();
+}
+
+void WorldHero::econ(std::string_view op, ValueList args) {
+  if (net::NetClient* n = parts_.net ? parts_.net() : nullptr) n->econ(std::string(op), Value(std::move(args)));
+}
+
 void WorldHero::banner(std::string_view text, double seconds) {
   if (Hud* h = parts_.hud ? parts_.hud() : nullptr) h->message(std::string(text), seconds);
 }

@@ -7,6 +7,7 @@
 
 #include "game/actors/client/hero.h"
 #include "game/actors/hero_ground.h"
+#include "game/net/client.h"
 #include "game/services/services.h"
 #include "game/world/client/camera_rig.h"
 #include "game/world/client/streaming.h"
@@ -34,6 +35,7 @@ class WorldHero : public actors::Hero {
     actors::Effects* fx = nullptr;        // the world's combat effects
     std::function<glm::vec3()> respawn;   // where the hero comes back in the current place
     std::function<void(Node*)> interact;  // uses a target the hero walked to
+    std::function<net::NetClient*()> net;  // the Net service while the world plays online, else null
   };
 
   // A fresh hero of the start values' class and look.
@@ -42,6 +44,9 @@ class WorldHero : public actors::Hero {
   // The mouse's point on the plane 0.5 above the feet; the position plus facing when it misses.
   glm::vec3 aim_point() const;
 
+  // Online, the rules' economy operations go to the server through the Net service.
+  bool online() const override;
+  void econ(std::string_view op, ValueList args) override;
   // The rules' texts go to the HUD's log and banner.
   bool has_hud() const override;
   void log(std::string_view text, glm::vec3 color) override;

@@ -157,6 +157,7 @@ void WorldHub::build_hero() {
                          [this](Node* target) {
                            if (interaction_) interaction_->interact_with(target);
                          }};
+  parts.net = [this] { return net_; };
   auto* h = add_child(std::make_unique<WorldHero>(start_, std::move(parts)));
   if (start_.level) actors::set_level(h->hero, *start_.level, *h);
   hero_.player = Ref<Node3D>(h);

@@ -69,6 +69,10 @@ void HubNetLink::apply_econ(const Value& st, const std::string& msg) {
   if (!h) return;
   actors::HeroEvents& ev = hero_.hero_events();
   actors::apply_econ(*h, st, msg, ev);
+  // The open inventory and forge windows show the server's values.
+  if (auto* hud = dynamic_cast<Hud*>(parts_.hud.get()))
+    for (HudWin w : {HudWin::windows, HudWin::forge_ui})
+      if (HudWindow* win = hud->window(w); win && win->is_open()) win->refresh();
   if (msg.empty()) return;
   const bool ok = msg.rfind("ok:", 0) == 0;
   ev.banner(ok ? std::string_view(msg).substr(3) : std::string_view(msg), 3.0);

@@ -1,0 +1,152 @@
+// The inventory overlay: one HUD window that covers the screen and lets the pointer through,
+// holding the inventory panel (the hero on its plinth between two columns of equipment slots,
+// the 24-place bag, the purse and the figures) and the item tooltip that follows the pointer.
+// Every change the player makes here is applied to the hero at once and, online, sent to the
+// server as an economy operation; the server's answer refreshes the open window.
+#pragma once
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/actors/hero_rules.h"
+#include "game/frontend/client/doll_stage.h"
+#include "game/ui/client/item_icon.h"
+#include "game/ui/client/pixel_label.h"
+#include "game/windows/inventory_rules.h"
+#include "game/world/client/hud.h"
+#include "platform/ui/widgets.h"
+
+namespace vo::windows {
+
+// What the window reaches of the world; `bind` fills it from the world hub.
+struct InventoryLinks {
+  std::function<actors::HeroState*()> hero;
+  std::function<actors::HeroEvents&()> events;
+  std::function<void(const std::string&, glm::vec4)> log;
+  std::function<void(const std::string&)> sound;
+  // The HUD's mode ("pc" or "mobile") and whether the cancel action was pressed this frame.
+  std::function<std::string()> mode;
+  std::function<bool()> cancel;
+};
+
+// A square slot button holding an item icon; it reports clicks by mouse button and the
+// pointer's coming and going.
+class ItemSlot : public ui::Widget {
+ public:
+  ItemSlot();
+  gameui::ItemIcon* icon = nullptr;
+  // The look by rarity, destroy mode and pick, set at each refresh.
+  ui::Style look;
+  bool red = false;  // the destroy mode's look holds also while hovered
+  bool hover = false, down = false;
+  std::function<void(int button)> clicked;
+  std::function<void(bool)> hovered;
+  void on_event(ui::UiEvent& e) override;
+  void draw(ui::Painter& p) override;
+};
+
+// The item tooltip: coloured lines in a dark gold-framed box that never takes the pointer.
+class ItemTooltip : public ui::Widget {
+ public:
+  ItemTooltip();
+  void set_lines(std::vector<TipLine> lines);
+  const std::vector<TipLine>& lines() const { return lines_; }
+  void update(double dt) override;
+  void draw(ui::Painter& p) override;
+
+ private:
+  void relayout();
+  std::vector<TipLine> lines_;
+  std::vector<ui::Span> spans_;
+  ui::TextLayout lay_;
+  float laid_scale_ = 0.0f;
+  bool dirty_ = true;
+};
+
+// The windows' frame: a navy panel with a gold border, a soft drop shadow and a small violet
+// diamond in each corner; the title sits centred along its top in the pixel font.
+class WindowFrame : public ui::Panel {
+ public:
+  WindowFrame();
+  void draw(ui::Painter& p) override;
+};
+
+class InventoryWindow : public world::HudWindow {
+ public:
+  // The preview's stage joins `host` (the HUD's node) as a child, so it renders with the HUD.
+  explicit InventoryWindow(Node& host);
+  InventoryLinks links;
+
+  // Reaches the world through `links`; on phones the preview draws without multisampling.
+  void bind(world::WorldHub& world) override;
+  void toggle() override { toggle_inventory(); }
+  void open() override;
+  // "shop" opens the inventory as the merchant's counterpart.
+  void open_for(const std::string& id) override;
+  bool is_open() const override;
+  void refresh() override;
+
+  void toggle_inventory();
+  void close_all();
+
+  // The parts, for the per-frame layout and for tests.
+  ui::Panel* panel() const { return panel_; }
+  frontend::DollStage* stage() const { return stage_.get(); }
+  frontend::StageView* preview() const { return preview_; }
+  ItemSlot* equip_slot(std::string_view slot) const;
+  ItemSlot* bag_slot(int i) const { return bag_[size_t(i)]; }
+  ui::Button* trash_button() const { return trash_btn_; }
+  ui::Label* purse() const { return purse_; }
+  ui::Label* figures() const { return figures_; }
+  ItemTooltip* tooltip() const { return tip_; }
+  const TrashMode& trash() const { return trash_; }
+  bool merchant_shown() const { return merchant_shown_; }
+  float scale() const { return k_; }
+
+  // The slots' actions, as the pointer triggers them.
+  void equip_click(std::string_view slot);
+  void bag_click(int i);
+  void bag_right_click(int i);
+  void flip_trash();
+  // Lays the panels out for a screen of `screen` units (every frame while shown).
+  void layout(glm::vec2 screen);
+
+  void update(double dt) override;
+
+ private:
+  // A child placed in the panel's unscaled units; the layout scales it by k.
+  template <class T>
+  T* place(T* w, glm::vec2 pos, glm::vec2 size, int font = 0, float px = 0.0f);
+  void build();
+  void style_slot(ItemSlot* s, const std::optional<data::ItemRecord>& it, int bag_index);
+  void style_trash();
+  void show_tip(const data::ItemRecord* it, const Hint& hint);
+  void hide_tip();
+  void sell(int i);
+  void destroy(int i);
+  void log(const std::string& text, glm::vec4 col);
+  actors::HeroEvents& events();
+  void econ(std::string_view op, Value arg);
+
+  struct Placed {
+    ui::Widget* w;
+    glm::vec2 pos, size;
+    int font;
+    float px;
+  };
+  std::vector<Placed> placed_;
+  Ref<frontend::DollStage> stage_;
+  ui::Panel* panel_ = nullptr;
+  frontend::StageView* preview_ = nullptr;
+  std::array<ItemSlot*, 11> equip_{};  // in the order of the left, then the right column
+  std::array<ItemSlot*, actors::BAG_SIZE> bag_{};
+  ui::Button* trash_btn_ = nullptr;
+  ui::Label *purse_ = nullptr, *figures_ = nullptr;
+  ItemTooltip* tip_ = nullptr;
+  TrashMode trash_;
+  bool inv_shown_ = false, merchant_shown_ = false;
+  float k_ = 0.0f;
+};
+
+}  // namespace vo::windows
