@@ -336,6 +336,15 @@ ItemRecord random_set_piece(Pcg32& rng, std::string_view set_id, int ilvl, std::
   return make_set(rng, set_id, kind, ilvl, cls);
 }
 
+std::vector<ItemRecord> merchant_stock(Pcg32& rng, int ilvl, std::string_view cls) {
+  std::vector<ItemRecord> out;
+  for (std::string_view kind : {"arma", "elmo", "peitoral", "botas", "anel"}) {
+    const int rarity = rng.randf() < 0.5 ? 1 : 0;
+    out.push_back(make(rng, kind, rarity, ilvl, cls));
+  }
+  return out;
+}
+
 ItemRecord random_drop(Pcg32& rng, int ilvl, std::string_view cls, double bonus) {
   std::string_view kind = kDropKinds[rng.below(uint32_t(std::size(kDropKinds)))];
   int rarity = roll_rarity(rng, bonus);

@@ -128,6 +128,9 @@ ItemRecord make_set(Pcg32& rng, std::string_view set_id, std::string_view kind, 
                     std::string_view cls);
 ItemRecord random_set_piece(Pcg32& rng, std::string_view set_id, int ilvl, std::string_view cls);
 ItemRecord random_drop(Pcg32& rng, int ilvl, std::string_view cls, double bonus = 0.0);
+// The town merchant's stock for one visit: a weapon, helmet, chest piece, boots and ring at the
+// level and for the class, each uncommon with probability 0.5, else common.
+std::vector<ItemRecord> merchant_stock(Pcg32& rng, int ilvl, std::string_view cls);
 
 // A new character's equipment: a common weapon and a common chest piece of item level 1.
 Equipment starting_equipment(Pcg32& rng, std::string_view cls);

@@ -203,10 +203,7 @@ bool Econ::run(uint32_t peer, ServerPlayer& p, Cached& c, const std::string& op,
   }
   if (op == "stock") {
     c.stock.clear();
-    for (std::string_view kind : {"arma", "elmo", "peitoral", "botas", "anel"}) {
-      const int rarity = rng_.randf() < 0.5 ? 1 : 0;
-      c.stock.push_back(data::make(rng_, kind, rarity, level, cls));
-    }
+    for (data::ItemRecord& it : data::merchant_stock(rng_, level, cls)) c.stock.push_back(std::move(it));
     ValueList l;
     for (const auto& it : c.stock) l.push_back(it ? it->to_value() : Value());
     net_.send(peer, call::s_stock, {Value(std::move(l))});

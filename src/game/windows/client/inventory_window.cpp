@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "game/data/forge.h"
 #include "game/data/game_data.h"
@@ -138,17 +139,16 @@ void WindowFrame::draw(ui::Painter& p) {
 
 // ---- the window ----
 
-InventoryWindow::InventoryWindow(Node& host) : world::HudWindow("InventoryWindow") {
+InventoryWindow::InventoryWindow(Node& host)
+    : world::HudWindow("InventoryWindow"), rng_(uint64_t(std::random_device{}())) {
   mouse_filter = ui::MouseFilter::Ignore;
   stage_ = Ref<frontend::DollStage>(host.add<frontend::DollStage>());
   build();
 }
 
-template <class T>
-T* InventoryWindow::place(T* w, glm::vec2 pos, glm::vec2 size, int font, float px) {
+void InventoryWindow::place_widget(ui::Widget* w, glm::vec2 pos, glm::vec2 size, int font, float px) {
   placed_.push_back({w, pos, size, font, px});
   w->set_rect(pos, size);
-  return w;
 }
 
 void InventoryWindow::build() {
@@ -219,6 +219,7 @@ void InventoryWindow::build() {
   purse_ = place(panel_->add<ui::Label>("PurseLine", "", ui::TextStyle{14, {1.0f, 0.86f, 0.4f, 1.0f}}), {526, 372},
                  {350, 20}, 14);
   figures_ = place(panel_->add<ui::Label>("Figures", "", ui::TextStyle{13, world::INK}), {526, 402}, {350, 54}, 13);
+  build_merchant();
   tip_ = add<ItemTooltip>();
   tip_->z = 5;
   style_trash();
@@ -266,7 +267,10 @@ void InventoryWindow::open() {
   refresh();
 }
 
-void InventoryWindow::open_for(const std::string&) { open(); }
+void InventoryWindow::open_for(const std::string& id) {
+  if (id == "shop") open_shop();
+  else open();
+}
 
 void InventoryWindow::close_all() {
   inv_shown_ = merchant_shown_ = false;
@@ -326,6 +330,7 @@ void InventoryWindow::refresh() {
   purse_->set_text(purse_line(*h));
   figures_->set_text(figures_line(*h));
   if (inv_shown_) stage_->show_hero(h->class_id, actors::dressed_appearance(*h));
+  if (merchant_shown_) fill_shop();
 }
 
 actors::HeroEvents& InventoryWindow::events() { return links.events ? links.events() : actors::quiet_events(); }
@@ -438,16 +443,21 @@ void InventoryWindow::layout(glm::vec2 screen) {
         if (auto* l = dynamic_cast<gameui::PixelLabel*>(p.w)) l->set_px(p.px * k);
     }
     panel_->size = kInventorySize * k;
+    merchant_->size = kMerchantSize * k;
+    if (merchant_shown_) fill_shop();
   }
   const float room = (kInventorySize.x + (merchant_shown_ ? kMerchantSize.x + kPanelGap : 0.0f)) * k;
   const float left = std::round((screen.x - room) * 0.5f);
   const float inv_x = left + (merchant_shown_ ? (kMerchantSize.x + kPanelGap) * k : 0.0f);
   panel_->pos = {inv_x, std::round((screen.y - kInventorySize.y * k) * 0.5f)};
   panel_->visible = inv_shown_;
+  merchant_->pos = {left, std::round((screen.y - kMerchantSize.y * k) * 0.5f)};
+  merchant_->visible = merchant_shown_;
   if (tip_->visible) tip_->pos = tooltip_position(layer() ? layer()->pointer() : glm::vec2(0.0f), tip_->size, screen);
 }
 
 void InventoryWindow::update(double) {
+  retired_.clear();
   if (ui::Layer* l = layer()) layout(l->size());
   if (links.cancel && links.cancel()) close_all();
 }

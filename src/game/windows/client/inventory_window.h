@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rng.h"
 #include "game/actors/hero_rules.h"
 #include "game/frontend/client/doll_stage.h"
 #include "game/ui/client/item_icon.h"
@@ -72,6 +73,22 @@ class WindowFrame : public ui::Panel {
   void draw(ui::Painter& p) override;
 };
 
+// One row of the merchant's list: an icon, the title in the accent blended toward white and the
+// price in gold, framed in the darkened accent (the full accent while hovered).
+class ShopRow : public ui::Widget {
+ public:
+  ShopRow(std::string title, int64_t price, glm::vec4 accent);
+  std::string title;
+  int64_t price;
+  glm::vec4 accent;
+  int stock_index = -1;  // -1 for the potion
+  bool hover = false, down = false;
+  std::function<void()> clicked;
+  std::function<void(bool)> hovered;
+  void on_event(ui::UiEvent& e) override;
+  void draw(ui::Painter& p) override;
+};
+
 class InventoryWindow : public world::HudWindow {
  public:
   // The preview's stage joins `host` (the HUD's node) as a child, so it renders with the HUD.
@@ -89,6 +106,11 @@ class InventoryWindow : public world::HudWindow {
 
   void toggle_inventory();
   void close_all();
+  // Shows the merchant with the inventory and rolls (offline) or asks for (online) a new stock.
+  void open_shop();
+  void set_stock(const Value& list) override;
+  void buy_potion();
+  void buy_stock(int i);
 
   // The parts, for the per-frame layout and for tests.
   ui::Panel* panel() const { return panel_; }
@@ -102,6 +124,10 @@ class InventoryWindow : public world::HudWindow {
   ItemTooltip* tooltip() const { return tip_; }
   const TrashMode& trash() const { return trash_; }
   bool merchant_shown() const { return merchant_shown_; }
+  ui::Panel* merchant() const { return merchant_; }
+  const std::vector<std::optional<data::ItemRecord>>& stock() const { return stock_; }
+  // The merchant's rows as last filled: the potion, then one per stock entry still for sale.
+  const std::vector<ShopRow*>& shop_rows() const { return rows_; }
   float scale() const { return k_; }
 
   // The slots' actions, as the pointer triggers them.
@@ -116,9 +142,16 @@ class InventoryWindow : public world::HudWindow {
 
  private:
   // A child placed in the panel's unscaled units; the layout scales it by k.
+  void place_widget(ui::Widget* w, glm::vec2 pos, glm::vec2 size, int font, float px);
   template <class T>
-  T* place(T* w, glm::vec2 pos, glm::vec2 size, int font = 0, float px = 0.0f);
+  T* place(T* w, glm::vec2 pos, glm::vec2 size, int font = 0, float px = 0.0f) {
+    place_widget(w, pos, size, font, px);
+    return w;
+  }
   void build();
+  void build_merchant();
+  void fill_shop();
+  void restock();
   void style_slot(ItemSlot* s, const std::optional<data::ItemRecord>& it, int bag_index);
   void style_trash();
   void show_tip(const data::ItemRecord* it, const Hint& hint);
@@ -144,6 +177,12 @@ class InventoryWindow : public world::HudWindow {
   ui::Button* trash_btn_ = nullptr;
   ui::Label *purse_ = nullptr, *figures_ = nullptr;
   ItemTooltip* tip_ = nullptr;
+  ui::Panel* merchant_ = nullptr;
+  ui::ScrollArea* shop_list_ = nullptr;
+  std::vector<ShopRow*> rows_;
+  std::vector<std::unique_ptr<ui::Widget>> retired_;  // rows taken out, freed at the next update
+  std::vector<std::optional<data::ItemRecord>> stock_;
+  Pcg32 rng_;
   TrashMode trash_;
   bool inv_shown_ = false, merchant_shown_ = false;
   float k_ = 0.0f;

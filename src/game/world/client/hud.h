@@ -47,6 +47,8 @@ class HudWindow : public ui::Widget {
   virtual bool is_open() const { return visible; }
   // Rebuilds the window's content from the models (after the server's economy answer).
   virtual void refresh() {}
+  // The merchant's stock as the server rolled it (the inventory overlay's merchant panel).
+  virtual void set_stock(const Value& list) {}
 };
 
 // The windows' fields of the HUD, in the order the HUD adds them.

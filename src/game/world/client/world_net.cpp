@@ -80,6 +80,11 @@ void HubNetLink::apply_econ(const Value& st, const std::string& msg) {
   else if (msg.rfind("Falhou", 0) == 0) ev.sound("upgrade_fail");
 }
 
+void HubNetLink::set_stock(const Value& list) {
+  if (auto* hud = dynamic_cast<Hud*>(parts_.hud.get()))
+    if (HudWindow* win = hud->window(HudWin::windows)) win->set_stock(list);
+}
+
 void HubNetLink::mobs_update(const Value& batch) { presence_.net_mobs_update(batch); }
 
 // The world's monsters carry the death out and pay the reward (the stand-in takes none).

@@ -53,6 +53,8 @@ class HubNetLink : public net::NetWorldHooks {
   void say(const std::string& ch, const std::string& who, const std::string& text) override;
   // The server's economy state becomes the hero's; its message is the banner ("ok:" a success).
   void apply_econ(const Value& st, const std::string& msg) override;
+  // The merchant's stock goes to the inventory overlay.
+  void set_stock(const Value& list) override;
   void mobs_update(const Value& batch) override;
   void mob_dead(int64_t id, const Value& reward) override;
   void add_remote(int64_t id, const Value& info) override;

@@ -246,6 +246,97 @@ TEST_F(InventoryWindowTest, PreviewRebuildsOnlyOnChangeAndPausesWhileHidden) {
   EXPECT_FALSE(st->dragging);
 }
 
+TEST_F(InventoryWindowTest, MerchantSellsBuysAndShrinksBothPanels) {
+  ASSERT_TRUE(gl().gl()) << "no OpenGL 3.3 window";
+  ev.on = false;  // offline: the stock is rolled here
+  hero.level = 7;
+  hud->open_shop();
+  ASSERT_TRUE(win->merchant_shown());
+  ASSERT_EQ(win->stock().size(), 5u);
+  const char* kinds[] = {"arma", "elmo", "peitoral", "botas", "anel"};
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(win->stock()[i]->kind, kinds[i]);
+    EXPECT_EQ(win->stock()[i]->ilvl, 7);
+    EXPECT_LE(win->stock()[i]->rarity, 1);
+  }
+  render::Image img = frames(2);
+  // 1000 x 700 with the merchant: both panels at k = 984 / 1262, side by side and centred.
+  const float k = 984.0f / 1262.0f;
+  EXPECT_FLOAT_EQ(win->scale(), k);
+  EXPECT_NEAR(win->panel()->size.x, 920.0f * k, 1e-3);
+  EXPECT_NEAR(win->merchant()->size.x, 330.0f * k, 1e-3);
+  EXPECT_NEAR(win->panel()->pos.x - win->merchant()->pos.x, 342.0f * k, 0.5f);
+  EXPECT_NEAR(win->merchant()->pos.x, 8.0f, 0.5f);
+  move_pointer(centre(win->shop_rows()[1]));
+  ASSERT_TRUE(win->tooltip()->visible);
+  EXPECT_EQ(win->tooltip()->lines()[win->tooltip()->lines().size() - 2].text, "Clique: comprar");
+  img = frames(2);
+  ASSERT_TRUE(img.save_png((std::filesystem::path(VOLMIR_BUILD_DIR) / "inventory_merchant.png").string()));
+  move_pointer({500, 5});
+
+  // The potion: 9 gold does nothing, 10 buys one.
+  ASSERT_EQ(win->shop_rows().size(), 6u);
+  EXPECT_EQ(win->shop_rows()[0]->title, "Poção de vida");
+  hero.gold = 9;
+  win->buy_potion();
+  EXPECT_EQ(hero.gold, 9);
+  EXPECT_EQ(hero.potions, 3);
+  hero.gold = 10;
+  win->buy_potion();
+  EXPECT_EQ(hero.gold, 0);
+  EXPECT_EQ(hero.potions, 4);
+
+  // Buying the third item removes only its row; the fifth keeps its index.
+  hero.gold = 100000;
+  const data::ItemRecord third = *win->stock()[2];
+  win->buy_stock(2);
+  EXPECT_FALSE(win->stock()[2]);
+  EXPECT_EQ(hero.gold, 100000 - data::price(third));
+  EXPECT_EQ(*hero.inventory[0], third);
+  ASSERT_EQ(win->shop_rows().size(), 5u);
+  EXPECT_EQ(win->shop_rows().back()->stock_index, 4);
+  frames(1);  // the rows taken out go at the next update
+  ev.on = true;
+  win->buy_stock(4);
+  ASSERT_FALSE(ev.sent.empty());
+  EXPECT_EQ(ev.sent.back().first, "buy_stock");
+  EXPECT_EQ(ev.sent.back().second[0].as_int(), 4);
+  EXPECT_EQ(win->shop_rows().size(), 4u);
+  // Not enough gold: the log line, and the stock unchanged.
+  hero.gold = 0;
+  win->buy_stock(0);
+  EXPECT_TRUE(win->stock()[0]);
+  EXPECT_EQ(logged.back(), "Ouro insuficiente ou mochila cheia.");
+
+  // Selling an item worth 100 pays 33; on desktop a left click equips, a right click sells.
+  data::ItemRecord helm;
+  helm.kind = "elmo";
+  helm.name = "Elmo Velho";
+  helm.ilvl = 23;
+  hero.inventory[5] = helm;
+  ev.sent.clear();
+  win->bag_right_click(5);
+  EXPECT_FALSE(hero.inventory[5]);
+  EXPECT_EQ(hero.gold, 33);
+  EXPECT_EQ(logged.back(), "Vendido: Elmo Velho (+33 ouro)");
+  ASSERT_EQ(ev.sent.size(), 1u);
+  EXPECT_EQ(ev.sent[0].first, "sell");
+  EXPECT_EQ(ev.sent[0].second[0].as_int(), 5);
+  hero.inventory[5] = helm;
+  win->bag_click(5);
+  EXPECT_EQ(*hero.equipment.get("elmo"), helm);
+  // In the touch layout a tap on a bag item sells it while the merchant is open.
+  win->links.mode = [] { return std::string("mobile"); };
+  hero.inventory[6] = helm;
+  win->bag_click(6);
+  EXPECT_FALSE(hero.inventory[6]);
+  EXPECT_EQ(hero.gold, 66);
+  // Closing the inventory closes the merchant too.
+  hud->toggle_inventory();
+  EXPECT_FALSE(win->merchant_shown());
+  EXPECT_FALSE(win->is_open());
+}
+
 // Online, a destroyed item leaves through the Net service's economy call; the server's answer
 // overwrites the hero's bag and refreshes the open window.
 TEST(InventoryOnline, OperationsGoToTheServerAndItsAnswerRefreshes) {
@@ -313,6 +404,11 @@ TEST(InventoryOnline, OperationsGoToTheServerAndItsAnswerRefreshes) {
   ASSERT_TRUE(win->bag_slot(bag_i)->icon->item);
   EXPECT_TRUE(run([&] { return !h->inventory[size_t(bag_i)] && !win->bag_slot(bag_i)->icon->item; }, 3.0));
   EXPECT_FALSE(h->equipment.get("peitoral"));
+  // The merchant opens with the potion alone until the server's stock arrives.
+  hud->toggle_inventory();
+  hud->open_shop();
+  EXPECT_EQ(win->shop_rows().size(), 1u);
+  EXPECT_TRUE(run([&] { return win->shop_rows().size() == 6u; }, 3.0));
   net.disconnect_from_server();
   EXPECT_TRUE(server.alive());
 }
