@@ -335,9 +335,9 @@ void InventoryWindow::refresh() {
 
 actors::HeroEvents& InventoryWindow::events() { return links.events ? links.events() : actors::quiet_events(); }
 
-void InventoryWindow::econ(std::string_view op, Value arg) {
+void InventoryWindow::econ(std::string_view op, ValueList args) {
   actors::HeroEvents& ev = events();
-  if (ev.online()) ev.econ(op, {std::move(arg)});
+  if (ev.online()) ev.econ(op, std::move(args));
 }
 
 void InventoryWindow::log(const std::string& text, glm::vec4 col) {
@@ -398,7 +398,7 @@ void InventoryWindow::bag_right_click(int i) {
 void InventoryWindow::sell(int i) {
   actors::HeroState* h = links.hero ? links.hero() : nullptr;
   if (!h || i < 0 || i >= actors::BAG_SIZE || !h->inventory[size_t(i)]) return;
-  econ("sell", Value(i));
+  econ("sell", {Value(i)});
   const data::ItemRecord it = std::move(*h->inventory[size_t(i)]);
   h->inventory[size_t(i)].reset();
   const int64_t paid = sell_price(it);
@@ -411,7 +411,7 @@ void InventoryWindow::sell(int i) {
 void InventoryWindow::destroy(int i) {
   actors::HeroState* h = links.hero ? links.hero() : nullptr;
   if (!h || !h->inventory[size_t(i)]) return;
-  econ("remove", Value(i));
+  econ("remove", {Value(i)});
   const std::string name = h->inventory[size_t(i)]->name;
   h->inventory[size_t(i)].reset();
   log(data::fill("Destruído: %s", {name}), kDestroyed);

@@ -160,7 +160,8 @@ class InventoryWindow : public world::HudWindow {
   void destroy(int i);
   void log(const std::string& text, glm::vec4 col);
   actors::HeroEvents& events();
-  void econ(std::string_view op, Value arg);
+  // Sends an economy operation while online (offline the local change is final).
+  void econ(std::string_view op, ValueList args);
 
   struct Placed {
     ui::Widget* w;

@@ -149,7 +149,7 @@ void InventoryWindow::fill_shop() {
 void InventoryWindow::buy_potion() {
   actors::HeroState* h = links.hero ? links.hero() : nullptr;
   if (!h || h->gold < kPotionPrice) return;
-  econ("buy_potion", Value());
+  econ("buy_potion", {});
   h->gold -= kPotionPrice;
   h->potions = std::min(h->potions + 1, actors::MAX_COUNT);
   refresh();
