@@ -243,7 +243,8 @@ void StageView::update(double dt) {
     s->step(dt);
     s->request_frame();
   }
-  const float scale = layer() ? layer()->scale() : 1.0f;
+  // The picture has as many pixels as the view covers on the window, scaled panels included.
+  const float scale = (layer() ? layer()->scale() : 1.0f) * global_scale();
   const glm::ivec2 px{std::max(16, int(size.x * scale)), std::max(16, int(size.y * scale))};
   if (px != s->size()) s->set_size(px);
 }

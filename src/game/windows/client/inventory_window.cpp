@@ -146,18 +146,13 @@ InventoryWindow::InventoryWindow(Node& host)
   build();
 }
 
-void InventoryWindow::place_widget(ui::Widget* w, glm::vec2 pos, glm::vec2 size, int font, float px) {
-  placed_.push_back({w, pos, size, font, px});
-  w->set_rect(pos, size);
-}
-
 void InventoryWindow::build() {
   panel_ = add<WindowFrame>();
   panel_->size = kInventorySize;
-  auto* title = place(panel_->add<gameui::PixelLabel>("Title", "INVENTÁRIO", 3.2f), {0, 16}, {kInventorySize.x, 29}, 0, 3.2f);
+  auto* title = place(panel_->add<gameui::PixelLabel>("Title", "INVENTÁRIO", 3.2f), {0, 16}, {kInventorySize.x, 29});
   title->align = 1;
   title->set_color(kFrameGold);
-  auto* close = place(panel_->add<ui::Button>("Close", "✕"), {kInventorySize.x - 46.0f, 12}, {32, 32}, 16);
+  auto* close = place(panel_->add<ui::Button>("Close", "✕"), {kInventorySize.x - 46.0f, 12}, {32, 32});
   close->pressed = [this] { close_all(); };
 
   place(panel_->add<ui::Panel>("Stage", box({0.02f, 0.03f, 0.07f, 0.85f}, {0.2f, 0.24f, 0.36f, 1.0f}, 1.0f, 6.0f)),
@@ -166,7 +161,7 @@ void InventoryWindow::build() {
   preview_->drives = true;
   auto* hint = place(panel_->add<ui::Label>("Hint", "Arraste o herói para girar",
                                             ui::TextStyle{12, world::QUIET, {0, 0, 0, 0.8f}, 2}),
-                     {108, 500}, {294, 18}, 12);
+                     {108, 500}, {294, 18});
   hint->align = 0.5f;
 
   auto make_slot = [this](glm::vec2 at) {
@@ -190,16 +185,16 @@ void InventoryWindow::build() {
       };
       equip_[first + i] = s;
       auto* cap = place(panel_->add<ui::Label>("Caption", slot_caption(id), ui::TextStyle{11, world::QUIET}),
-                        at + glm::vec2(-12.0f, kSlot + 1.0f), {kSlot + 24.0f, 14}, 11);
+                        at + glm::vec2(-12.0f, kSlot + 1.0f), {kSlot + 24.0f, 14});
       cap->align = 0.5f;
     }
   };
   column(kLeftSlots, 34.0f, 0);
   column(kRightSlots, 418.0f, std::size(kLeftSlots));
 
-  auto* heading = place(panel_->add<gameui::PixelLabel>("Heading", "MOCHILA", 2.4f), {512, 60}, {200, 22}, 0, 2.4f);
+  auto* heading = place(panel_->add<gameui::PixelLabel>("Heading", "MOCHILA", 2.4f), {512, 60}, {200, 22});
   heading->set_color(kFrameGold);
-  trash_btn_ = place(panel_->add<ui::Button>("Trash", "Destruir"), {796, 54}, {94, 28}, 13);
+  trash_btn_ = place(panel_->add<ui::Button>("Trash", "Destruir"), {796, 54}, {94, 28});
   trash_btn_->pressed = [this] { flip_trash(); };
   for (int i = 0; i < actors::BAG_SIZE; ++i) {
     ItemSlot* s = make_slot({512.0f + 64.0f * float(i % 6), 94.0f + 64.0f * float(i / 6)});
@@ -217,8 +212,8 @@ void InventoryWindow::build() {
   place(panel_->add<ui::Panel>("Purse", box({0.03f, 0.04f, 0.08f, 0.9f}, {0.26f, 0.3f, 0.42f, 1.0f}, 1.0f, 6.0f)),
         {512, 360}, {378, 104});
   purse_ = place(panel_->add<ui::Label>("PurseLine", "", ui::TextStyle{14, {1.0f, 0.86f, 0.4f, 1.0f}}), {526, 372},
-                 {350, 20}, 14);
-  figures_ = place(panel_->add<ui::Label>("Figures", "", ui::TextStyle{13, world::INK}), {526, 402}, {350, 54}, 13);
+                 {350, 20});
+  figures_ = place(panel_->add<ui::Label>("Figures", "", ui::TextStyle{13, world::INK}), {526, 402}, {350, 54});
   build_merchant();
   tip_ = add<ItemTooltip>();
   tip_->z = 5;
@@ -431,21 +426,7 @@ void InventoryWindow::layout(glm::vec2 screen) {
   pos = {0, 0};
   size = screen;
   const float k = layout_scale(screen, merchant_shown_);
-  if (k != k_) {
-    k_ = k;
-    for (const Placed& p : placed_) {
-      p.w->set_rect(p.pos * k, p.size * k);
-      if (p.font > 0)
-        if (auto* l = dynamic_cast<ui::Label*>(p.w)) l->set_font_size(std::max(1, int(std::lround(float(p.font) * k))));
-      if (p.font > 0)
-        if (auto* b = dynamic_cast<ui::Button*>(p.w)) b->text_style.size = std::max(1, int(std::lround(float(p.font) * k)));
-      if (p.px > 0.0f)
-        if (auto* l = dynamic_cast<gameui::PixelLabel*>(p.w)) l->set_px(p.px * k);
-    }
-    panel_->size = kInventorySize * k;
-    merchant_->size = kMerchantSize * k;
-    if (merchant_shown_) fill_shop();
-  }
+  k_ = panel_->scale = merchant_->scale = k;
   const float room = (kInventorySize.x + (merchant_shown_ ? kMerchantSize.x + kPanelGap : 0.0f)) * k;
   const float left = std::round((screen.x - room) * 0.5f);
   const float inv_x = left + (merchant_shown_ ? (kMerchantSize.x + kPanelGap) * k : 0.0f);

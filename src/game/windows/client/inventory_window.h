@@ -128,7 +128,8 @@ class InventoryWindow : public world::HudWindow {
   const std::vector<std::optional<data::ItemRecord>>& stock() const { return stock_; }
   // The merchant's rows as last filled: the potion, then one per stock entry still for sale.
   const std::vector<ShopRow*>& shop_rows() const { return rows_; }
-  float scale() const { return k_; }
+  // The scale both panels are drawn at.
+  float layout_k() const { return k_; }
 
   // The slots' actions, as the pointer triggers them.
   void equip_click(std::string_view slot);
@@ -141,11 +142,10 @@ class InventoryWindow : public world::HudWindow {
   void update(double dt) override;
 
  private:
-  // A child placed in the panel's unscaled units; the layout scales it by k.
-  void place_widget(ui::Widget* w, glm::vec2 pos, glm::vec2 size, int font, float px);
+  // A child at its place in its panel's own units (the panels draw scaled by k).
   template <class T>
-  T* place(T* w, glm::vec2 pos, glm::vec2 size, int font = 0, float px = 0.0f) {
-    place_widget(w, pos, size, font, px);
+  static T* place(T* w, glm::vec2 pos, glm::vec2 size) {
+    w->set_rect(pos, size);
     return w;
   }
   void build();
@@ -163,13 +163,6 @@ class InventoryWindow : public world::HudWindow {
   // Sends an economy operation while online (offline the local change is final).
   void econ(std::string_view op, ValueList args);
 
-  struct Placed {
-    ui::Widget* w;
-    glm::vec2 pos, size;
-    int font;
-    float px;
-  };
-  std::vector<Placed> placed_;
   Ref<frontend::DollStage> stage_;
   ui::Panel* panel_ = nullptr;
   frontend::StageView* preview_ = nullptr;

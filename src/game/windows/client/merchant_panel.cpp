@@ -54,16 +54,13 @@ void ShopRow::on_event(ui::UiEvent& e) {
 }
 
 void ShopRow::draw(ui::Painter& p) {
-  const float k = size.y / kRow.y;
-  const ui::Style st{{0.05f, 0.07f, 0.13f, 0.95f}, hover ? accent : ui::darkened(accent, 0.3f), hover ? 2.0f : 1.0f,
-                     5.0f};
+  const ui::Style st{{0.05f, 0.07f, 0.13f, 0.95f}, hover ? accent : ui::darkened(accent, 0.3f), hover ? 2.0f : 1.0f, 5.0f};
   p.panel({0, 0}, size, st);
   const glm::vec4 title_col = accent + (glm::vec4(1.0f) - accent) * 0.3f;
-  p.push_clip({0, 0}, size - glm::vec2(6.0f * k, 0.0f));
-  p.text_line(title, glm::vec2(58.0f, 8.0f) * k, ui::TextStyle{std::max(1, int(std::lround(14 * k))), title_col});
+  p.push_clip({0, 0}, size - glm::vec2(6.0f, 0.0f));
+  p.text_line(title, {58.0f, 8.0f}, ui::TextStyle{14, title_col});
   p.pop_clip();
-  p.text_line(data::fill("◆ %d ouro", {data::whole(price)}), glm::vec2(58.0f, 31.0f) * k,
-              ui::TextStyle{std::max(1, int(std::lround(13 * k))), kPriceGold});
+  p.text_line(data::fill("◆ %d ouro", {data::whole(price)}), {58.0f, 31.0f}, ui::TextStyle{13, kPriceGold});
 }
 
 void InventoryWindow::build_merchant() {
@@ -71,7 +68,7 @@ void InventoryWindow::build_merchant() {
   merchant_->size = kMerchantSize;
   merchant_->visible = false;
   auto* title =
-      place(merchant_->add<gameui::PixelLabel>("Title", "MERCADOR", 3.2f), {0, 16}, {kMerchantSize.x, 29}, 0, 3.2f);
+      place(merchant_->add<gameui::PixelLabel>("Title", "MERCADOR", 3.2f), {0, 16}, {kMerchantSize.x, 29});
   title->align = 1;
   title->set_color({0.9f, 0.7f, 0.32f, 1.0f});
   shop_list_ = place(merchant_->add<ui::ScrollArea>("ShopList"), {16, 56}, {298, 400});
@@ -79,7 +76,7 @@ void InventoryWindow::build_merchant() {
                                                "Botão direito num item da mochila vende por 1/3 do valor\n"
                                                "(no celular: toque no item com a loja aberta).",
                                                ui::TextStyle{11, {0.6f, 0.62f, 0.68f, 1.0f}}),
-                     {16, 468}, {298, 56}, 11);
+                     {16, 468}, {298, 56});
   note->set_wrap(true);
 }
 
@@ -110,7 +107,6 @@ void InventoryWindow::set_stock(const Value& list) {
 }
 
 void InventoryWindow::fill_shop() {
-  const float k = k_ > 0.0f ? k_ : 1.0f;
   ui::Widget* content = shop_list_->content();
   // The old rows live on until the next frame: a row's own click may have asked for this.
   while (!content->children().empty()) retired_.push_back(content->remove_child(content->children().back().get()));
@@ -119,13 +115,13 @@ void InventoryWindow::fill_shop() {
   auto add_row = [&](std::string title, int64_t price, glm::vec4 accent, int index) {
     auto* row = content->add<ShopRow>(std::move(title), price, accent);
     row->stock_index = index;
-    row->set_rect({0.0f, y}, kRow * k);
-    y += (kRow.y + kRowGap) * k;
+    row->set_rect({0.0f, y}, kRow);
+    y += kRow.y + kRowGap;
     rows_.push_back(row);
     return row;
   };
   ShopRow* potion = add_row("Poção de vida", kPotionPrice, kPotionAccent, -1);
-  potion->add<gameui::SkillIcon>("pocao", false)->set_rect(glm::vec2(6.0f) * k, glm::vec2(44.0f) * k);
+  potion->add<gameui::SkillIcon>("pocao", false)->set_rect(glm::vec2(6.0f), glm::vec2(44.0f));
   potion->clicked = [this] { buy_potion(); };
   for (size_t i = 0; i < stock_.size(); ++i) {
     if (!stock_[i]) continue;
@@ -134,7 +130,7 @@ void InventoryWindow::fill_shop() {
                            int(i));
     auto* icon = row->add<gameui::ItemIcon>();
     icon->item = it;
-    icon->set_rect(glm::vec2(6.0f) * k, glm::vec2(44.0f) * k);
+    icon->set_rect(glm::vec2(6.0f), glm::vec2(44.0f));
     const int index = int(i);
     row->clicked = [this, index] { buy_stock(index); };
     row->hovered = [this, index](bool on) {

@@ -99,7 +99,7 @@ TEST_F(InventoryWindowTest, PictureOfSlotsHeroAndTooltip) {
   EXPECT_TRUE(hud->ui_open());
   frames(2);
   // On 1000 x 700 without the merchant the panel keeps its size, centred.
-  EXPECT_FLOAT_EQ(win->scale(), 1.0f);
+  EXPECT_FLOAT_EQ(win->layout_k(), 1.0f);
   EXPECT_EQ(win->panel()->pos, glm::vec2(40, 80));
   move_pointer(centre(win->bag_slot(1)));
   ASSERT_TRUE(win->tooltip()->visible);
@@ -262,9 +262,9 @@ TEST_F(InventoryWindowTest, MerchantSellsBuysAndShrinksBothPanels) {
   render::Image img = frames(2);
   // 1000 x 700 with the merchant: both panels at k = 984 / 1262, side by side and centred.
   const float k = 984.0f / 1262.0f;
-  EXPECT_FLOAT_EQ(win->scale(), k);
-  EXPECT_NEAR(win->panel()->size.x, 920.0f * k, 1e-3);
-  EXPECT_NEAR(win->merchant()->size.x, 330.0f * k, 1e-3);
+  EXPECT_FLOAT_EQ(win->layout_k(), k);
+  EXPECT_FLOAT_EQ(win->panel()->scale, k);
+  EXPECT_FLOAT_EQ(win->merchant()->scale, k);
   EXPECT_NEAR(win->panel()->pos.x - win->merchant()->pos.x, 342.0f * k, 0.5f);
   EXPECT_NEAR(win->merchant()->pos.x, 8.0f, 0.5f);
   move_pointer(centre(win->shop_rows()[1]));
