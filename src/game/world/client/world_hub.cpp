@@ -199,6 +199,7 @@ void WorldHub::build_hud() {
       LoopPhase::Hotkeys,
       [this, hud](double) {
         static constexpr std::pair<const char*, void (Hud::*)()> kWindowKeys[] = {
+            {"inventory", &Hud::toggle_inventory},
             {"professions", &Hud::toggle_professions},
         };
         if (const services::Controls* c = services_.controls)

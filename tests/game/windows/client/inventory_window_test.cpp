@@ -337,6 +337,32 @@ TEST_F(InventoryWindowTest, MerchantSellsBuysAndShrinksBothPanels) {
   EXPECT_FALSE(win->is_open());
 }
 
+// The inventory action (I) opens the window in the world the shell builds; Escape closes it.
+TEST(InventoryInTheWorld, TheInventoryKeyOpensAndEscapeCloses) {
+  struct Keys : services::Controls {
+    std::string down;
+    bool just_pressed(std::string_view a) const override { return a == down; }
+    glm::vec2 move_vector() const override { return {0.0f, 0.0f}; }
+    uint64_t frame() const override { return 1; }
+    glm::vec2 pointer() const override { return {-1.0f, -1.0f}; }
+    glm::ivec2 window_size() const override { return {1280, 720}; }
+  } keys;
+  SceneTree tree;
+  auto* hub = tree.root()->add<world::WorldHub>(world::StartValues{}, services::Services{nullptr, nullptr, &keys},
+                                                make_hud_windows);
+  world::Hud* hud = hub->hud();
+  ASSERT_TRUE(hud);
+  auto* win = dynamic_cast<InventoryWindow*>(hud->window(world::HudWin::windows));
+  ASSERT_TRUE(win);
+  keys.down = "inventory";
+  tree.step(1.0 / 60.0);
+  EXPECT_TRUE(win->is_open());
+  EXPECT_EQ(win->stage()->builds(), 1) << "the hero stands in the preview";
+  keys.down = "ui_cancel";
+  tree.step(1.0 / 60.0);
+  EXPECT_FALSE(win->is_open());
+}
+
 // Online, a destroyed item leaves through the Net service's economy call; the server's answer
 // overwrites the hero's bag and refreshes the open window.
 TEST(InventoryOnline, OperationsGoToTheServerAndItsAnswerRefreshes) {
