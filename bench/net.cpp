@@ -4,8 +4,10 @@
 
 #include <time.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "core/files.h"
@@ -128,9 +130,24 @@ void BM_ServerClients(benchmark::State& state) {
       float a = float(rng.randf_range(0, 6.283));
       dir[i] = glm::vec3(std::cos(a), 0, std::sin(a)) * (in_crowd(i) ? 0.2f : 0.5f);
     }
-    auto host = transport::Host::client(static_cast<size_t>(n));
+    // The crowd has a client host of its own, so that what reaches it on the wire (the
+    // transport's headers and acknowledgements included) is counted apart.
+    std::array<std::unique_ptr<transport::Host>, 2> hosts = {
+        transport::Host::client(size_t(std::max(crowd, 1))), transport::Host::client(size_t(std::max(n - crowd, 1)))};
+    auto host_no = [&](int i) { return in_crowd(i) ? 0 : 1; };
     std::vector<uint32_t> peer(static_cast<size_t>(n));
-    std::unordered_map<uint32_t, int> index;
+    std::unordered_map<uint64_t, int> index;  // (host << 32 | peer id) -> client
+    auto key = [](int h, uint32_t id) { return uint64_t(h) << 32 | id; };
+    // The next event of either host, waiting up to 1 ms on the larger one; `h` tells which.
+    auto poll = [&](transport::Event& ev, int& h) {
+      for (h = 0; h < 2; ++h)
+        if (hosts[h]->poll(ev, 0)) return true;
+      h = 1;
+      return hosts[1]->poll(ev, 1);
+    };
+    auto flush = [&] {
+      for (auto& hst : hosts) hst->flush();
+    };
     std::vector<std::unique_ptr<srp::ClientSession>> sess(static_cast<size_t>(n));
     std::vector<int> stage(static_cast<size_t>(n), 0);  // 0 connecting .. 5 in world
     int in_world = 0;
@@ -138,8 +155,8 @@ void BM_ServerClients(benchmark::State& state) {
     int started = 0;
     auto start_more = [&] {
       while (started < n && started - in_world < 50) {
-        peer[started] = host->connect("127.0.0.1", server.port(), TIMEOUT_STANDING);
-        index[peer[started]] = started;
+        peer[started] = hosts[host_no(started)]->connect("127.0.0.1", server.port(), TIMEOUT_STANDING);
+        index[key(host_no(started), peer[started])] = started;
         ++started;
       }
     };
@@ -148,11 +165,14 @@ void BM_ServerClients(benchmark::State& state) {
     while (in_world < n && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(300)) {
       start_more();
       transport::Event ev;
-      while (host->poll(ev, 1)) {
-        int i = index.count(ev.peer) ? index[ev.peer] : -1;
-        if (i < 0) continue;
+      int h = 0;
+      while (poll(ev, h)) {
+        auto it = index.find(key(h, ev.peer));
+        if (it == index.end()) continue;
+        const int i = it->second;
+        transport::Host& host = *hosts[h];
         if (ev.kind == transport::Event::Kind::Connect) {
-          t.send(*host, ev.peer, call::c_hello, {Value(vo::format("load%04d", i)), Value(false), Value(PROTOCOL)});
+          t.send(host, ev.peer, call::c_hello, {Value(vo::format("load%04d", i)), Value(false), Value(PROTOCOL)});
           stage[i] = 1;
           continue;
         }
@@ -163,21 +183,21 @@ void BM_ServerClients(benchmark::State& state) {
           sess[i] = std::make_unique<srp::ClientSession>();
           std::string acc = vo::format("load%04d", i);
           std::string m1 = sess[i]->prove(acc, c.args[0].as_text(), c.args[1].as_text(), xs[i]);
-          t.send(*host, ev.peer, call::c_login, {Value(acc), Value(sess[i]->public_hex() + ":" + m1), Value("")});
+          t.send(host, ev.peer, call::c_login, {Value(acc), Value(sess[i]->public_hex() + ":" + m1), Value("")});
           stage[i] = 2;
         } else if (c.id == call::s_login_result && stage[i] == 2 && c.args[0].as_bool()) {
-          t.send(*host, ev.peer, call::c_select_char, {Value(0)});
+          t.send(host, ev.peer, call::c_select_char, {Value(0)});
           stage[i] = 3;
         } else if (c.id == call::s_char_result && stage[i] == 3) {
-          t.send(*host, ev.peer, call::c_enter, {});
+          t.send(host, ev.peer, call::c_enter, {});
           stage[i] = 4;
         } else if (c.id == call::s_clock && stage[i] == 4) {
-          t.send(*host, ev.peer, call::c_state, {Value(pos[i]), Value(0.0), Value(0), Value(""), Value("")});
+          t.send(host, ev.peer, call::c_state, {Value(pos[i]), Value(0.0), Value(0), Value(""), Value("")});
           stage[i] = 5;
           ++in_world;
         }
       }
-      host->flush();
+      flush();
     }
     const double login_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
@@ -187,24 +207,31 @@ void BM_ServerClients(benchmark::State& state) {
         pos[i] += dir[i];
         const float edge = in_crowd(i) ? 8.0f : 595.0f;
         if (std::fabs(pos[i].x) > edge || std::fabs(pos[i].z) > edge) dir[i] = -dir[i];
-        t.send(*host, peer[i], call::c_state, {Value(pos[i]), Value(0.0), Value(1), Value(""), Value("")});
+        t.send(*hosts[host_no(i)], peer[i], call::c_state, {Value(pos[i]), Value(0.0), Value(1), Value(""), Value("")});
       }
-      host->flush();
+      flush();
     };
-    // What the clients receive: the crowd's call bytes and the largest state batch.
-    double crowd_bytes = 0.0;
+    // What the clients receive: the crowd's call bytes (in all and by call) and state entries,
+    // and the largest state batch.
+    double crowd_bytes = 0.0, crowd_entries = 0.0;
+    std::map<uint16_t, double> crowd_by_call;
     size_t largest_batch = 0, most_states = 0;
     bool counting = false;
     auto drain_until = [&](std::chrono::steady_clock::time_point until) {
       transport::Event ev;
+      int h = 0;
       while (std::chrono::steady_clock::now() < until) {
-        if (!host->poll(ev, 1) || ev.kind != transport::Event::Kind::Receive) continue;
-        auto it = index.find(ev.peer);
-        if (counting && it != index.end() && in_crowd(it->second)) crowd_bytes += double(ev.data.size());
+        if (!poll(ev, h) || ev.kind != transport::Event::Kind::Receive) continue;
+        const bool crowd_member = counting && h == 0 && index.count(key(h, ev.peer));
+        if (crowd_member) {
+          crowd_bytes += double(ev.data.size());
+          if (ev.data.size() >= 2) crowd_by_call[uint16_t(ev.data[0] | ev.data[1] << 8)] += double(ev.data.size());
+        }
         transport::Call c;
         if (ev.channel != transport::Channel::Unreliable ||
             t.decode(ev.data, transport::Dir::ToClient, c) != transport::Refusal::None || c.id != call::s_states)
           continue;
+        if (crowd_member) crowd_entries += double(c.args[0].size());
         largest_batch = std::max(largest_batch, ev.data.size());
         most_states = std::max(most_states, c.args[0].size());
       }
@@ -215,6 +242,7 @@ void BM_ServerClients(benchmark::State& state) {
       drain_until(next += std::chrono::milliseconds(100));
     }
     const double cpu0 = cpu, s0 = double(sent), r0 = double(recv);
+    const double crowd_wire0 = double(hosts[0]->bytes_received());
     counting = true;
     const auto w0 = std::chrono::steady_clock::now();
     for (int k = 0; k < int(seconds * 10); ++k) {
@@ -223,6 +251,7 @@ void BM_ServerClients(benchmark::State& state) {
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     const double cpu1 = cpu, s1 = double(sent), r1 = double(recv);
+    const double crowd_wire1 = double(hosts[0]->bytes_received());
     stop = true;
     th.join();
     state.counters["clients_in_world"] = in_world;
@@ -231,10 +260,18 @@ void BM_ServerClients(benchmark::State& state) {
     state.counters["server_cpu_share"] = (cpu1 - cpu0) / wall;
     state.counters["down_bytes_per_client_s"] = (s1 - s0) / n / wall;
     state.counters["up_bytes_per_client_s"] = (r1 - r0) / n / wall;
-    if (crowd > 0) state.counters["crowd_call_bytes_per_client_s"] = crowd_bytes / crowd / wall;
+    if (crowd > 0) {
+      state.counters["crowd_call_bytes_per_client_s"] = crowd_bytes / crowd / wall;
+      state.counters["crowd_states_per_client_s"] = crowd_entries / crowd / wall;
+      // The datagrams' payloads as they reach the crowd: calls and the transport's own headers
+      // (the 28 bytes of IP and UDP headers of each datagram not counted).
+      state.counters["crowd_wire_bytes_per_client_s"] = (crowd_wire1 - crowd_wire0) / crowd / wall;
+      for (const auto& [id, bytes] : crowd_by_call)
+        if (const auto* spec = t.find(id)) state.counters["crowd_" + spec->name + "_bytes_s"] = bytes / crowd / wall;
+    }
     state.counters["largest_batch_bytes"] = double(largest_batch);
     state.counters["most_states_in_a_batch"] = double(most_states);
-    host.reset();
+    for (auto& hst : hosts) hst.reset();
   }
   std::filesystem::remove_all(dir);
 }

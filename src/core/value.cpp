@@ -291,6 +291,12 @@ std::string Value::to_text() const {
 // ---- binary codec ------------------------------------------------------------------------------
 // tag byte = Type; then: Bool u8; Int i64; Real f64; Text u32 len + bytes; Vec3 3*f32;
 // List u32 count + values; Dict u32 count + (key, value) pairs. All little-endian.
+// The wire form adds the tags of WireTag: false and true with nothing after them; Int as a
+// zig-zag base-128 varint (low seven bits first) where that takes at most seven bytes, else as
+// stored; Real as f32 where a float holds it exactly, else as stored; Text, List and Dict with
+// their length or count as a varint. Vec3 and Null are written as stored. So no value takes
+// more bytes in the wire form than in the stored one (lengths and counts below 2^28 take at
+// most four bytes).
 
 namespace detail {
 
@@ -332,23 +338,48 @@ inline void copy_bytes(uint8_t* dst, const char* src, size_t n) {
   }
 }
 
+enum WireTag : uint8_t { kFalse = 8, kTrue, kVarInt, kReal32, kVarText, kVarList, kVarDict };
+
+inline uint64_t zigzag(int64_t i) { return (uint64_t(i) << 1) ^ uint64_t(i >> 63); }
+inline int64_t unzigzag(uint64_t u) { return int64_t(u >> 1) ^ -int64_t(u & 1); }
+inline size_t varint_size(uint64_t u) {
+  size_t n = 1;
+  for (; u >= 0x80; u >>= 7) ++n;
+  return n;
+}
+// True when the varint of i is shorter than eight bytes, so that the wire form is never longer
+// than the stored one.
+inline bool short_int(int64_t i) { return zigzag(i) < (uint64_t(1) << 49); }
+// True when a float holds d exactly (never for NaN or values beyond a float's range).
+inline bool float_exact(double d) { return std::fabs(d) <= 3.4028234663852886e38 && double(float(d)) == d; }
+
 // Bytes that enc() writes for v; the output is sized once and then written through a pointer.
-size_t encoded_size(const Value& v) {
+template <bool Wire>
+size_t size_of(const Value& v) {
+  const Storage& st = CodecAccess::storage(v);
   switch (v.type()) {
     case Value::Type::Null: return 1;
-    case Value::Type::Bool: return 2;
-    case Value::Type::Int:
-    case Value::Type::Real: return 9;
-    case Value::Type::Text: return 5 + text_of(v).size();
+    case Value::Type::Bool: return Wire ? 1 : 2;
+    case Value::Type::Int: {
+      const int64_t i = *std::get_if<int64_t>(&st);
+      return Wire && short_int(i) ? 1 + varint_size(zigzag(i)) : 9;
+    }
+    case Value::Type::Real: return Wire && float_exact(*std::get_if<double>(&st)) ? 5 : 9;
+    case Value::Type::Text: {
+      const size_t n = text_of(v).size();
+      return (Wire ? 1 + varint_size(n) : 5) + n;
+    }
     case Value::Type::Vec3: return 13;
     case Value::Type::List: {
-      size_t n = 5;
-      for (const Value& e : list_of(v)) n += encoded_size(e);
+      const ValueList& l = list_of(v);
+      size_t n = Wire ? 1 + varint_size(l.size()) : 5;
+      for (const Value& e : l) n += size_of<Wire>(e);
       return n;
     }
     case Value::Type::Dict: {
-      size_t n = 5;
-      for (const auto& [k, e] : dict_of(v)) n += encoded_size(k) + encoded_size(e);
+      const ValueDict& d = dict_of(v);
+      size_t n = Wire ? 1 + varint_size(d.size()) : 5;
+      for (const auto& [k, e] : d) n += size_of<Wire>(k) + size_of<Wire>(e);
       return n;
     }
   }
@@ -361,23 +392,66 @@ uint8_t* put(uint8_t* w, T v) {
   return w + sizeof(T);
 }
 
+inline uint8_t* put_varint(uint8_t* w, uint64_t u) {
+  for (; u >= 0x80; u >>= 7) *w++ = uint8_t(u | 0x80);
+  *w++ = uint8_t(u);
+  return w;
+}
+
+// A length or count after its tag: u32 in the stored form, a varint in the wire form.
+template <bool Wire>
+uint8_t* put_count(uint8_t* w, size_t n) {
+  return Wire ? put_varint(w, n) : put<uint32_t>(w, uint32_t(n));
+}
+
+template <bool Wire>
 uint8_t* enc(const Value& v, uint8_t* w) {
   const Storage& st = CodecAccess::storage(v);
-  *w++ = uint8_t(v.type());
   switch (v.type()) {
-    case Value::Type::Null: break;
-    case Value::Type::Bool: *w++ = *std::get_if<bool>(&st) ? 1 : 0; break;
-    case Value::Type::Int: w = put<int64_t>(w, *std::get_if<int64_t>(&st)); break;
-    case Value::Type::Real: w = put<double>(w, *std::get_if<double>(&st)); break;
+    case Value::Type::Null: *w++ = uint8_t(Value::Type::Null); break;
+    case Value::Type::Bool: {
+      const bool b = *std::get_if<bool>(&st);
+      if (Wire) {
+        *w++ = b ? kTrue : kFalse;
+      } else {
+        *w++ = uint8_t(Value::Type::Bool);
+        *w++ = b ? 1 : 0;
+      }
+      break;
+    }
+    case Value::Type::Int: {
+      const int64_t i = *std::get_if<int64_t>(&st);
+      if (Wire && short_int(i)) {
+        *w++ = kVarInt;
+        w = put_varint(w, zigzag(i));
+      } else {
+        *w++ = uint8_t(Value::Type::Int);
+        w = put<int64_t>(w, i);
+      }
+      break;
+    }
+    case Value::Type::Real: {
+      const double d = *std::get_if<double>(&st);
+      if (Wire && float_exact(d)) {
+        *w++ = kReal32;
+        w = put<float>(w, float(d));
+      } else {
+        *w++ = uint8_t(Value::Type::Real);
+        w = put<double>(w, d);
+      }
+      break;
+    }
     case Value::Type::Text: {
       const std::string& s = *std::get_if<std::string>(&st);
-      w = put<uint32_t>(w, uint32_t(s.size()));
+      *w++ = Wire ? kVarText : uint8_t(Value::Type::Text);
+      w = put_count<Wire>(w, s.size());
       copy_bytes(w, s.data(), s.size());
       w += s.size();
       break;
     }
     case Value::Type::Vec3: {
       const glm::vec3& p = *std::get_if<glm::vec3>(&st);
+      *w++ = uint8_t(Value::Type::Vec3);
       w = put<float>(w, p.x);
       w = put<float>(w, p.y);
       w = put<float>(w, p.z);
@@ -385,16 +459,18 @@ uint8_t* enc(const Value& v, uint8_t* w) {
     }
     case Value::Type::List: {
       const ValueList& l = list_of(v);
-      w = put<uint32_t>(w, uint32_t(l.size()));
-      for (const Value& e : l) w = enc(e, w);
+      *w++ = Wire ? kVarList : uint8_t(Value::Type::List);
+      w = put_count<Wire>(w, l.size());
+      for (const Value& e : l) w = enc<Wire>(e, w);
       break;
     }
     case Value::Type::Dict: {
       const ValueDict& d = dict_of(v);
-      w = put<uint32_t>(w, uint32_t(d.size()));
+      *w++ = Wire ? kVarDict : uint8_t(Value::Type::Dict);
+      w = put_count<Wire>(w, d.size());
       for (const auto& [k, e] : d) {
-        w = enc(k, w);
-        w = enc(e, w);
+        w = enc<Wire>(k, w);
+        w = enc<Wire>(e, w);
       }
       break;
     }
@@ -486,6 +562,26 @@ struct Reader {
     return true;
   }
 
+  // A varint of at most ten bytes that fits 64 bits.
+  bool varint(uint64_t& u) {
+    u = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      uint8_t b;
+      if (!get(b)) return false;
+      u |= uint64_t(b & 0x7f) << shift;
+      if (!(b & 0x80)) return shift < 63 || b <= 1;
+    }
+    return false;
+  }
+  // A length or count after its tag: u32 in the stored form, a varint in the wire form.
+  bool count(bool wire, uint64_t& n) {
+    if (wire) return varint(n);
+    uint32_t c;
+    if (!get(c)) return false;
+    n = c;
+    return true;
+  }
+
   // Decodes one value into `out`, which must be null.
   bool value(Value& out, int depth) {
     if (depth > lim.max_depth) return false;
@@ -493,37 +589,52 @@ struct Reader {
     uint8_t tag;
     if (!get(tag)) return false;
     Storage& st = CodecAccess::storage(out);
-    switch (Value::Type(tag)) {
-      case Value::Type::Null: return true;
-      case Value::Type::Bool: {
+    uint64_t n = 0;
+    switch (tag) {
+      case uint8_t(Value::Type::Null): return true;
+      case uint8_t(Value::Type::Bool): {
         uint8_t b;
         if (!get(b) || b > 1) return false;
         st.emplace<bool>(b == 1);
         return true;
       }
-      case Value::Type::Int: {
+      case kFalse:
+      case kTrue: st.emplace<bool>(tag == kTrue); return true;
+      case uint8_t(Value::Type::Int): {
         int64_t i;
         if (!get(i)) return false;
         st.emplace<int64_t>(i);
         return true;
       }
-      case Value::Type::Real: {
+      case kVarInt: {
+        uint64_t u;
+        if (!varint(u)) return false;
+        st.emplace<int64_t>(unzigzag(u));
+        return true;
+      }
+      case uint8_t(Value::Type::Real): {
         double d;
         if (!get(d)) return false;
         st.emplace<double>(d);
         return true;
       }
-      case Value::Type::Text: {
-        uint32_t n;
-        if (!get(n) || n > lim.max_text || left() < n) return false;
+      case kReal32: {
+        float f;
+        if (!get(f)) return false;
+        st.emplace<double>(double(f));
+        return true;
+      }
+      case uint8_t(Value::Type::Text):
+      case kVarText: {
+        if (!count(tag == kVarText, n) || n > lim.max_text || left() < n) return false;
         // Built first and moved in: emplacing from the bytes would go through a temporary
         // variant (the constructor may throw).
-        std::string text(reinterpret_cast<const char*>(p), n);
+        std::string text(reinterpret_cast<const char*>(p), size_t(n));
         st.emplace<std::string>(std::move(text));
         p += n;
         return true;
       }
-      case Value::Type::Vec3: {
+      case uint8_t(Value::Type::Vec3): {
         float c[3];
         if (left() < sizeof c) return false;
         std::memcpy(c, p, sizeof c);
@@ -531,20 +642,20 @@ struct Reader {
         st.emplace<glm::vec3>(c[0], c[1], c[2]);
         return true;
       }
-      case Value::Type::List: {
-        uint32_t n;
+      case uint8_t(Value::Type::List):
+      case kVarList: {
         // Every element takes at least one byte, so a count beyond the bytes left is malformed.
-        if (!get(n) || n > lim.max_count || n > left()) return false;
+        if (!count(tag == kVarList, n) || n > lim.max_count || n > left()) return false;
         auto& l = *st.emplace<std::shared_ptr<ValueList>>(std::make_shared<ValueList>(size_t(n)));
         for (Value& e : l)
           if (!value(e, depth + 1)) return false;
         return true;
       }
-      case Value::Type::Dict: {
-        uint32_t n;
-        if (!get(n) || n > lim.max_count || n > left() / 2) return false;
+      case uint8_t(Value::Type::Dict):
+      case kVarDict: {
+        if (!count(tag == kVarDict, n) || n > lim.max_count || n > left() / 2) return false;
         auto& d = *st.emplace<std::shared_ptr<ValueDict>>(std::make_shared<ValueDict>());
-        return dict(CodecAccess::entries(d), n, depth);
+        return dict(CodecAccess::entries(d), uint32_t(n), depth);
       }
     }
     return false;
@@ -589,15 +700,22 @@ struct Reader {
 
 }  // namespace
 
-void encode_into(const Value& v, std::vector<uint8_t>& out) {
-  size_t at = out.size(), n = encoded_size(v);
-  out.resize(at + n);
-  enc(v, out.data() + at);
+size_t encoded_size(const Value& v, CodecForm form) {
+  return form == CodecForm::Wire ? size_of<true>(v) : size_of<false>(v);
 }
 
-std::vector<uint8_t> encode(const Value& v) {
+void encode_into(const Value& v, std::vector<uint8_t>& out, CodecForm form) {
+  size_t at = out.size(), n = encoded_size(v, form);
+  out.resize(at + n);
+  if (form == CodecForm::Wire)
+    enc<true>(v, out.data() + at);
+  else
+    enc<false>(v, out.data() + at);
+}
+
+std::vector<uint8_t> encode(const Value& v, CodecForm form) {
   std::vector<uint8_t> out;
-  encode_into(v, out);
+  encode_into(v, out, form);
   return out;
 }
 

@@ -174,8 +174,16 @@ struct DecodeLimits {
   uint64_t max_elements = 1u << 22;   // values in the whole tree
 };
 
-std::vector<uint8_t> encode(const Value& v);
-void encode_into(const Value& v, std::vector<uint8_t>& out);
+// The byte form an encoder writes. Stored is the form of save blobs and market.bin, whose bytes
+// are pinned. Wire carries the same values in fewer bytes for the remote calls: flags in the
+// tag byte, whole numbers as zig-zag varints, reals that a float holds exactly in four bytes,
+// and text lengths and list and dict counts as varints. Decoding reads both forms.
+enum class CodecForm : uint8_t { Stored, Wire };
+
+std::vector<uint8_t> encode(const Value& v, CodecForm form = CodecForm::Stored);
+void encode_into(const Value& v, std::vector<uint8_t>& out, CodecForm form = CodecForm::Stored);
+// The bytes encode() writes for v.
+size_t encoded_size(const Value& v, CodecForm form = CodecForm::Stored);
 // Returns nullopt when the bytes are malformed, truncated, exceed the limits or have trailing bytes.
 std::optional<Value> decode(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 

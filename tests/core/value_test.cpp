@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/rng.h"
 #include "core/value.h"
 #include "core/value_json.h"
@@ -62,37 +64,87 @@ TEST(Value, CodecRoundTripsEveryKind) {
   int_keys.dict_mut().set(Value(3), "três");
   int_keys.dict_mut().set(Value("3"), "texto");
   cases.push_back(int_keys);
-  for (const Value& v : cases) {
-    auto bytes = vo::encode(v);
-    auto back = vo::decode(bytes);
-    ASSERT_TRUE(back.has_value()) << v.to_text();
-    EXPECT_EQ(*back, v) << v.to_text();
-    EXPECT_EQ(back->type(), v.type());
+  // Where the wire form changes its choice of bytes: varint lengths, floats and doubles.
+  for (int64_t i : {int64_t(63), int64_t(64), int64_t(-64), int64_t(-65), (int64_t(1) << 48) - 1,
+                    int64_t(1) << 48, -(int64_t(1) << 48), -(int64_t(1) << 48) - 1, INT64_MAX})
+    cases.emplace_back(i);
+  for (double d : {0.5, -1.25, 1e300, 3.4028234663852886e38, 7e38, 1e-45, HUGE_VAL, -HUGE_VAL})
+    cases.emplace_back(d);
+  cases.push_back(Value(std::string(300, 'x')));
+  for (vo::CodecForm form : {vo::CodecForm::Stored, vo::CodecForm::Wire}) {
+    for (const Value& v : cases) {
+      auto bytes = vo::encode(v, form);
+      EXPECT_EQ(bytes.size(), vo::encoded_size(v, form));
+      EXPECT_LE(bytes.size(), vo::encoded_size(v)) << v.to_text();  // the wire form is never longer
+      auto back = vo::decode(bytes);
+      ASSERT_TRUE(back.has_value()) << v.to_text();
+      EXPECT_EQ(*back, v) << v.to_text();
+      EXPECT_EQ(back->type(), v.type());
+    }
   }
 }
 
-TEST(Value, DecoderRefusesTruncatedMutatedAndOversizedInput) {
-  auto bytes = vo::encode(sample_record());
-  for (size_t n = 0; n < bytes.size(); ++n)
-    EXPECT_FALSE(vo::decode(std::span(bytes.data(), n)).has_value()) << "prefix " << n;
-  auto trailing = bytes;
-  trailing.push_back(0);
-  EXPECT_FALSE(vo::decode(trailing).has_value());
+// The wire form of a relayed state entry, spelt out: the same values in 27 bytes instead of 50.
+TEST(Value, WireFormBytesArePinned) {
+  const Value entry = Value::list({Value(int64_t(4000)), Value(glm::vec3(1.0f, 2.0f, -3.0f)), Value(0.5),
+                                   Value(2), Value("")});
+  const std::vector<uint8_t> want = {
+      13, 5,                                   // list of five
+      10, 0xC0, 0x3E,                          // int 4000: zig-zag 8000 as a varint
+      5,  0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0xC0,  // vec3 as stored
+      11, 0, 0, 0, 0x3F,                       // real 0.5 as a float
+      10, 4,                                   // int 2
+      12, 0};                                  // empty text
+  std::vector<uint8_t> got = vo::encode(entry, vo::CodecForm::Wire);
+  EXPECT_EQ(vo::encoded_size(entry), 50u);
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(vo::decode(got).value(), entry);
+  // Flags are their own tags; a real a float does not hold keeps its eight bytes.
+  EXPECT_EQ(vo::encode(Value::list({true, false}), vo::CodecForm::Wire), (std::vector<uint8_t>{13, 2, 9, 8}));
+  EXPECT_EQ(vo::encode(Value(0.1), vo::CodecForm::Wire), vo::encode(Value(0.1)));
+}
 
-  vo::Pcg32 rng(99);
-  for (int i = 0; i < 20000; ++i) {
-    auto m = bytes;
-    int flips = 1 + int(rng.below(4));
-    for (int f = 0; f < flips; ++f) m[rng.below(uint32_t(m.size()))] = uint8_t(rng.next_u32());
-    (void)vo::decode(m);  // must not crash or hang
-    std::vector<uint8_t> junk(rng.below(64));
-    for (auto& b : junk) b = uint8_t(rng.next_u32());
-    (void)vo::decode(junk);
+TEST(Value, DecoderRefusesTruncatedMutatedAndOversizedInput) {
+  for (vo::CodecForm form : {vo::CodecForm::Stored, vo::CodecForm::Wire}) {
+    auto bytes = vo::encode(sample_record(), form);
+    for (size_t n = 0; n < bytes.size(); ++n)
+      EXPECT_FALSE(vo::decode(std::span(bytes.data(), n)).has_value()) << "prefix " << n;
+    auto trailing = bytes;
+    trailing.push_back(0);
+    EXPECT_FALSE(vo::decode(trailing).has_value());
+
+    vo::Pcg32 rng(99);
+    for (int i = 0; i < 20000; ++i) {
+      auto m = bytes;
+      int flips = 1 + int(rng.below(4));
+      for (int f = 0; f < flips; ++f) m[rng.below(uint32_t(m.size()))] = uint8_t(rng.next_u32());
+      (void)vo::decode(m);  // must not crash or hang
+      std::vector<uint8_t> junk(rng.below(64));
+      for (auto& b : junk) b = uint8_t(rng.next_u32());
+      (void)vo::decode(junk);
+    }
   }
 
-  // A list claiming four billion elements with no bytes behind it is refused at once.
-  std::vector<uint8_t> huge = {uint8_t(Value::Type::List), 0xff, 0xff, 0xff, 0xff};
-  EXPECT_FALSE(vo::decode(huge).has_value());
+  // A list claiming four billion elements with no bytes behind it is refused at once, in either
+  // form; so are varints longer than ten bytes or past 64 bits, and unknown tags.
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<Case> refused = {
+      {"stored count of four billion", {uint8_t(Value::Type::List), 0xff, 0xff, 0xff, 0xff}},
+      {"varint count of four billion", {13, 0xff, 0xff, 0xff, 0xff, 0x0f}},
+      {"varint dict count beyond the bytes", {14, 3, 10, 0}},
+      {"varint text beyond the bytes", {12, 4, 'a', 'b'}},
+      {"eleven-byte varint", {10, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}},
+      {"varint past 64 bits", {10, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02}},
+      {"truncated float", {11, 0, 0, 0x80}},
+      {"unknown tag", {15}},
+  };
+  for (const Case& c : refused) EXPECT_FALSE(vo::decode(c.bytes).has_value()) << c.what;
+  EXPECT_EQ(vo::decode(std::vector<uint8_t>{10, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}).value(),
+            Value(INT64_MIN));  // the longest varint there is
 
   vo::DecodeLimits lim;
   lim.max_depth = 4;

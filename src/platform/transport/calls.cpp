@@ -58,7 +58,7 @@ std::vector<uint8_t> CallTable::encode(uint16_t id, const ValueList& args) const
   out.reserve(16);
   out.push_back(uint8_t(id & 0xff));
   out.push_back(uint8_t(id >> 8));
-  encode_into(Value(args), out);
+  encode_into(Value(args), out, CodecForm::Wire);
   return out;
 }
 

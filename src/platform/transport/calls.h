@@ -1,5 +1,6 @@
 // Remote calls: a call is a numeric id from one shared table plus positional Value arguments.
-// On the wire: the id as two little-endian bytes, then the argument list in the core codec.
+// On the wire: the id as two little-endian bytes, then the argument list in the core codec's
+// wire form (CodecForm::Wire).
 // The table records each call's name, direction, channel and argument types; a receiver
 // accepts only calls of its own direction with the declared arity and types.
 #pragma once
@@ -64,6 +65,8 @@ class CallTable {
   DecodeLimits& limits() { return limits_; }
 
   std::vector<uint8_t> encode(uint16_t id, const ValueList& args) const;
+  // The bytes a value takes as an argument or inside one.
+  static size_t value_size(const Value& v) { return encoded_size(v, CodecForm::Wire); }
   // Decodes and checks a received packet against what a receiver of direction `incoming`
   // accepts. `out` is filled only when the result is Refusal::None.
   Refusal decode(std::span<const uint8_t> bytes, Dir incoming, Call& out) const;

@@ -690,10 +690,10 @@ TEST_F(Server, ViewFollowsDistanceCellsAndInstanceTags) {
   }
 }
 
-// Twenty players crowded together: every state batch fits one datagram, nearest first, every
-// other player arrives each tick, and each info comes before that player's first state.
+// Twenty-eight players crowded together: every state batch fits one datagram, nearest first,
+// every other player arrives each tick, and each info comes before that player's first state.
 TEST_F(Server, CrowdedStatesSplitIntoDatagramsNearestFirst) {
-  constexpr int N = 20;
+  constexpr int N = 28;
   auto place = [](int i) { return glm::vec3(500.0f + 2.0f * float(i), 5, 500); };
   std::vector<std::unique_ptr<RawClient>> cs;
   auto report_one = [&](int i) {
@@ -701,7 +701,7 @@ TEST_F(Server, CrowdedStatesSplitIntoDatagramsNearestFirst) {
   };
   for (int i = 0; i < N; ++i) {
     cs.push_back(client());
-    ASSERT_TRUE(cs.back()->enter("povo" + std::to_string(i), "Povo" + std::string(1, char('a' + i))));
+    ASSERT_TRUE(cs.back()->enter("povo" + std::to_string(i), "Povo" + std::string{char('a' + i % 26), char('a' + i / 26)}));
     report_one(i);  // where the save put it, within the entry's teleport
   }
   auto report = [&] {

@@ -724,8 +724,9 @@ void NetServer::broadcast() {
   std::map<std::pair<int64_t, int64_t>, std::vector<uint32_t>> grid;
   for (auto& [id, p] : players_)
     if (p.in_world && p.inst.empty()) grid[cell_of(p.pos)].push_back(id);
-  // One call's bytes besides its entries: what every batch costs before its first entry.
-  const size_t call_overhead = calls().encode(call::s_states, {Value(ValueList{})}).size();
+  // One call's bytes besides its entries: what every batch costs before its first entry, with
+  // room for its count to grow (a varint count below 2^21 takes at most two bytes more).
+  const size_t call_overhead = calls().encode(call::s_states, {Value(ValueList{})}).size() + 2;
   std::vector<std::pair<double, uint32_t>> near;
   for (auto& [id, p] : players_) {
     if (!p.in_world) continue;
@@ -769,7 +770,7 @@ void NetServer::broadcast() {
     for (auto [d, qid] : near) {
       const ServerPlayer& q = players_.at(qid);
       Value e = PlayerState{int64_t(qid), q.pos, q.yaw, q.anim, q.mount}.to_value();
-      const size_t n = encode(e).size();
+      const size_t n = transport::CallTable::value_size(e);
       if (!batch.empty() && bytes + n > transport::MAX_DATAGRAM) {
         send(id, call::s_states, {Value(std::move(batch))});
         batch = ValueList{};
