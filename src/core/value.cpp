@@ -713,6 +713,20 @@ void encode_into(const Value& v, std::vector<uint8_t>& out, CodecForm form) {
     enc<false>(v, out.data() + at);
 }
 
+void encode_list_head(size_t count, std::vector<uint8_t>& out, CodecForm form) {
+  const size_t at = out.size();
+  out.resize(at + 11);  // the tag and the longest varint
+  uint8_t* w = out.data() + at;
+  if (form == CodecForm::Wire) {
+    *w++ = kVarList;
+    w = put_count<true>(w, count);
+  } else {
+    *w++ = uint8_t(Value::Type::List);
+    w = put_count<false>(w, count);
+  }
+  out.resize(size_t(w - out.data()));
+}
+
 std::vector<uint8_t> encode(const Value& v, CodecForm form) {
   std::vector<uint8_t> out;
   encode_into(v, out, form);

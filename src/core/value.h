@@ -184,6 +184,8 @@ std::vector<uint8_t> encode(const Value& v, CodecForm form = CodecForm::Stored);
 void encode_into(const Value& v, std::vector<uint8_t>& out, CodecForm form = CodecForm::Stored);
 // The bytes encode() writes for v.
 size_t encoded_size(const Value& v, CodecForm form = CodecForm::Stored);
+// Appends the bytes that open a list of `count` values; the values' own encodings follow them.
+void encode_list_head(size_t count, std::vector<uint8_t>& out, CodecForm form = CodecForm::Stored);
 // Returns nullopt when the bytes are malformed, truncated, exceed the limits or have trailing bytes.
 std::optional<Value> decode(std::span<const uint8_t> bytes, const DecodeLimits& limits = {});
 

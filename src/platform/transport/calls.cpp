@@ -53,12 +53,28 @@ uint16_t CallTable::id(std::string_view name) const {
   return s->id;
 }
 
+static void put_id(uint16_t id, std::vector<uint8_t>& out) {
+  out.push_back(uint8_t(id & 0xff));
+  out.push_back(uint8_t(id >> 8));
+}
+
 std::vector<uint8_t> CallTable::encode(uint16_t id, const ValueList& args) const {
   std::vector<uint8_t> out;
   out.reserve(16);
-  out.push_back(uint8_t(id & 0xff));
-  out.push_back(uint8_t(id >> 8));
+  put_id(id, out);
   encode_into(Value(args), out, CodecForm::Wire);
+  return out;
+}
+
+std::vector<uint8_t> CallTable::encode_list(uint16_t id, std::span<const std::span<const uint8_t>> values) const {
+  size_t n = 2 + 2 + 11;
+  for (auto v : values) n += v.size();
+  std::vector<uint8_t> out;
+  out.reserve(n);
+  put_id(id, out);
+  encode_list_head(1, out, CodecForm::Wire);  // the argument list
+  encode_list_head(values.size(), out, CodecForm::Wire);
+  for (auto v : values) out.insert(out.end(), v.begin(), v.end());
   return out;
 }
 
@@ -110,6 +126,14 @@ bool CallTable::send(Host& host, uint32_t peer, uint16_t id, const ValueList& ar
   const CallSpec* spec = find(id);
   if (!spec) return false;
   auto bytes = encode(id, args);
+  return host.send(peer, spec->channel, bytes);
+}
+
+bool CallTable::send_list(Host& host, uint32_t peer, uint16_t id,
+                          std::span<const std::span<const uint8_t>> values) const {
+  const CallSpec* spec = find(id);
+  if (!spec) return false;
+  auto bytes = encode_list(id, values);
   return host.send(peer, spec->channel, bytes);
 }
 

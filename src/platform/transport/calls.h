@@ -65,8 +65,11 @@ class CallTable {
   DecodeLimits& limits() { return limits_; }
 
   std::vector<uint8_t> encode(uint16_t id, const ValueList& args) const;
-  // The bytes a value takes as an argument or inside one.
-  static size_t value_size(const Value& v) { return encoded_size(v, CodecForm::Wire); }
+  // A call whose one argument is a list of values each already encoded as an argument is
+  // (encode_value): the same bytes as encode(id, {that list}).
+  std::vector<uint8_t> encode_list(uint16_t id, std::span<const std::span<const uint8_t>> values) const;
+  // A value's bytes as an argument or inside one.
+  static std::vector<uint8_t> encode_value(const Value& v) { return vo::encode(v, CodecForm::Wire); }
   // Decodes and checks a received packet against what a receiver of direction `incoming`
   // accepts. `out` is filled only when the result is Refusal::None.
   Refusal decode(std::span<const uint8_t> bytes, Dir incoming, Call& out) const;
@@ -75,6 +78,8 @@ class CallTable {
 
   // Encodes and sends a call on its declared channel; false when the peer cannot take it.
   bool send(Host& host, uint32_t peer, uint16_t id, const ValueList& args) const;
+  // The same for a call built by encode_list.
+  bool send_list(Host& host, uint32_t peer, uint16_t id, std::span<const std::span<const uint8_t>> values) const;
 
  private:
   std::vector<CallSpec> specs_;

@@ -111,6 +111,28 @@ TEST_F(Loopback, ReliableAndUnreliableCallsArriveFromEachClient) {
   }
 }
 
+// A list call made of entries encoded one by one is the call encoded whole, for counts whose
+// varint takes one byte and two, and arrives as that list on its declared channel.
+TEST_F(Loopback, ListCallsFromEncodedEntriesMatchWholeCalls) {
+  const uint16_t id = table.id("s_state");
+  for (size_t count : {size_t(0), size_t(3), size_t(200)}) {
+    ValueList list;
+    for (size_t i = 0; i < count; ++i)
+      list.push_back(Value::list({Value(int64_t(i) * 1000 - 7), Value(glm::vec3(float(i), 2, -3)), Value(0.25 * double(i)),
+                                  Value(i % 2 == 0), Value(std::string(i % 5, 'm'))}));
+    std::vector<std::vector<uint8_t>> encoded;
+    for (const Value& v : list) encoded.push_back(CallTable::encode_value(v));
+    std::vector<std::span<const uint8_t>> parts(encoded.begin(), encoded.end());
+    EXPECT_EQ(table.encode_list(id, parts), table.encode(id, {Value(list)})) << count;
+    if (count != 3) continue;
+    ASSERT_TRUE(table.send_list(*server.host, 2, id, parts) || table.send_list(*server.host, 3, id, parts));
+    ASSERT_TRUE(pump([&] { return a.calls.size() + b.calls.size() == 1; }));
+    const auto& got = a.calls.empty() ? b.calls[0].second : a.calls[0].second;
+    EXPECT_EQ(got.args.at(0), Value(list));
+    EXPECT_EQ((a.calls.empty() ? b.events : a.events).back().channel, Channel::Unreliable);
+  }
+}
+
 TEST_F(Loopback, BadCallsAreDroppedAndTheConnectionSurvives) {
   struct Case {
     const char* what;

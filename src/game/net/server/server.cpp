@@ -718,16 +718,31 @@ void NetServer::c_chat(uint32_t peer, ServerPlayer& p, const ValueList& a) {
 // ---- position relay --------------------------------------------------------------------------
 
 void NetServer::broadcast() {
+  if (!host_) return;
   auto cell_of = [](const glm::vec3& p) {
     return std::pair<int64_t, int64_t>(int64_t(std::floor(p.x / CELL)), int64_t(std::floor(p.z / CELL)));
   };
-  std::map<std::pair<int64_t, int64_t>, std::vector<uint32_t>> grid;
+  // Everyone in the open world by cell, with its state entry encoded once for all its viewers.
+  struct Listed {
+    uint32_t id;
+    glm::vec3 pos;
+    std::vector<uint8_t> entry;
+  };
+  std::map<std::pair<int64_t, int64_t>, std::vector<Listed>> grid;
   for (auto& [id, p] : players_)
-    if (p.in_world && p.inst.empty()) grid[cell_of(p.pos)].push_back(id);
+    if (p.in_world && p.inst.empty())
+      grid[cell_of(p.pos)].push_back(
+          {id, p.pos, transport::CallTable::encode_value(PlayerState{int64_t(id), p.pos, p.yaw, p.anim, p.mount}.to_value())});
   // One call's bytes besides its entries: what every batch costs before its first entry, with
   // room for its count to grow (a varint count below 2^21 takes at most two bytes more).
   const size_t call_overhead = calls().encode(call::s_states, {Value(ValueList{})}).size() + 2;
-  std::vector<std::pair<double, uint32_t>> near;
+  struct Near {
+    double d;
+    const Listed* q;
+    bool operator<(const Near& o) const { return d < o.d || (d == o.d && q->id < o.q->id); }
+  };
+  std::vector<Near> near;
+  std::vector<std::span<const uint8_t>> batch;
   for (auto& [id, p] : players_) {
     if (!p.in_world) continue;
     std::set<uint32_t> seen;
@@ -738,13 +753,12 @@ void NetServer::broadcast() {
         for (int dz = -1; dz <= 1; ++dz) {
           auto g = grid.find({cx + dx, cz + dz});
           if (g == grid.end()) continue;
-          for (uint32_t qid : g->second) {
-            if (qid == id) continue;
-            const ServerPlayer& q = players_.at(qid);
+          for (const Listed& q : g->second) {
+            if (q.id == id) continue;
             const double d = std::hypot(double(q.pos.x) - p.pos.x, double(q.pos.z) - p.pos.z);
             if (d > VIEW) continue;
-            seen.insert(qid);
-            near.emplace_back(d, qid);
+            seen.insert(q.id);
+            near.push_back({d, &q});
           }
         }
     }
@@ -753,33 +767,31 @@ void NetServer::broadcast() {
     std::set<uint32_t>& known = known_[id];
     for (uint32_t k : known)
       if (!seen.count(k)) send(id, call::s_player_gone, {Value(int64_t(k))});
-    for (auto [d, qid] : near) {
-      if (known.count(qid)) continue;
-      const ServerPlayer& q = players_.at(qid);
+    for (const Near& n : near) {
+      if (known.count(n.q->id)) continue;
+      const ServerPlayer& q = players_.at(n.q->id);
       send(id, call::s_player_info,
-           {Value(int64_t(qid)), Value::dict({{"name", Value(q.name)},
-                                              {"cls", Value(q.cls)},
-                                              {"app", q.app},
-                                              {"level", Value(q.level)}})});
+           {Value(int64_t(n.q->id)), Value::dict({{"name", Value(q.name)},
+                                                  {"cls", Value(q.cls)},
+                                                  {"app", q.app},
+                                                  {"level", Value(q.level)}})});
     }
     known = std::move(seen);
     // Nearest first; each batch fits one datagram and the rest follows in further batches.
     std::sort(near.begin(), near.end());
-    ValueList batch;
+    batch.clear();
     size_t bytes = call_overhead;
-    for (auto [d, qid] : near) {
-      const ServerPlayer& q = players_.at(qid);
-      Value e = PlayerState{int64_t(qid), q.pos, q.yaw, q.anim, q.mount}.to_value();
-      const size_t n = transport::CallTable::value_size(e);
-      if (!batch.empty() && bytes + n > transport::MAX_DATAGRAM) {
-        send(id, call::s_states, {Value(std::move(batch))});
-        batch = ValueList{};
+    for (const Near& n : near) {
+      const std::vector<uint8_t>& e = n.q->entry;
+      if (!batch.empty() && bytes + e.size() > transport::MAX_DATAGRAM) {
+        calls().send_list(*host_, id, call::s_states, batch);
+        batch.clear();
         bytes = call_overhead;
       }
-      bytes += n;
-      batch.push_back(std::move(e));
+      bytes += e.size();
+      batch.push_back(e);
     }
-    if (!batch.empty()) send(id, call::s_states, {Value(std::move(batch))});
+    if (!batch.empty()) calls().send_list(*host_, id, call::s_states, batch);
   }
 }
 
