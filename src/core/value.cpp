@@ -291,10 +291,12 @@ std::string Value::to_text() const {
 // ---- binary codec ------------------------------------------------------------------------------
 // tag byte = Type; then: Bool u8; Int i64; Real f64; Text u32 len + bytes; Vec3 3*f32;
 // List u32 count + values; Dict u32 count + (key, value) pairs. All little-endian.
-// The wire form adds the tags of WireTag: false and true with nothing after them; Int as a
-// zig-zag base-128 varint (low seven bits first) where that takes at most seven bytes, else as
-// stored; Real as f32 where a float holds it exactly, else as stored; Text, List and Dict with
-// their length or count as a varint. Vec3 and Null are written as stored. So no value takes
+// The wire form adds the tags of WireTag: false and true with nothing after them; Int from 0 to
+// 127 in the tag byte alone (0x80 + value), else as a zig-zag base-128 varint (low seven bits
+// first) where that takes at most seven bytes, else as stored; Real as f32 where a float holds
+// it exactly, else as stored; Text, List and Dict of fewer than 16 bytes or entries with the
+// length or count in the tag's low four bits (0x40 list, 0x50 text, 0x60 dict), else with it as
+// a varint after their tag. Vec3 and Null are written as stored. So no value takes
 // more bytes in the wire form than in the stored one (lengths and counts below 2^28 take at
 // most four bytes).
 
@@ -338,7 +340,11 @@ inline void copy_bytes(uint8_t* dst, const char* src, size_t n) {
   }
 }
 
-enum WireTag : uint8_t { kFalse = 8, kTrue, kVarInt, kReal32, kVarText, kVarList, kVarDict };
+enum WireTag : uint8_t {
+  kFalse = 8, kTrue, kVarInt, kReal32, kVarText, kVarList, kVarDict,
+  kFixList = 0x40, kFixText = 0x50, kFixDict = 0x60,  // + length or count below 16
+  kFixInt = 0x80,                                     // + whole number from 0 to 127
+};
 
 inline uint64_t zigzag(int64_t i) { return (uint64_t(i) << 1) ^ uint64_t(i >> 63); }
 inline int64_t unzigzag(uint64_t u) { return int64_t(u >> 1) ^ -int64_t(u & 1); }
@@ -353,6 +359,12 @@ inline bool short_int(int64_t i) { return zigzag(i) < (uint64_t(1) << 49); }
 // True when a float holds d exactly (never for NaN or values beyond a float's range).
 inline bool float_exact(double d) { return std::fabs(d) <= 3.4028234663852886e38 && double(float(d)) == d; }
 
+// The tag and length or count of a text, list or dict.
+template <bool Wire>
+size_t head_size(size_t n) {
+  return !Wire ? 5 : n < 16 ? 1 : 1 + varint_size(n);
+}
+
 // Bytes that enc() writes for v; the output is sized once and then written through a pointer.
 template <bool Wire>
 size_t size_of(const Value& v) {
@@ -362,23 +374,24 @@ size_t size_of(const Value& v) {
     case Value::Type::Bool: return Wire ? 1 : 2;
     case Value::Type::Int: {
       const int64_t i = *std::get_if<int64_t>(&st);
+      if (Wire && i >= 0 && i < 128) return 1;
       return Wire && short_int(i) ? 1 + varint_size(zigzag(i)) : 9;
     }
     case Value::Type::Real: return Wire && float_exact(*std::get_if<double>(&st)) ? 5 : 9;
     case Value::Type::Text: {
       const size_t n = text_of(v).size();
-      return (Wire ? 1 + varint_size(n) : 5) + n;
+      return head_size<Wire>(n) + n;
     }
     case Value::Type::Vec3: return 13;
     case Value::Type::List: {
       const ValueList& l = list_of(v);
-      size_t n = Wire ? 1 + varint_size(l.size()) : 5;
+      size_t n = head_size<Wire>(l.size());
       for (const Value& e : l) n += size_of<Wire>(e);
       return n;
     }
     case Value::Type::Dict: {
       const ValueDict& d = dict_of(v);
-      size_t n = Wire ? 1 + varint_size(d.size()) : 5;
+      size_t n = head_size<Wire>(d.size());
       for (const auto& [k, e] : d) n += size_of<Wire>(k) + size_of<Wire>(e);
       return n;
     }
@@ -398,10 +411,20 @@ inline uint8_t* put_varint(uint8_t* w, uint64_t u) {
   return w;
 }
 
-// A length or count after its tag: u32 in the stored form, a varint in the wire form.
+// The tag and length or count of a text, list or dict: `stored` and a u32 in the stored form;
+// in the wire form `fix` with the count in its low bits, or `var` and a varint.
 template <bool Wire>
-uint8_t* put_count(uint8_t* w, size_t n) {
-  return Wire ? put_varint(w, n) : put<uint32_t>(w, uint32_t(n));
+uint8_t* put_head(uint8_t* w, Value::Type stored, uint8_t var, uint8_t fix, size_t n) {
+  if (!Wire) {
+    *w++ = uint8_t(stored);
+    return put<uint32_t>(w, uint32_t(n));
+  }
+  if (n < 16) {
+    *w++ = uint8_t(fix | n);
+    return w;
+  }
+  *w++ = var;
+  return put_varint(w, n);
 }
 
 template <bool Wire>
@@ -421,7 +444,9 @@ uint8_t* enc(const Value& v, uint8_t* w) {
     }
     case Value::Type::Int: {
       const int64_t i = *std::get_if<int64_t>(&st);
-      if (Wire && short_int(i)) {
+      if (Wire && i >= 0 && i < 128) {
+        *w++ = uint8_t(kFixInt + i);
+      } else if (Wire && short_int(i)) {
         *w++ = kVarInt;
         w = put_varint(w, zigzag(i));
       } else {
@@ -443,8 +468,7 @@ uint8_t* enc(const Value& v, uint8_t* w) {
     }
     case Value::Type::Text: {
       const std::string& s = *std::get_if<std::string>(&st);
-      *w++ = Wire ? kVarText : uint8_t(Value::Type::Text);
-      w = put_count<Wire>(w, s.size());
+      w = put_head<Wire>(w, Value::Type::Text, kVarText, kFixText, s.size());
       copy_bytes(w, s.data(), s.size());
       w += s.size();
       break;
@@ -459,15 +483,13 @@ uint8_t* enc(const Value& v, uint8_t* w) {
     }
     case Value::Type::List: {
       const ValueList& l = list_of(v);
-      *w++ = Wire ? kVarList : uint8_t(Value::Type::List);
-      w = put_count<Wire>(w, l.size());
+      w = put_head<Wire>(w, Value::Type::List, kVarList, kFixList, l.size());
       for (const Value& e : l) w = enc<Wire>(e, w);
       break;
     }
     case Value::Type::Dict: {
       const ValueDict& d = dict_of(v);
-      *w++ = Wire ? kVarDict : uint8_t(Value::Type::Dict);
-      w = put_count<Wire>(w, d.size());
+      w = put_head<Wire>(w, Value::Type::Dict, kVarDict, kFixDict, d.size());
       for (const auto& [k, e] : d) {
         w = enc<Wire>(k, w);
         w = enc<Wire>(e, w);
@@ -589,7 +611,17 @@ struct Reader {
     uint8_t tag;
     if (!get(tag)) return false;
     Storage& st = CodecAccess::storage(out);
+    if (tag >= kFixInt) {
+      st.emplace<int64_t>(tag - kFixInt);
+      return true;
+    }
+    // A text, list or dict with its count in the tag reads on as the same kind with a varint.
     uint64_t n = 0;
+    const bool fixed = tag >= kFixList;
+    if (fixed) {
+      n = tag & 0x0F;
+      tag = tag < kFixText ? kVarList : tag < kFixDict ? kVarText : tag < kFixDict + 16 ? kVarDict : 0xFF;
+    }
     switch (tag) {
       case uint8_t(Value::Type::Null): return true;
       case uint8_t(Value::Type::Bool): {
@@ -626,7 +658,7 @@ struct Reader {
       }
       case uint8_t(Value::Type::Text):
       case kVarText: {
-        if (!count(tag == kVarText, n) || n > lim.max_text || left() < n) return false;
+        if (!(fixed || count(tag == kVarText, n)) || n > lim.max_text || left() < n) return false;
         // Built first and moved in: emplacing from the bytes would go through a temporary
         // variant (the constructor may throw).
         std::string text(reinterpret_cast<const char*>(p), size_t(n));
@@ -645,7 +677,7 @@ struct Reader {
       case uint8_t(Value::Type::List):
       case kVarList: {
         // Every element takes at least one byte, so a count beyond the bytes left is malformed.
-        if (!count(tag == kVarList, n) || n > lim.max_count || n > left()) return false;
+        if (!(fixed || count(tag == kVarList, n)) || n > lim.max_count || n > left()) return false;
         auto& l = *st.emplace<std::shared_ptr<ValueList>>(std::make_shared<ValueList>(size_t(n)));
         for (Value& e : l)
           if (!value(e, depth + 1)) return false;
@@ -653,7 +685,7 @@ struct Reader {
       }
       case uint8_t(Value::Type::Dict):
       case kVarDict: {
-        if (!count(tag == kVarDict, n) || n > lim.max_count || n > left() / 2) return false;
+        if (!(fixed || count(tag == kVarDict, n)) || n > lim.max_count || n > left() / 2) return false;
         auto& d = *st.emplace<std::shared_ptr<ValueDict>>(std::make_shared<ValueDict>());
         return dict(CodecAccess::entries(d), uint32_t(n), depth);
       }
@@ -717,13 +749,8 @@ void encode_list_head(size_t count, std::vector<uint8_t>& out, CodecForm form) {
   const size_t at = out.size();
   out.resize(at + 11);  // the tag and the longest varint
   uint8_t* w = out.data() + at;
-  if (form == CodecForm::Wire) {
-    *w++ = kVarList;
-    w = put_count<true>(w, count);
-  } else {
-    *w++ = uint8_t(Value::Type::List);
-    w = put_count<false>(w, count);
-  }
+  w = form == CodecForm::Wire ? put_head<true>(w, Value::Type::List, kVarList, kFixList, count)
+                              : put_head<false>(w, Value::Type::List, kVarList, kFixList, count);
   out.resize(size_t(w - out.data()));
 }
 

@@ -175,9 +175,9 @@ struct DecodeLimits {
 };
 
 // The byte form an encoder writes. Stored is the form of save blobs and market.bin, whose bytes
-// are pinned. Wire carries the same values in fewer bytes for the remote calls: flags in the
-// tag byte, whole numbers as zig-zag varints, reals that a float holds exactly in four bytes,
-// and text lengths and list and dict counts as varints. Decoding reads both forms.
+// are pinned. Wire carries the same values in fewer bytes for the remote calls: flags, small
+// whole numbers and small counts and lengths in the tag byte, other whole numbers, counts and
+// lengths as varints, reals that a float holds exactly in four bytes. Decoding reads both forms.
 enum class CodecForm : uint8_t { Stored, Wire };
 
 std::vector<uint8_t> encode(const Value& v, CodecForm form = CodecForm::Stored);

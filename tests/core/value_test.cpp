@@ -84,24 +84,30 @@ TEST(Value, CodecRoundTripsEveryKind) {
   }
 }
 
-// The wire form of a relayed state entry, spelt out: the same values in 27 bytes instead of 50.
+// The wire form of a relayed state entry, spelt out: the same values in 24 bytes instead of 50.
 TEST(Value, WireFormBytesArePinned) {
   const Value entry = Value::list({Value(int64_t(4000)), Value(glm::vec3(1.0f, 2.0f, -3.0f)), Value(0.5),
                                    Value(2), Value("")});
   const std::vector<uint8_t> want = {
-      13, 5,                                   // list of five
+      0x45,                                    // list of five
       10, 0xC0, 0x3E,                          // int 4000: zig-zag 8000 as a varint
       5,  0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0xC0,  // vec3 as stored
       11, 0, 0, 0, 0x3F,                       // real 0.5 as a float
-      10, 4,                                   // int 2
-      12, 0};                                  // empty text
+      0x82,                                    // int 2
+      0x50};                                   // empty text
   std::vector<uint8_t> got = vo::encode(entry, vo::CodecForm::Wire);
   EXPECT_EQ(vo::encoded_size(entry), 50u);
   ASSERT_EQ(got.size(), want.size());
   EXPECT_EQ(got, want);
   EXPECT_EQ(vo::decode(got).value(), entry);
-  // Flags are their own tags; a real a float does not hold keeps its eight bytes.
-  EXPECT_EQ(vo::encode(Value::list({true, false}), vo::CodecForm::Wire), (std::vector<uint8_t>{13, 2, 9, 8}));
+  // Flags are their own tags; counts from 16 and whole numbers outside 0..127 go as varints; a
+  // real a float does not hold keeps its eight bytes.
+  EXPECT_EQ(vo::encode(Value::list({true, false, -1, 127, 128}), vo::CodecForm::Wire),
+            (std::vector<uint8_t>{0x45, 9, 8, 10, 1, 0xFF, 10, 0x80, 0x02}));
+  EXPECT_EQ(vo::encode(Value::dict({{"abc", Value::list()}}), vo::CodecForm::Wire),
+            (std::vector<uint8_t>{0x61, 0x53, 'a', 'b', 'c', 0x40}));
+  std::vector<uint8_t> sixteen = vo::encode(Value(std::string(16, 'x')), vo::CodecForm::Wire);
+  EXPECT_EQ(std::vector<uint8_t>(sixteen.begin(), sixteen.begin() + 2), (std::vector<uint8_t>{12, 16}));
   EXPECT_EQ(vo::encode(Value(0.1), vo::CodecForm::Wire), vo::encode(Value(0.1)));
 }
 
@@ -141,6 +147,9 @@ TEST(Value, DecoderRefusesTruncatedMutatedAndOversizedInput) {
       {"varint past 64 bits", {10, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x02}},
       {"truncated float", {11, 0, 0, 0x80}},
       {"unknown tag", {15}},
+      {"unknown fixed-count tag", {0x70}},
+      {"fixed-count list beyond the bytes", {0x43, 0x81}},
+      {"fixed-count text beyond the bytes", {0x52, 'a'}},
   };
   for (const Case& c : refused) EXPECT_FALSE(vo::decode(c.bytes).has_value()) << c.what;
   EXPECT_EQ(vo::decode(std::vector<uint8_t>{10, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01}).value(),
