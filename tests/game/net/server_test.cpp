@@ -690,14 +690,16 @@ TEST_F(Server, ViewFollowsDistanceCellsAndInstanceTags) {
   }
 }
 
-// Thirty-two players crowded together: every state batch fits one datagram, nearest first,
+// Twenty-eight players crowded together: every state batch fits one datagram, nearest first,
 // every other player arrives each tick, and each info comes before that player's first state.
+// Their yaw is one that takes eight bytes and their mount ids are long, so that the states do not
+// fit one datagram together.
 TEST_F(Server, CrowdedStatesSplitIntoDatagramsNearestFirst) {
-  constexpr int N = 32;
+  constexpr int N = 28;
   auto place = [](int i) { return glm::vec3(500.0f + 2.0f * float(i), 5, 500); };
   std::vector<std::unique_ptr<RawClient>> cs;
   auto report_one = [&](int i) {
-    cs[size_t(i)]->send(call::c_state, {Value(place(i)), Value(0.5), Value(1), Value(std::string(20, 'm')), Value("")});
+    cs[size_t(i)]->send(call::c_state, {Value(place(i)), Value(0.1), Value(1), Value(std::string(20, 'm')), Value("")});
   };
   for (int i = 0; i < N; ++i) {
     cs.push_back(client());
@@ -708,7 +710,7 @@ TEST_F(Server, CrowdedStatesSplitIntoDatagramsNearestFirst) {
     for (int i = 0; i < N; ++i) report_one(i);
   };
   // The crowd's states do not fit one datagram together.
-  std::vector<PlayerState> all(N - 1, PlayerState{2, place(1), 0.5, 1, std::string(20, 'm')});
+  std::vector<PlayerState> all(N - 1, PlayerState{2, place(1), 0.1, 1, std::string(20, 'm')});
   ASSERT_GT(calls().encode(call::s_states, {batch_value(all)}).size(), transport::MAX_DATAGRAM);
   RawClient& w = *cs[0];
   std::set<int64_t> informed, stated;
