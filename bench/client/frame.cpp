@@ -7,8 +7,9 @@
 // triangles and shadow casters per frame (with the kept map's redraws and the moving casters drawn
 // over it), the process's CPU time per frame over all its threads (on a software rasterizer the
 // drawing work itself, which other load on the machine changes less than the frame time), the
-// process's peak memory, and per-pass CPU and GPU times from a second pass over the
-// standing frames with the renderer's pass timers on.
+// process's peak memory, per-pass CPU and GPU times from a second pass over the standing frames
+// with the renderer's pass timers on, and from a third with each pass finished before the next
+// starts (`serial_*`: each pass's whole cost, vertex and pixel work together).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -161,10 +162,20 @@ void BM_ClientFrame(benchmark::State& state) {
       for (int p = 0; p < render::kRenderPasses; ++p) gpu[p] += st.gpu_ms[p];
     }
   }
+  // And once more with each pass finished before the next starts: every pass's whole cost.
+  renderer.pass_timers_serial = true;
+  double serial[render::kRenderPasses] = {};
+  for (int i = 0; i < 60; ++i) {
+    frame();
+    const render::FrameStats& st = renderer.stats();
+    for (int p = 0; p < render::kRenderPasses; ++p) serial[p] += st.cpu_ms[p] / 60.0;
+  }
+  renderer.pass_timers_serial = false;
   renderer.pass_timers = false;
   for (int p = 0; p < render::kRenderPasses; ++p) {
     const std::string name = render::render_pass_name(render::RenderPass(p));
     state.counters["cpu_" + name + "_ms"] = cpu[p];
+    state.counters["serial_" + name + "_ms"] = serial[p];
     if (gpu_frames) state.counters["gpu_" + name + "_ms"] = gpu[p] / gpu_frames;
   }
   state.SetLabel(kVariantName[variant]);

@@ -62,6 +62,7 @@ Renderer::Impl::TimedPass::TimedPass(Impl& impl, RenderPass pass, bool gpu)
 
 Renderer::Impl::TimedPass::~TimedPass() {
   if (!on_) return;
+  if (impl_.owner->pass_timers_serial) glFinish();
   if (query_) {
     glEndQuery(GL_TIME_ELAPSED);
     impl_.timer_queries[impl_.timer_slot].push_back({pass_, query_});

@@ -85,6 +85,12 @@ class Renderer {
   // Times each pass of a frame on the CPU, and on the GPU through timer queries where the driver
   // offers them (FrameStats::cpu_ms, gpu_ms).
   bool pass_timers = false;
+  // With the pass timers on, waits at the end of each pass until the GPU has finished it, so the
+  // CPU times are each pass's whole cost one after another. A software rasterizer works behind
+  // the calls (vertex work on the calling thread, pixels on its own threads, both after the
+  // call returns), so its timer queries do not tell the passes apart; this does, at the cost of
+  // the overlap between passes.
+  bool pass_timers_serial = false;
   // A transparent target over a black clear whose items cover only parts of its picture (the
   // labels over the world) draws, finishes and shows those parts alone; off: every picture whole.
   // The window's picture is the same either way.
