@@ -115,4 +115,33 @@ void draw_tree(Widget& w, Painter& p) {
   if (k != 1.0f) p.set_scale(saved_scale);
 }
 
+PressStep track_press(const Widget& w, UiEvent& e, bool& hover, bool& down, bool enabled) {
+  switch (e.type) {
+    case UiEvent::Enter:
+      hover = true;
+      return PressStep::None;
+    case UiEvent::Leave:
+      hover = false;
+      down = false;
+      return PressStep::None;
+    case UiEvent::PointerDown:
+      if (e.button != 1) return PressStep::None;
+      e.consumed = true;
+      if (!enabled) return PressStep::None;
+      down = true;
+      return PressStep::Held;
+    case UiEvent::PointerMove:
+      if (e.is_touch() && down && !w.contains(e.pos)) down = false;
+      return PressStep::None;
+    case UiEvent::PointerUp:
+      if (e.button != 1) return PressStep::None;
+      e.consumed = true;
+      if (!down) return PressStep::None;
+      down = false;
+      return w.contains(e.pos) ? PressStep::Pressed : PressStep::LetGo;
+    default:
+      return PressStep::None;
+  }
+}
+
 }  // namespace vo::ui

@@ -114,34 +114,7 @@ Button::Button(std::string n, std::string t) : Widget(std::move(n)), text(std::m
 }
 
 void Button::on_event(UiEvent& e) {
-  switch (e.type) {
-    case UiEvent::Enter:
-      hover = true;
-      break;
-    case UiEvent::Leave:
-      hover = false;
-      down = false;
-      break;
-    case UiEvent::PointerDown:
-      if (e.button != 1) return;
-      e.consumed = true;
-      if (!disabled) down = true;
-      break;
-    case UiEvent::PointerMove:
-      // A touch dragged off the button cancels it (the mouse does so through Leave).
-      if (e.is_touch() && down && !contains(e.pos)) down = false;
-      break;
-    case UiEvent::PointerUp:
-      if (e.button != 1) return;
-      e.consumed = true;
-      if (down) {
-        down = false;
-        if (contains(e.pos) && pressed) pressed();
-      }
-      break;
-    default:
-      break;
-  }
+  if (track_press(*this, e, hover, down, !disabled) == PressStep::Pressed && pressed) pressed();
 }
 
 void Button::draw(Painter& p) {

@@ -8,6 +8,7 @@
 #include "core/utf8.h"
 #include "gl_env.h"
 #include "layer_shot.h"
+#include "press_rules.h"
 #include "platform/render/canvas.h"
 #include "platform/ui/layer.h"
 #include "platform/ui/widgets.h"
@@ -90,38 +91,12 @@ struct Fixture {
 };
 
 TEST(UiInput, ButtonPressAndDragRules) {
-  using T = UiEvent::Type;
-  struct Step {
-    T type;
-    glm::vec2 at;
-  };
-  struct Case {
-    const char* what;
-    int pointer;
-    std::vector<Step> steps;
-    int presses;
-  } cases[] = {
-      {"press and release inside", -1, {{T::PointerMove, {50, 20}}, {T::PointerDown, {50, 20}}, {T::PointerUp, {52, 22}}}, 1},
-      {"drag out and release outside", -1,
-       {{T::PointerMove, {50, 20}}, {T::PointerDown, {50, 20}}, {T::PointerMove, {300, 20}}, {T::PointerUp, {300, 20}}}, 0},
-      {"drag out and back in", -1,
-       {{T::PointerMove, {50, 20}}, {T::PointerDown, {50, 20}}, {T::PointerMove, {300, 20}}, {T::PointerMove, {50, 20}},
-        {T::PointerUp, {50, 20}}},
-       0},
-      {"release without a press", -1, {{T::PointerMove, {50, 20}}, {T::PointerUp, {50, 20}}}, 0},
-      {"touch tap", 0, {{T::PointerDown, {50, 20}}, {T::PointerUp, {50, 20}}}, 1},
-      {"touch dragged off", 0, {{T::PointerDown, {50, 20}}, {T::PointerMove, {300, 20}}, {T::PointerUp, {50, 20}}}, 0},
-  };
-  for (const Case& c : cases) {
-    Fixture f;
-    auto* b = f.layer.root().add<Button>("b", "OK");
-    b->set_rect({10, 10}, {100, 30});
-    int presses = 0;
-    b->pressed = [&] { ++presses; };
-    for (const Step& s : c.steps) f.send(s.type, s.at, c.pointer);
-    EXPECT_EQ(presses, c.presses) << c.what;
-    EXPECT_FALSE(b->down) << c.what;
-  }
+  testing::check_press_rules<Button>([](Layer& layer, int& presses) {
+    auto* b = layer.root().add<Button>("b", "OK");
+    b->set_rect({10, 10}, {150, 30});
+    b->pressed = [&presses] { ++presses; };
+    return b;
+  });
 }
 
 TEST(UiInput, FiltersOrderModalAndFocus) {

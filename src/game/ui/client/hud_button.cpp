@@ -33,36 +33,10 @@ void HudButton::update(double dt) {
 }
 
 void HudButton::on_event(ui::UiEvent& e) {
-  switch (e.type) {
-    case ui::UiEvent::Enter:
-      hover = true;
-      break;
-    case ui::UiEvent::Leave:
-      hover = false;
-      down = false;
-      break;
-    case ui::UiEvent::PointerDown:
-      if (e.button != 1) return;
-      down = true;
-      ++redraws_;
-      e.consumed = true;
-      break;
-    case ui::UiEvent::PointerMove:
-      // A finger has no hover: leaving the rectangle is its way out.
-      if (e.is_touch() && down && !contains(e.pos)) down = false;
-      break;
-    case ui::UiEvent::PointerUp:
-      if (e.button != 1) return;
-      e.consumed = true;
-      if (down) {
-        down = false;
-        ++redraws_;
-        if (contains(e.pos)) pressed.emit();
-      }
-      break;
-    default:
-      break;
-  }
+  // The plate sinks while held: a press and its end redraw it.
+  const ui::PressStep step = ui::track_press(*this, e, hover, down);
+  if (step != ui::PressStep::None) ++redraws_;
+  if (step == ui::PressStep::Pressed) pressed.emit();
 }
 
 void HudButton::draw_icon(ui::Painter& p, glm::vec2 c, float r, glm::vec4 col) const {

@@ -33,24 +33,37 @@ ui::Style box(glm::vec4 bg, glm::vec4 border, float width, float radius) { retur
 
 }  // namespace
 
-// ---- the slot button ----
+// ---- the pressable widgets ----
 
-ItemSlot::ItemSlot() : ui::Widget("ItemSlot") {
+PressTarget::PressTarget(std::string name) : ui::Widget(std::move(name)) {
   mouse_filter = ui::MouseFilter::Stop;
   cursor = ui::Cursor::Hand;
-  icon = add<gameui::ItemIcon>();
 }
 
-void ItemSlot::on_event(ui::UiEvent& e) {
+bool PressTarget::track_hover(const ui::UiEvent& e) {
   switch (e.type) {
     case ui::UiEvent::Enter:
       hover = true;
       if (hovered) hovered(true);
-      return;
+      return true;
     case ui::UiEvent::Leave:
       hover = down = false;
       if (hovered) hovered(false);
-      return;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- the slot button ----
+
+ItemSlot::ItemSlot() : PressTarget("ItemSlot") {
+  icon = add<gameui::ItemIcon>();
+}
+
+void ItemSlot::on_event(ui::UiEvent& e) {
+  if (track_hover(e)) return;
+  switch (e.type) {
     case ui::UiEvent::PointerDown:
       e.consumed = true;
       if (e.button == 1) down = true;

@@ -31,18 +31,30 @@ struct InventoryLinks {
   std::function<bool()> cancel;
 };
 
+// A widget that takes the pointer (with the hand cursor), shows it over itself and a press held
+// on it, and reports the pointer's coming and going through `hovered`; each kind decides what a
+// press does.
+class PressTarget : public ui::Widget {
+ public:
+  explicit PressTarget(std::string name);
+  bool hover = false, down = false;
+  std::function<void(bool)> hovered;
+
+ protected:
+  // Takes the pointer's coming (hover) and going (hover and press dropped); true for either.
+  bool track_hover(const ui::UiEvent& e);
+};
+
 // A square slot button holding an item icon; it reports clicks by mouse button and the
 // pointer's coming and going.
-class ItemSlot : public ui::Widget {
+class ItemSlot : public PressTarget {
  public:
   ItemSlot();
   gameui::ItemIcon* icon = nullptr;
   // The look by rarity, destroy mode and pick, set at each refresh.
   ui::Style look;
   bool red = false;  // the destroy mode's look holds also while hovered
-  bool hover = false, down = false;
   std::function<void(int button)> clicked;
-  std::function<void(bool)> hovered;
   void on_event(ui::UiEvent& e) override;
   void draw(ui::Painter& p) override;
 };
@@ -75,16 +87,14 @@ class WindowFrame : public ui::Panel {
 
 // One row of the merchant's list: an icon, the title in the accent blended toward white and the
 // price in gold, framed in the darkened accent (the full accent while hovered).
-class ShopRow : public ui::Widget {
+class ShopRow : public PressTarget {
  public:
   ShopRow(std::string title, int64_t price, glm::vec4 accent);
   std::string title;
   int64_t price;
   glm::vec4 accent;
   int stock_index = -1;  // -1 for the potion
-  bool hover = false, down = false;
   std::function<void()> clicked;
-  std::function<void(bool)> hovered;
   void on_event(ui::UiEvent& e) override;
   void draw(ui::Painter& p) override;
 };

@@ -22,21 +22,11 @@ constexpr float kRowGap = 6.0f;
 }  // namespace
 
 ShopRow::ShopRow(std::string t, int64_t p, glm::vec4 acc)
-    : ui::Widget("ShopRow"), title(std::move(t)), price(p), accent(acc) {
-  mouse_filter = ui::MouseFilter::Stop;
-  cursor = ui::Cursor::Hand;
-}
+    : PressTarget("ShopRow"), title(std::move(t)), price(p), accent(acc) {}
 
 void ShopRow::on_event(ui::UiEvent& e) {
+  if (track_hover(e)) return;
   switch (e.type) {
-    case ui::UiEvent::Enter:
-      hover = true;
-      if (hovered) hovered(true);
-      return;
-    case ui::UiEvent::Leave:
-      hover = down = false;
-      if (hovered) hovered(false);
-      return;
     case ui::UiEvent::PointerDown:
       // A touch only starts a press: the list may be scrolled by dragging it.
       if (e.button != 1) return;

@@ -5,6 +5,7 @@
 #include "game/ui/client/hud_button.h"
 #include "game/ui/client/pixel_label.h"
 #include "platform/gfx/layer_shot.h"
+#include "platform/gfx/press_rules.h"
 #include "platform/render/window.h"
 
 namespace vo::gameui {
@@ -63,53 +64,12 @@ TEST(HudButton, IconsAlertAndFontSize) {
 }
 
 TEST(HudButton, PressAndDragRules) {
-  using T = ui::UiEvent::Type;
-  struct Step {
-    T type;
-    glm::vec2 at;
-    int button = 1;
-  };
-  struct Case {
-    const char* what;
-    int pointer;
-    std::vector<Step> steps;
-    int presses;
-  } cases[] = {
-      {"press and release inside", -1, {{T::PointerMove, {20, 20}}, {T::PointerDown, {20, 20}}, {T::PointerUp, {30, 20}}}, 1},
-      {"dragged out, released outside", -1,
-       {{T::PointerMove, {20, 20}}, {T::PointerDown, {20, 20}}, {T::PointerMove, {400, 20}}, {T::PointerUp, {400, 20}}}, 0},
-      {"dragged out and back", -1,
-       {{T::PointerMove, {20, 20}}, {T::PointerDown, {20, 20}}, {T::PointerMove, {400, 20}}, {T::PointerMove, {20, 20}},
-        {T::PointerUp, {20, 20}}},
-       0},
-      {"right button", -1, {{T::PointerMove, {20, 20}}, {T::PointerDown, {20, 20}, 3}, {T::PointerUp, {20, 20}, 3}}, 0},
-      {"touch tap", 0, {{T::PointerDown, {20, 20}}, {T::PointerUp, {20, 20}}}, 1},
-      {"touch dragged off", 1, {{T::PointerDown, {20, 20}}, {T::PointerMove, {400, 20}}, {T::PointerUp, {20, 20}}}, 0},
-  };
-  for (const Case& c : cases) {
-    ui::Layer layer;
-    layer.set_view({800, 600}, 1.0f);
+  ui::testing::check_press_rules<HudButton>([](ui::Layer& layer, int& presses) {
     auto* b = layer.root().add<HudButton>("b", "Mochila  ·  I");
     b->set_rect({10, 10}, {150, 30});
-    int presses = 0;
-    b->pressed.connect([&] { ++presses; });
-    for (const Step& s : c.steps) {
-      ui::UiEvent e;
-      e.type = s.type;
-      e.pos = s.at;
-      e.pointer = c.pointer;
-      e.button = s.button;
-      const bool consumed = layer.route(e);
-      if ((s.type == T::PointerDown || s.type == T::PointerUp) && s.button == 1 && b->contains(s.at)) {
-        EXPECT_TRUE(consumed) << c.what;
-      }
-      if (s.type == T::PointerMove && !b->contains(s.at)) {
-        EXPECT_FALSE(b->down) << c.what << ": already off when the pointer leaves";
-      }
-    }
-    EXPECT_EQ(presses, c.presses) << c.what;
-    EXPECT_FALSE(b->down) << c.what;
-  }
+    b->pressed.connect([&presses] { ++presses; });
+    return b;
+  });
 }
 
 TEST(HudButton, SameTextDoesNotRedraw) {

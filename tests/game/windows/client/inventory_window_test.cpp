@@ -3,7 +3,6 @@
 // preview's rebuilds and pause; and the operations going to the real server on loopback.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -13,6 +12,7 @@
 #include "game/net/client.h"
 #include "game/windows/client/hud_windows.h"
 #include "game/windows/client/inventory_window.h"
+#include "game/world/client/online_run.h"
 #include "game/world/client/world_hub.h"
 #include "platform/render/canvas.h"
 #include "platform/render/renderer.h"
@@ -382,29 +382,11 @@ TEST(InventoryOnline, OperationsGoToTheServerAndItsAnswerRefreshes) {
   auto* win = dynamic_cast<InventoryWindow*>(hud->window(world::HudWin::windows));
   ASSERT_TRUE(win);
   auto run = [&](const std::function<bool()>& done, double seconds) {
-    auto last = std::chrono::steady_clock::now();
-    const auto until = last + std::chrono::duration<double>(seconds);
-    for (;;) {
-      const auto now = std::chrono::steady_clock::now();
-      const double dt = std::chrono::duration<double>(now - last).count();
-      last = now;
-      net.process(dt, 2);
-      tree.step(dt);
-      if (done()) return true;
-      if (now > until) return false;
-    }
+    return world::test::run_online(net, tree, done, seconds);
   };
-  bool logged = false, chosen = false;
   Value chr;
-  net.login_result.connect([&](bool ok, std::string, Value) { logged = ok; });
-  net.char_result.connect([&](bool ok, std::string, Value d) {
-    chosen = ok;
-    chr = d;
-  });
-  net.login("127.0.0.1:" + std::to_string(server.port()), "ines", "segredo123", true);
-  ASSERT_TRUE(run([&] { return logged; }, 10.0));
-  net.create_char("Ines", "guardiao", Value::dict());
-  ASSERT_TRUE(run([&] { return chosen; }, 5.0));
+  ASSERT_TRUE(
+      world::test::create_and_choose(net, tree, "127.0.0.1:" + std::to_string(server.port()), "ines", "Ines", "guardiao", chr));
   hub->go_online(net, chr);
   ASSERT_TRUE(net.online());
   actors::HeroState* h = hub->hero().hero_state();

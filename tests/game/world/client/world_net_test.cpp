@@ -1,7 +1,6 @@
 // The world hub as the Net client's world, against the real server on loopback.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -9,6 +8,7 @@
 #include "core/files.h"
 #include "game/actors/hero_body.h"
 #include "game/net/client.h"
+#include "game/world/client/online_run.h"
 #include "game/world/client/remote_avatar.h"
 #include "game/world/client/world_hub.h"
 // The net tests' harness (the server process and scripted clients), built into this program too.
@@ -113,36 +113,13 @@ TEST(WorldNet, TheHubPlaysOnlineThroughTheNetClient) {
 
   RawClient other(server.port());
   ASSERT_TRUE(other.enter("otavio", "Otavio"));
+  const auto pump_other = [&] { other.pump(0.002); };
   auto run = [&](const std::function<bool()>& done, double seconds) {
-    auto last = std::chrono::steady_clock::now();
-    const auto until = last + std::chrono::duration<double>(seconds);
-    for (;;) {
-      const auto now = std::chrono::steady_clock::now();
-      const double dt = std::chrono::duration<double>(now - last).count();
-      last = now;
-      net.process(dt, 2);
-      tree.step(dt);
-      other.pump(0.002);
-      if (done()) return true;
-      if (now > until) return false;
-    }
+    return test::run_online(net, tree, done, seconds, pump_other);
   };
 
-  bool logged = false, chosen = false;
   Value chr;
-  net.login_result.connect([&](bool ok, std::string msg, Value) {
-    EXPECT_TRUE(ok) << msg;
-    logged = true;
-  });
-  net.char_result.connect([&](bool ok, std::string msg, Value d) {
-    EXPECT_TRUE(ok) << msg;
-    chosen = true;
-    chr = d;
-  });
-  net.login(addr, "heloisa", "segredo123", true);
-  ASSERT_TRUE(run([&] { return logged; }, 10.0));
-  net.create_char("Heloisa", "guardiao", Value::dict());
-  ASSERT_TRUE(run([&] { return chosen; }, 5.0));
+  ASSERT_TRUE(test::create_and_choose(net, tree, addr, "heloisa", "Heloisa", "guardiao", chr, pump_other));
   hub->go_online(net, chr);
   EXPECT_EQ(hub->net(), &net);
   ASSERT_TRUE(net.online());
