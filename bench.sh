@@ -3,11 +3,7 @@
 # (e.g. `./bench.sh frame render`, for build/bench_frame and build/bench_render), or all.
 set -euo pipefail
 cd "$(dirname "$0")"
-bash scripts/deps.sh
-BUILD=${BUILD_DIR:-build}
-# At most eight compile jobs: more can run a 23 GB machine out of memory.
-JOBS=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+source scripts/prepare.sh
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for f in bench/*.cpp bench/client/*.cpp; do names+=("$(basename "$f" .cpp)"); done

@@ -3,11 +3,7 @@
 # builds the dedicated server alone (no client, no graphics libraries) and runs its tests.
 set -euo pipefail
 cd "$(dirname "$0")"
-bash scripts/deps.sh
-BUILD=${BUILD_DIR:-build}
-# At most eight compile jobs: more can run a 23 GB machine out of memory.
-JOBS=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
+source scripts/prepare.sh
 cmake --build "$BUILD" -j"$JOBS" 2>&1 | grep -E 'error|warning:|Error' || true
 cmake --build "$BUILD" -j"$JOBS" >/dev/null
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy VOLMIR_HEADLESS=1

@@ -14,13 +14,20 @@ PartsServer::PartsServer(const fs::path& dir, double market_tick) {
   if (net->start(opt) != 0) return;
   server = net;
   pve->server_start();
-  th = std::thread([this] { run_loop(tree, *server, [this] { return stop.load(); }); });
+  loop.emplace(tree, *server);
 }
 
 PartsServer::~PartsServer() {
-  stop = true;
-  if (th.joinable()) th.join();
+  loop.reset();
   if (server) server->persist();
+}
+
+LoopThread::LoopThread(SceneTree& tree, NetServer& server)
+    : th_([this, &tree, &server] { run_loop(tree, server, [this] { return stop_.load(); }); }) {}
+
+void LoopThread::join() {
+  stop_ = true;
+  if (th_.joinable()) th_.join();
 }
 
 }  // namespace vo::net::test

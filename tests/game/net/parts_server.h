@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "game/net/server/market.h"
@@ -20,6 +21,22 @@ inline ServerOptions local_options(const fs::path& save_dir) {
   return opt;
 }
 
+// A server's loop on a thread of its own from construction until `join` or destruction, so that
+// a failed assertion never leaves the thread running.
+class LoopThread {
+ public:
+  LoopThread(SceneTree& tree, NetServer& server);
+  ~LoopThread() { join(); }
+  LoopThread(const LoopThread&) = delete;
+  LoopThread& operator=(const LoopThread&) = delete;
+  // Ends the loop after its current round and waits for it.
+  void join();
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread th_;
+};
+
 // A server in this process with its economy, monster and market parts, on a free loopback port,
 // its loop on a thread of its own and its clock the test's (starting at 8:40 on the day clock).
 // The market's rounds come every `market_tick` seconds of frame time.
@@ -33,8 +50,7 @@ struct PartsServer {
   Pve* pve = nullptr;           // its monsters are built before the loop starts
   Market* market = nullptr;
   std::atomic<double> clock{EPOCH - 1000.0};
-  std::atomic<bool> stop{false};
-  std::thread th;
+  std::optional<LoopThread> loop;
 };
 
 }  // namespace vo::net::test

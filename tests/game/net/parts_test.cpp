@@ -44,8 +44,7 @@ TEST(Parts, InWorldRequestsReachTheServerParts) {
   RecordingPart part;
   server.add_part(&part);
   ASSERT_EQ(server.start(opt), 0);
-  std::atomic<bool> stop{false};
-  std::thread th([&] { run_loop(tree, server, [&] { return stop.load(); }); });
+  LoopThread loop(tree, server);
   {
     RawClient c(server.port());
     ASSERT_TRUE(c.login("tito", "segredo123", true).ok);
@@ -65,8 +64,7 @@ TEST(Parts, InWorldRequestsReachTheServerParts) {
   for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
        !part.gone && std::chrono::steady_clock::now() < until;)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  stop = true;
-  th.join();
+  loop.join();
   std::vector<std::string> want = {"send_econ", "hit 12 30.0", "econ spend [5, 0]", "market browse",
                                    "trade cancel", "left"};
   EXPECT_EQ(part.seen, want);
@@ -97,15 +95,13 @@ TEST(Parts, AccountsCreatedDirectlyLogInThroughTheGame) {
                                    {"w", "segredo123", msg::BAD_ACCOUNT}})
     EXPECT_EQ(create(c.acc, c.pw), c.msg) << c.acc;
   EXPECT_EQ(server.accounts().find("web_1")->get_text("email"), "ana@example.com");
-  std::atomic<bool> stop{false};
-  std::thread th([&] { run_loop(tree, server, [&] { return stop.load(); }); });
+  LoopThread loop(tree, server);
   {
     RawClient c(server.port());
     auto r = c.login("web_1", pw64);
     EXPECT_TRUE(r.ok) << r.msg;
   }
-  stop = true;
-  th.join();
+  loop.join();
 }
 
 TEST(Parts, ASaveWaitingForItsIntervalSurvivesARepeatedEntryAndGoesInAtTheEnd) {
@@ -115,8 +111,7 @@ TEST(Parts, ASaveWaitingForItsIntervalSurvivesARepeatedEntryAndGoesInAtTheEnd) {
   SceneTree tree;
   auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
   ASSERT_EQ(server.start(opt), 0);
-  std::atomic<bool> stop{false};
-  std::thread th([&] { run_loop(tree, server, [&] { return stop.load(); }); });
+  LoopThread loop(tree, server);
   RawClient c(server.port());
   ASSERT_TRUE(c.login("vera", "segredo123", true).ok);
   ASSERT_TRUE(c.create_char("Vera", "clerigo", 0).at(0).as_bool());
@@ -129,8 +124,7 @@ TEST(Parts, ASaveWaitingForItsIntervalSurvivesARepeatedEntryAndGoesInAtTheEnd) {
   c.send(call::c_chat, {Value("Mundo"), Value("oi")});
   ASSERT_TRUE(c.wait(call::s_chat));
   EXPECT_TRUE(c.take_all(call::s_time).empty());
-  stop = true;
-  th.join();
+  loop.join();
   const Value* ch = server.accounts().current_character("vera");
   ASSERT_NE(ch, nullptr);
   EXPECT_EQ(ch->get_int("level"), 2);
@@ -153,8 +147,7 @@ TEST(Parts, HashingAndLoginArithmeticWaitOnWorkersWhileOthersAreServed) {
   auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
   ASSERT_EQ(server.start(opt), 0);
   WorkerPool& pool = tree.workers();  // made before the loop's thread reaches it
-  std::atomic<bool> stop{false};
-  std::thread th([&] { run_loop(tree, server, [&] { return stop.load(); }); });
+  LoopThread loop(tree, server);
   RawClient a(server.port());
   ASSERT_TRUE(a.enter("ana", "Ana"));
 
@@ -200,6 +193,5 @@ TEST(Parts, HashingAndLoginArithmeticWaitOnWorkersWhileOthersAreServed) {
   EXPECT_EQ(answer, "");
   RawClient c(server.port());
   EXPECT_TRUE(c.login("web_1", "segredo123").ok);
-  stop = true;
-  th.join();
+  loop.join();
 }
