@@ -192,7 +192,7 @@ void InventoryWindow::build() {
         if (button == 1) equip_click(id);
       };
       s->hovered = [this, id](bool on) {
-        const actors::HeroState* h = links.hero ? links.hero() : nullptr;
+        const actors::HeroState* h = hero();
         if (on && h) show_tip(h->equipment.get(id), plain_hint("Clique: desequipar"));
         else hide_tip();
       };
@@ -216,7 +216,7 @@ void InventoryWindow::build() {
       else bag_right_click(i);
     };
     s->hovered = [this, i](bool on) {
-      const actors::HeroState* h = links.hero ? links.hero() : nullptr;
+      const actors::HeroState* h = hero();
       if (on && h && h->inventory[size_t(i)]) show_tip(&*h->inventory[size_t(i)], bag_hint(trash_.on, merchant_shown_));
       else hide_tip();
     };
@@ -329,7 +329,7 @@ void InventoryWindow::style_trash() {
 }
 
 void InventoryWindow::refresh() {
-  actors::HeroState* h = links.hero ? links.hero() : nullptr;
+  actors::HeroState* h = hero();
   if (!h || !is_open()) return;
   for (std::string_view id : kLeftSlots) style_slot(equip_slot(id), h->equipment.items()[size_t(data::slot_index(id))], -1);
   for (std::string_view id : kRightSlots)
@@ -353,7 +353,7 @@ void InventoryWindow::log(const std::string& text, glm::vec4 col) {
 }
 
 void InventoryWindow::show_tip(const data::ItemRecord* it, const Hint& hint) {
-  const actors::HeroState* h = links.hero ? links.hero() : nullptr;
+  const actors::HeroState* h = hero();
   if (!it || !h) {
     hide_tip();
     return;
@@ -366,7 +366,7 @@ void InventoryWindow::show_tip(const data::ItemRecord* it, const Hint& hint) {
 void InventoryWindow::hide_tip() { tip_->visible = false; }
 
 void InventoryWindow::equip_click(std::string_view slot) {
-  actors::HeroState* h = links.hero ? links.hero() : nullptr;
+  actors::HeroState* h = hero();
   if (!h) return;
   actors::unequip(*h, slot, events());
   hide_tip();
@@ -374,7 +374,7 @@ void InventoryWindow::equip_click(std::string_view slot) {
 }
 
 void InventoryWindow::bag_click(int i) {
-  actors::HeroState* h = links.hero ? links.hero() : nullptr;
+  actors::HeroState* h = hero();
   if (!h || i < 0 || i >= actors::BAG_SIZE) return;
   const bool occupied = h->inventory[size_t(i)].has_value();
   if (trash_.on) {
@@ -404,7 +404,7 @@ void InventoryWindow::bag_right_click(int i) {
 }
 
 void InventoryWindow::sell(int i) {
-  actors::HeroState* h = links.hero ? links.hero() : nullptr;
+  actors::HeroState* h = hero();
   if (!h || i < 0 || i >= actors::BAG_SIZE || !h->inventory[size_t(i)]) return;
   econ("sell", {Value(i)});
   const data::ItemRecord it = std::move(*h->inventory[size_t(i)]);
@@ -417,7 +417,7 @@ void InventoryWindow::sell(int i) {
 }
 
 void InventoryWindow::destroy(int i) {
-  actors::HeroState* h = links.hero ? links.hero() : nullptr;
+  actors::HeroState* h = hero();
   if (!h || !h->inventory[size_t(i)]) return;
   econ("remove", {Value(i)});
   const std::string name = h->inventory[size_t(i)]->name;

@@ -169,6 +169,8 @@ class InventoryWindow : public world::HudWindow {
   void sell(int i);
   void destroy(int i);
   void log(const std::string& text, glm::vec4 col);
+  // The hero through `links` (null without one); its events, quiet without them.
+  actors::HeroState* hero() const { return links.hero ? links.hero() : nullptr; }
   actors::HeroEvents& events();
   // Sends an economy operation while online (offline the local change is final).
   void econ(std::string_view op, ValueList args);

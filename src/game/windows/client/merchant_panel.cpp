@@ -85,7 +85,7 @@ void InventoryWindow::restock() {
     ev.econ("stock", {});
     return;
   }
-  const actors::HeroState* h = links.hero ? links.hero() : nullptr;
+  const actors::HeroState* h = hero();
   if (!h) return;
   for (data::ItemRecord& it : data::merchant_stock(rng_, h->level, h->class_id)) stock_.emplace_back(std::move(it));
 }
@@ -133,7 +133,7 @@ void InventoryWindow::fill_shop() {
 }
 
 void InventoryWindow::buy_potion() {
-  actors::HeroState* h = links.hero ? links.hero() : nullptr;
+  actors::HeroState* h = hero();
   if (!h || h->gold < kPotionPrice) return;
   econ("buy_potion", {});
   h->gold -= kPotionPrice;
@@ -142,7 +142,7 @@ void InventoryWindow::buy_potion() {
 }
 
 void InventoryWindow::buy_stock(int i) {
-  actors::HeroState* h = links.hero ? links.hero() : nullptr;
+  actors::HeroState* h = hero();
   if (!h || i < 0 || size_t(i) >= stock_.size() || !stock_[size_t(i)]) return;
   const data::ItemRecord it = *stock_[size_t(i)];
   const int64_t cost = data::price(it);
