@@ -97,4 +97,22 @@ class DamageDealer {
   virtual std::vector<Combatant*> enemies_in(glm::vec3 center, double r) = 0;
 };
 
+// The dealer a shot or a snare credits its hits to and, when one was given, the node behind it:
+// once that node is freed the dealer is no longer reached.
+class ShooterLink {
+ public:
+  ShooterLink() = default;
+  ShooterLink(DamageDealer* dealer, WeakRef owner)
+      : dealer_(dealer), owner_(std::move(owner)), owned_(owner_.unsafe_ptr() != nullptr) {}
+  // Whether the node behind the dealer was given and is gone.
+  bool orphaned() const { return owned_ && !owner_; }
+  // The dealer; null without one or once orphaned.
+  DamageDealer* dealer() const { return orphaned() ? nullptr : dealer_; }
+
+ private:
+  DamageDealer* dealer_ = nullptr;
+  WeakRef owner_;
+  bool owned_ = false;
+};
+
 }  // namespace vo::actors

@@ -5,16 +5,9 @@
 
 namespace vo::actors {
 
-void Projectile::set_shooter(DamageDealer* dealer, WeakRef owner) {
-  shooter_ = dealer;
-  owned_ = owner.unsafe_ptr() != nullptr;
-  owner_ = std::move(owner);
-}
+void Projectile::set_shooter(DamageDealer* dealer, WeakRef owner) { shooter_ = ShooterLink(dealer, std::move(owner)); }
 
-DamageDealer* Projectile::shooter() const {
-  if (owned_ && !owner_) return nullptr;
-  return shooter_;
-}
+DamageDealer* Projectile::shooter() const { return shooter_.dealer(); }
 
 bool Projectile::has_hit(const Combatant& c) const {
   const Node* n = &c.node();

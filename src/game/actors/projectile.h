@@ -51,9 +51,7 @@ class Projectile : public Node3D {
   void explode();
   void remove();
 
-  DamageDealer* shooter_ = nullptr;
-  WeakRef owner_;
-  bool owned_ = false;
+  ShooterLink shooter_;
   bool gone_ = false;
   std::vector<WeakRef> hit_list_;
 };

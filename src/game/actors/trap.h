@@ -31,9 +31,7 @@ class Trap : public Node3D {
   void physics(double dt) override { step(dt); }
 
  private:
-  DamageDealer* shooter_ = nullptr;
-  WeakRef owner_;
-  bool owned_ = false;
+  ShooterLink shooter_;
   bool gone_ = false;
 };
 

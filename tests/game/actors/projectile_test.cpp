@@ -1,7 +1,8 @@
 // Projectiles against combatants in the group "enemy": direct hits credited to the shooter,
 // piercing shots striking each target once, explosions crediting the touched one once through
-// the area hit, dead targets ignored, the end of the range, and a shooter that is gone.
+// the area hit, dead targets ignored, the end of the range, and a shooter that is gone (also a snare's).
 #include "game/actors/projectile.h"
+#include "game/actors/trap.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,21 @@ TEST(Projectile, ContactBandsAndAShooterThatIsGone) {
   g.run(1.0);
   EXPECT_TRUE(g.dealer.hits.empty());
   EXPECT_FALSE(shot);
+  // A snare set by a shooter that left goes at its next step, armed or not, catching nobody;
+  // with its shooter still there it catches.
+  for (bool left : {false, true}) {
+    Range r;
+    Target* foe = r.add({0, 0, 0});
+    auto* setter = r.tree.root()->add<Node3D>("Companion");
+    auto* trap = r.tree.root()->add<Trap>();
+    trap->set_shooter(&r.dealer, setter->weak());
+    Ref<Trap> held(trap);
+    if (left) setter->queue_free();
+    r.run(1.0);
+    EXPECT_EQ(r.dealer.hits.size(), left ? 0u : 1u) << left;
+    EXPECT_EQ(foe->statuses["root"], left ? 0.0 : 2.5) << left;
+    EXPECT_FALSE(held) << left;
+  }
 }
 
 }  // namespace
