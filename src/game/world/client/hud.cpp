@@ -43,16 +43,10 @@ Hud::Hud(std::string m) : ui::Layer("HUD"), mode(std::move(m)) {
   region_stats = make_label(region_panel, {84, 54}, 13, INK);
   level_box = make_panel({84, 76}, {92, 20}, region_panel);
   level_box->style = {{0.1f, 0.09f, 0.12f, 0.95f}, kBronze, 1.0f, 3.0f};
-  level_text = make_label(level_box, {0, 0}, 12, INK);
-  level_text->set_rect({0, 0}, {92, 20});
-  level_text->autosize = false;
-  level_text->align = level_text->valign = 0.5f;
+  level_text = make_centred_label(level_box, 12, INK);
   safety_badge = make_panel({184, 76}, {84, 20}, region_panel);
   safety_badge->style = {{0.25f, 0.6f, 0.3f, 1.0f}, {0, 0, 0, 0}, 0.0f, 3.0f};
-  safety_text = make_label(safety_badge, {0, 0}, 12, {1, 1, 1, 1});
-  safety_text->set_rect({0, 0}, {84, 20});
-  safety_text->autosize = false;
-  safety_text->align = safety_text->valign = 0.5f;
+  safety_text = make_centred_label(safety_badge, 12, {1, 1, 1, 1});
   // 2. Quest tracker.
   quest_panel = make_panel({10, 122}, {330, 112});
   quest_panel->name = "QuestPanel";
@@ -105,15 +99,9 @@ Hud::Hud(std::string m) : ui::Layer("HUD"), mode(std::move(m)) {
   portrait->set_rect({4, 4}, {76, 76});
   name_label = make_label(bottom_block, {104, 10}, 15, INK);
   hp_bar = make_bar(bottom_block, {104, 36}, {420, 22}, {0.78f, 0.16f, 0.14f, 1.0f});
-  hp_text = make_label(hp_bar, {0, 0}, 13, {1, 1, 1, 1});
-  hp_text->set_rect({0, 0}, {420, 22});
-  hp_text->autosize = false;
-  hp_text->align = hp_text->valign = 0.5f;
+  hp_text = make_centred_label(hp_bar, 13, {1, 1, 1, 1});
   xp_bar = make_bar(bottom_block, {104, 66}, {420, 14}, {0.45f, 0.35f, 0.85f, 1.0f});
-  xp_text = make_label(xp_bar, {0, 0}, 11, {1, 1, 1, 1});
-  xp_text->set_rect({0, 0}, {420, 14});
-  xp_text->autosize = false;
-  xp_text->align = xp_text->valign = 0.5f;
+  xp_text = make_centred_label(xp_bar, 11, {1, 1, 1, 1});
   // 7. Boss panel, hidden.
   boss_panel = make_panel({0, 10}, {420, 46});
   boss_panel->name = "BossPanel";
@@ -168,6 +156,14 @@ ui::Label* Hud::make_label(ui::Widget* parent, glm::vec2 pos, int size, glm::vec
   auto* l = parent->add<ui::Label>("Label", "", ui::TextStyle{size, color, kDark, 3});
   l->pos = pos;
   l->autosize = true;
+  return l;
+}
+
+ui::Label* Hud::make_centred_label(ui::Widget* parent, int size, glm::vec4 color) {
+  ui::Label* l = make_label(parent, {0, 0}, size, color);
+  l->set_rect({0, 0}, parent->size);
+  l->autosize = false;
+  l->align = l->valign = 0.5f;
   return l;
 }
 

@@ -212,6 +212,8 @@ class Hud : public ui::Layer {
  private:
   ui::Panel* make_panel(glm::vec2 pos, glm::vec2 size, ui::Widget* parent = nullptr);
   ui::Label* make_label(ui::Widget* parent, glm::vec2 pos, int size, glm::vec4 color);
+  // A label covering `parent` with its text centred both ways.
+  ui::Label* make_centred_label(ui::Widget* parent, int size, glm::vec4 color);
   ui::Bar* make_bar(ui::Widget* parent, glm::vec2 pos, glm::vec2 size, glm::vec4 color);
   gameui::HudButton* make_button(const char* name, void (Hud::*op)());
   void build_controls();
