@@ -48,6 +48,13 @@ class RowBox : public ui::Widget {
   std::vector<std::pair<int, ui::Button*>> swatches;
 };
 
+// The row of the tab body with this label (each label stands once in a tab); null without one.
+RowBox* find_row(const ui::Widget& body, std::string_view label) {
+  for (auto& c : body.children())
+    if (auto* r = dynamic_cast<RowBox*>(c.get()); r && r->label == label) return r;
+  return nullptr;
+}
+
 }  // namespace
 
 CharCreator::CharCreator(std::string class_id, Value app, int tab, bool mobile)
@@ -237,33 +244,29 @@ void CharCreator::layout(glm::vec2 s) {
 }
 
 std::string CharCreator::row_text(std::string_view label) const {
-  for (auto& c : body_->children())
-    if (auto* r = dynamic_cast<RowBox*>(c.get()); r && r->label == label) return r->text ? r->text->text() : r->label;
-  return {};
+  const RowBox* r = find_row(*body_, label);
+  if (!r) return {};
+  return r->text ? r->text->text() : r->label;
+}
+
+bool CharCreator::click(ui::Button& b) {
+  // A copy: the press may rebuild the row that holds the button.
+  auto fn = b.pressed;
+  fn();
+  frame(0.0);
+  return true;
 }
 
 bool CharCreator::press_arrow(std::string_view label, int step) {
-  for (auto& c : body_->children())
-    if (auto* r = dynamic_cast<RowBox*>(c.get()); r && r->label == label && r->prev) {
-      ui::Button* b = step < 0 ? r->prev : r->next;
-      auto fn = b->pressed;
-      fn();
-      frame(0.0);
-      return true;
-    }
-  return false;
+  RowBox* r = find_row(*body_, label);
+  if (!r || !r->prev) return false;
+  return click(step < 0 ? *r->prev : *r->next);
 }
 
 bool CharCreator::press_swatch(std::string_view label, int value) {
-  for (auto& c : body_->children())
-    if (auto* r = dynamic_cast<RowBox*>(c.get()); r && r->label == label)
-      for (auto& [v, b] : r->swatches)
-        if (v == value) {
-          auto fn = b->pressed;
-          fn();
-          frame(0.0);
-          return true;
-        }
+  if (RowBox* r = find_row(*body_, label))
+    for (auto& [v, b] : r->swatches)
+      if (v == value) return click(*b);
   return false;
 }
 

@@ -49,6 +49,8 @@ class CharCreator : public Screen {
   void swatches(const std::string& label, const std::string& key, const std::vector<glm::vec4>& colors,
                 const std::vector<std::string_view>& names, bool with_none);
   float column_height() const;
+  // Runs a button's press as a click does and lays the screen out again; true.
+  bool click(ui::Button& b);
 
   std::string class_id_;
   Value app_;
