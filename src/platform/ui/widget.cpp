@@ -115,15 +115,21 @@ void draw_tree(Widget& w, Painter& p) {
   if (k != 1.0f) p.set_scale(saved_scale);
 }
 
+bool track_hover(const UiEvent& e, bool& hover, bool& down) {
+  if (e.type == UiEvent::Enter) {
+    hover = true;
+    return true;
+  }
+  if (e.type == UiEvent::Leave) {
+    hover = down = false;
+    return true;
+  }
+  return false;
+}
+
 PressStep track_press(const Widget& w, UiEvent& e, bool& hover, bool& down, bool enabled) {
+  if (track_hover(e, hover, down)) return PressStep::None;
   switch (e.type) {
-    case UiEvent::Enter:
-      hover = true;
-      return PressStep::None;
-    case UiEvent::Leave:
-      hover = false;
-      down = false;
-      return PressStep::None;
     case UiEvent::PointerDown:
       if (e.button != 1) return PressStep::None;
       e.consumed = true;

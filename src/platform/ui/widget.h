@@ -110,11 +110,14 @@ class Widget {
 // Draws a subtree: the widget, its children by `z` and order, then its `draw_over`.
 void draw_tree(Widget& w, Painter& p);
 
+// The pointer's coming (sets `hover`) and going (drops `hover` and a held press); true for either.
+bool track_hover(const UiEvent& e, bool& hover, bool& down);
+
 // What one event did to a button's press.
 enum class PressStep { None, Held, LetGo, Pressed };
 
 // The buttons' press rules, on the button's `hover` and `down`: the pointer's coming and going
-// sets the hover (going also drops the press); a left press is consumed and held when `enabled`;
+// as `track_hover`; a left press is consumed and held when `enabled`;
 // a touch dragged off the button lets go of it (the mouse does so through Leave); a left release
 // is consumed and ends the held press: `Pressed` over the button, else `LetGo`.
 PressStep track_press(const Widget& w, UiEvent& e, bool& hover, bool& down, bool enabled = true);

@@ -41,18 +41,9 @@ PressTarget::PressTarget(std::string name) : ui::Widget(std::move(name)) {
 }
 
 bool PressTarget::track_hover(const ui::UiEvent& e) {
-  switch (e.type) {
-    case ui::UiEvent::Enter:
-      hover = true;
-      if (hovered) hovered(true);
-      return true;
-    case ui::UiEvent::Leave:
-      hover = down = false;
-      if (hovered) hovered(false);
-      return true;
-    default:
-      return false;
-  }
+  if (!ui::track_hover(e, hover, down)) return false;
+  if (hovered) hovered(hover);
+  return true;
 }
 
 // ---- the slot button ----

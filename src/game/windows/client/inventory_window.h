@@ -41,7 +41,7 @@ class PressTarget : public ui::Widget {
   std::function<void(bool)> hovered;
 
  protected:
-  // Takes the pointer's coming (hover) and going (hover and press dropped); true for either.
+  // The pointer's coming and going as `ui::track_hover`, each reported to `hovered`; true for either.
   bool track_hover(const ui::UiEvent& e);
 };
 
