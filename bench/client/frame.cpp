@@ -4,7 +4,7 @@
 // walking across a chunk border so that streaming and meshing run during the frames timed.
 // Variants: shadows at the default quality, shadows off, the low shadow quality. Reports frame
 // p50/p95/p99/max, the frames above 33 ms during the walk, the tree step's CPU time (the hub's step and the shell's), draw calls,
-// triangles and shadow casters per frame (with the kept map's redraws and the moving casters drawn
+// triangles (of the items drawn and those sent to GL, camera and shadow passes) and shadow casters per frame (with the kept map's redraws and the moving casters drawn
 // over it), the process's CPU time per frame over all its threads (on a software rasterizer the
 // drawing work itself, which other load on the machine changes less than the frame time), the
 // process's peak memory, per-pass CPU and GPU times from a second pass over the standing frames
@@ -95,7 +95,8 @@ void BM_ClientFrame(benchmark::State& state) {
   for (int i = 0; i < 30; ++i) frame();
 
   std::vector<double> ms, step_ms;
-  double draws = 0, tris = 0, casters = 0, maps_drawn = 0, moving = 0;
+  double draws = 0, tris = 0, tris_sent = 0, shadow_tris = 0, shadow_sent = 0, casters = 0, maps_drawn = 0,
+         moving = 0;
   int frames = 0;
   int walk_slow = 0;  // frames above 33 ms while walking across the chunk border
   const glm::vec3 start = hub->hero().position();
@@ -112,6 +113,9 @@ void BM_ClientFrame(benchmark::State& state) {
     const render::FrameStats& st = renderer.stats();
     draws += st.draw_calls;
     tris += double(st.triangles);
+    tris_sent += double(st.triangles_sent);
+    shadow_tris += double(st.shadow_triangles);
+    shadow_sent += double(st.shadow_triangles_sent);
     casters += st.shadow_draws;
     maps_drawn += st.shadow_maps_drawn;
     moving += st.shadow_moving_casters;
@@ -139,6 +143,9 @@ void BM_ClientFrame(benchmark::State& state) {
   state.counters["step_cpu_max_ms"] = pct(step_ms, 1.0);
   state.counters["draws"] = draws / frames;
   state.counters["tris"] = tris / frames;
+  state.counters["tris_sent"] = tris_sent / frames;
+  state.counters["shadow_tris"] = shadow_tris / frames;
+  state.counters["shadow_tris_sent"] = shadow_sent / frames;
   state.counters["shadow_casters"] = casters / frames;
   state.counters["shadow_redraws"] = maps_drawn / frames;
   state.counters["shadow_moving"] = moving / frames;

@@ -1,6 +1,7 @@
 // One draw of an item by the renderer's passes: its program, material state, per-pass and
 // per-draw uniforms, the nearest point lights, and the draw call itself.
 #include <algorithm>
+#include <cmath>
 #include <variant>
 
 #include "platform/render/gl_impl.h"
@@ -68,13 +69,74 @@ int Renderer::Impl::bind_params(Program& p, const ShaderParams& params, int unit
   return unit;
 }
 
+bool culled_by_gl(const Material& m) {
+  return !m.double_sided && !m.billboard && !(m.shader && m.shader->has_vertex());
+}
+
+namespace {
+
+// The facing classes of a mesh drawn through `clip` (view-projection times model) whose every
+// triangle GL culls as a back face. A triangle (a, b, c) is counter-clockwise in the window, a
+// back face, when the determinant of the x, y and w rows of clip times its three points is
+// positive; that determinant is n . (g + g3 a), n = (b - a) x (c - a), where g and g3 come from
+// the 3 x 3 minors of those rows. For a class, n lies on one axis, so the sign holds for its
+// whole box when it holds at both ends of the box along that axis. A class counts only when it
+// is clearly turned away (an angle cosine above kEdgeOn), so that faces seen edge-on are left
+// to GL.
+constexpr double kEdgeOn = 0.05;
+
+uint8_t away_of(const glm::mat4& clip, const Aabb& box) {
+  // In doubles: far from the origin the terms are large and their sum small.
+  auto minor = [&](int skip) {
+    double m[3][3];
+    const int rows[3] = {0, 1, 3};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0, j = 0; c < 4; ++c)
+        if (c != skip) m[r][j++] = double(clip[c][rows[r]]);
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  };
+  const glm::dvec3 g(minor(0), -minor(1), minor(2));
+  const double g3 = minor(3);
+  const glm::dvec3 lo(box.lo), hi(box.hi);
+  double most = 0.0;  // the largest |g + g3 p| over the box's corners
+  for (int i = 0; i < 8; ++i) {
+    const glm::dvec3 p((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+    most = std::max(most, glm::length(g + g3 * p));
+  }
+  if (!(most > 0.0) || !std::isfinite(most)) return 0;
+  const double limit = kEdgeOn * most;
+  uint8_t away = 0;
+  for (int k = 0; k < 3; ++k) {
+    const double at_lo = g[k] + g3 * lo[k], at_hi = g[k] + g3 * hi[k];
+    if (std::min(at_lo, at_hi) > limit) away |= uint8_t(1u << (2 * k));       // the class along +k
+    if (std::max(at_lo, at_hi) < -limit) away |= uint8_t(1u << (2 * k + 1));  // along -k
+  }
+  return away;
+}
+
+}  // namespace
+
+uint8_t Renderer::Impl::away_classes(const glm::mat4& view_proj, const DrawItem& it) {
+  const Aabb& box = it.mesh->aabb();
+  if (!box.valid) return 0;
+  const glm::mat4 clip = view_proj * it.model;
+  if (!it.multi) return away_of(clip, box);
+  uint8_t away = 0x3f;
+  for (int k = 0; k < it.instances && away; ++k) {
+    const int i = it.subset ? it.subset->indices[size_t(k)] : k;
+    away &= away_of(clip * it.multi->instance_transform(i), box);
+  }
+  return away;
+}
+
 void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSetup& ls, bool shadow_pass,
                                const glm::mat4& light_vp) {
   static const Material kDefault;
   const Material& m = it.material ? *it.material : kDefault;
   Mesh::Surface& s = it.mesh->surface(it.surface);
   if (s.data.empty()) return;
-  upload_surface(s);
+  upload_surface(*it.mesh, it.surface, m);
   if (s.gpu_count == 0) return;
   if (it.multi) upload_instances(*it.multi);
   if (it.subset) upload_subset(*it.multi, *it.subset);
@@ -205,44 +267,95 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
                 : s.primitive == Primitive::Points ? GL_POINTS
                                                    : GL_TRIANGLES;
   const bool indexed = s.ibo.id != 0 && !s.data.indices.empty();
-  uint32_t drawn = 0;
-  // One stretch of the surface (vertices or indexes), kept within what was uploaded.
-  auto draw_range = [&](uint32_t first, uint32_t count) {
+  // The facing classes GL would cull for the whole draw are left out before the vertex shader.
+  const uint8_t away = s.gpu_faces.empty() || !culled_by_gl(m) ? 0
+                       : away_classes(shadow_pass ? light_vp : v.proj * v.view, it);
+  uint32_t drawn = 0, sent = 0;
+  multi_first.clear();
+  multi_count.clear();
+  // Queues one stretch of the surface (vertices or indexes), kept within what was uploaded,
+  // without the classes facing away; neighbouring stretches join.
+  auto queue = [&](uint32_t first, uint32_t count) {
     first = std::min(first, s.gpu_count);
     count = std::min(count, s.gpu_count - first);
-    if (indexed)
-      glDrawElements(prim, GLsizei(count), GL_UNSIGNED_INT,
-                     reinterpret_cast<const void*>(uintptr_t(first) * sizeof(uint32_t)));
-    else
-      glDrawArrays(prim, GLint(first), GLsizei(count));
     drawn += count;
+    auto add = [&](uint32_t a, uint32_t b) {
+      if (a >= b) return;
+      sent += b - a;
+      if (!multi_first.empty() && uint32_t(multi_first.back()) + uint32_t(multi_count.back()) == a)
+        multi_count.back() += GLsizei(b - a);
+      else {
+        multi_first.push_back(GLint(a));
+        multi_count.push_back(GLsizei(b - a));
+      }
+    };
+    const uint32_t end = first + count;
+    if (!away) return add(first, end);
+    const auto& groups = s.gpu_faces;
+    auto g = std::upper_bound(groups.begin(), groups.end(), first,
+                              [](uint32_t f, const FaceGroup& x) { return f < x.end(); });
+    for (; g != groups.end() && g->first() < end; ++g)
+      for (int c = 0; c < kFaceClasses; ++c)
+        if (!((away >> c) & 1)) add(std::max(g->start[c], first), std::min(g->start[c + 1], end));
+    add(std::max(first, groups.back().end()), end);  // past the groups: whole
+  };
+  // Draws what is queued: one call, several stretches through a multi-draw; batches one
+  // instanced call a stretch.
+  auto flush = [&] {
+    const size_t k = multi_first.size();
+    if (it.multi) {
+      for (size_t i = 0; i < k; ++i) {
+        if (indexed)
+          glDrawElementsInstanced(prim, multi_count[i], GL_UNSIGNED_INT,
+                                  reinterpret_cast<const void*>(uintptr_t(multi_first[i]) * sizeof(uint32_t)),
+                                  it.instances);
+        else
+          glDrawArraysInstanced(prim, multi_first[i], multi_count[i], it.instances);
+      }
+    } else if (k == 1 && indexed) {
+      glDrawElements(prim, multi_count[0], GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(uintptr_t(multi_first[0]) * sizeof(uint32_t)));
+    } else if (k == 1) {
+      glDrawArrays(prim, multi_first[0], multi_count[0]);
+    } else if (k > 1 && indexed) {
+      multi_offsets.resize(k);
+      for (size_t i = 0; i < k; ++i)
+        multi_offsets[i] = reinterpret_cast<const void*>(uintptr_t(multi_first[i]) * sizeof(uint32_t));
+      glMultiDrawElements(prim, multi_count.data(), GL_UNSIGNED_INT, multi_offsets.data(), GLsizei(k));
+    } else if (k > 1) {
+      glMultiDrawArrays(prim, multi_first.data(), multi_count.data(), GLsizei(k));
+    }
+    multi_first.clear();
+    multi_count.clear();
   };
   if (it.multi) {
-    if (indexed)
-      glDrawElementsInstanced(prim, GLsizei(s.gpu_count), GL_UNSIGNED_INT, nullptr, it.instances);
-    else
-      glDrawArraysInstanced(prim, 0, GLsizei(s.gpu_count), it.instances);
-    drawn = s.gpu_count;
+    queue(0, s.gpu_count);
   } else if (!light_runs.empty()) {
     for (const LightRun& r : light_runs) {
       set_points([&](int k) { return (r.mask >> k) & 1; });
-      draw_range(r.first, r.count);
+      queue(r.first, r.count);
+      flush();
     }
   } else if (it.range_count) {
     for (uint32_t k = 0; k < it.range_count; ++k) {
       const MeshRun& r = front.ranges()[it.range_first + k];
-      draw_range(r.first, r.count);
+      queue(r.first, r.count);
     }
   } else {
-    draw_range(0, s.gpu_count);
+    queue(0, s.gpu_count);
   }
-  const int64_t tris = prim == GL_TRIANGLES ? int64_t(drawn / 3) * std::max(1, it.instances) : 0;
+  flush();
+  const int64_t inst = std::max(1, it.instances);
+  const int64_t tris = prim == GL_TRIANGLES ? int64_t(drawn / 3) * inst : 0;
+  const int64_t tris_sent = prim == GL_TRIANGLES ? int64_t(sent / 3) * inst : 0;
   if (shadow_pass) {
     stats->shadow_draws++;
     stats->shadow_triangles += tris;
+    stats->shadow_triangles_sent += tris_sent;
   } else {
     stats->draw_calls += std::max(1, int(light_runs.size()));
     stats->triangles += tris;
+    stats->triangles_sent += tris_sent;
   }
 }
 

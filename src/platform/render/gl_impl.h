@@ -23,6 +23,14 @@ namespace vo::render {
 inline glm::vec3 lin(glm::vec3 c) { return srgb_to_linear(c); }
 inline glm::vec4 lin(glm::vec4 c) { return {srgb_to_linear(glm::vec3(c)), c.a}; }
 
+// Whether the triangles of one draw with `m` give the same picture in any order: opaque,
+// depth-tested and depth-writing, so that the nearest fragment wins (exact depth ties aside).
+inline bool order_free(const Material& m) { return !m.transparent() && !m.no_depth_test && m.depth_write; }
+
+// Whether GL culls the back faces of what `m` draws as the mesh gives them (not double-sided,
+// not a billboard, no custom vertex code that may move vertices).
+bool culled_by_gl(const Material& m);
+
 GLuint make_tex(glm::ivec2 size, GLint ifmt, GLenum fmt, GLenum type, GLint filter);
 GLuint make_fbo(GLuint color, GLuint depth);
 // Scissored to `r` (the scissor test must be on).
@@ -176,7 +184,9 @@ struct Renderer::Impl {
   // ---- resources and targets (gl_resources.cpp) ----
   void upload_texture(Texture& t);
   static GLuint gl_name(const Texture& t) { return t.external() ? t.external() : t.gpu.id; }
-  void upload_surface(Mesh::Surface& s);
+  // Uploads a surface when needed: ordered by facing class (Mesh::face_order) when face culling
+  // is on and the order cannot change what `m` draws.
+  void upload_surface(const Mesh& mesh, size_t surface, const Material& m);
   void upload_instances(MultiMeshInstance3D& mm);
   void upload_subset(const MultiMeshInstance3D& mm, MultiMeshInstance3D::InstanceSubset& sub);
   // Writes the transforms and linear colours of the batch's instances (all, or those listed).
@@ -197,6 +207,13 @@ struct Renderer::Impl {
   int bind_params(Program& p, const ShaderParams& params, int unit);
   void draw_item(const DrawItem& it, const View& v, const LightSetup& ls, bool shadow_pass,
                  const glm::mat4& light_vp);
+  // The facing classes (bit c: FaceClass c) that face away from `view_proj` for the whole item,
+  // every instance of a batch included: GL would cull all their triangles.
+  uint8_t away_classes(const glm::mat4& view_proj, const DrawItem& it);
+  // The stretches of one draw call (glMultiDraw*).
+  std::vector<GLint> multi_first;
+  std::vector<GLsizei> multi_count;
+  std::vector<const void*> multi_offsets;
   // Stretches of a surface drawn with one set of point lights (bits over the item's candidates).
   struct LightRun {
     uint32_t first, count;
@@ -212,6 +229,7 @@ struct Renderer::Impl {
   struct ShadowCache {
     bool valid = false;
     int size = 0;
+    bool face_culling = false;  // Renderer::face_culling when it was drawn
     GLuint tex = 0;
     glm::mat4 light_vp{1.0f};
     struct Drawn {

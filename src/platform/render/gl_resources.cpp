@@ -133,10 +133,18 @@ void Renderer::Impl::upload_texture(Texture& t) {
   t.gpu_filter_key = fkey;
 }
 
-void Renderer::Impl::upload_surface(Mesh::Surface& s) {
-  if (s.vao.id && s.gpu_revision != 0) return;
+void Renderer::Impl::upload_surface(const Mesh& mesh, size_t surface, const Material& m) {
+  Mesh::Surface& s = const_cast<Mesh&>(mesh).surface(surface);
+  const bool cull = owner->face_culling;
+  if (s.vao.id && s.gpu_revision != 0) {
+    // A surface uploaded in class order while face culling is off, or in the stored order while
+    // it was off, is uploaded again; one kept in the stored order for its material stays.
+    if (cull ? s.gpu_order != Mesh::Surface::Stored : s.gpu_order != Mesh::Surface::Faced) return;
+  }
   const MeshData& d = s.data;
   const size_t n = d.positions.size();
+  s.gpu_faces.clear();
+  s.gpu_order = Mesh::Surface::Stored;
   // An index past the vertices would make the GPU read outside the buffer: refuse the surface.
   for (uint32_t i : d.indices)
     if (i >= n) {
@@ -150,9 +158,33 @@ void Renderer::Impl::upload_surface(Mesh::Surface& s) {
       }
       return;
     }
+  // Triangles whose order does not change the picture (opaque, depth-tested and depth-writing:
+  // the nearest fragment wins whatever the order) and whose back faces GL culls go up ordered by
+  // facing class within each run.
+  const FaceOrder* faces = nullptr;
+  if (cull) {
+    s.gpu_order = Mesh::Surface::StoredKept;
+    if (order_free(m) && culled_by_gl(m) && s.primitive == Primitive::Triangles) {
+      const FaceOrder& f = mesh.face_order(surface);
+      if (f.any_axis && !f.groups.empty()) {
+        faces = &f;
+        s.gpu_faces = f.groups;
+        s.gpu_order = Mesh::Surface::Faced;
+      }
+    }
+  }
+  // Element k of the upload comes from element order(k) of the stored list.
+  const size_t elems = d.indices.empty() ? n : d.indices.size();
+  const size_t sorted_elems = faces ? size_t(faces->triangles.size()) * 3 : 0;
+  auto order = [&](size_t k) -> size_t {
+    if (k >= sorted_elems) return k;
+    return size_t(faces->triangles[k / 3]) * 3 + k % 3;
+  };
+  const bool permute_vertices = faces && d.indices.empty();
   std::vector<float> v;
   v.reserve(n * 16);
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = permute_vertices ? order(k) : k;
     glm::vec3 p = d.positions[i];
     glm::vec3 nn = i < d.normals.size() ? d.normals[i] : glm::vec3(0, 1, 0);
     glm::vec4 c = i < d.colors.size() ? d.colors[i] : glm::vec4(1);
@@ -191,9 +223,15 @@ void Renderer::Impl::upload_surface(Mesh::Surface& s) {
       s.ibo = GpuHandle{id, GpuHandle::Buffer};
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo.id);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(uint32_t)), d.indices.data(),
-                 GL_STATIC_DRAW);
-    s.gpu_count = uint32_t(d.indices.size());
+    const uint32_t* src = d.indices.data();
+    std::vector<uint32_t> sorted;
+    if (faces) {
+      sorted.resize(elems);
+      for (size_t k = 0; k < elems; ++k) sorted[k] = d.indices[order(k)];
+      src = sorted.data();
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(elems * sizeof(uint32_t)), src, GL_STATIC_DRAW);
+    s.gpu_count = uint32_t(elems);
   } else {
     s.gpu_count = uint32_t(n);
   }

@@ -2,11 +2,11 @@
 // the sun first, with a slope-scaled offset against acne. Casters that stood still lately go into
 // a kept map, drawn again only when it no longer holds what the view needs: a new light
 // view-projection, a still caster needed now missing from it (or without all the instances and
-// runs needed now), or something drawn in it moved, changed or gone. Casters that moved or
-// changed within the last frames (the hero, monsters) and those whose shadow-pass program reads
-// the time are drawn each frame over a copy of the kept map; only the texels under the last
-// frame's moving casters are copied back first. Depth is a minimum, so the map sampled holds
-// what one map of every caster would.
+// runs needed now), something drawn in it moved, changed or gone, or face culling switched.
+// Casters that moved or changed within the last frames (the hero, monsters) and those whose
+// shadow-pass program reads the time are drawn each frame over a copy of the kept map; only the
+// texels under the last frame's moving casters are copied back first. Depth is a minimum, so the
+// map sampled holds what one map of every caster would.
 #include <algorithm>
 #include <cmath>
 
@@ -110,7 +110,9 @@ void Renderer::Impl::split_moving(const ShadowFit& fit) {
 
 bool Renderer::Impl::shadow_map_current(const glm::mat4& light_vp, const std::vector<DrawItem>& casters, int size) {
   ShadowCache& c = shadow_cache;
-  if (!c.valid || c.size != size || c.tex != shadow_tex || c.light_vp != light_vp) return false;
+  if (!c.valid || c.size != size || c.tex != shadow_tex || c.light_vp != light_vp ||
+      c.face_culling != owner->face_culling)
+    return false;
   // Nothing drawn in the map moved, changed or went: every drawn key is among the candidates'
   // (scratch_keys, from split_moving).
   for (const auto& [key, drawn] : c.drawn)
@@ -136,6 +138,7 @@ void Renderer::Impl::remember_shadow_map(const glm::mat4& light_vp, const std::v
   ShadowCache& c = shadow_cache;
   c.valid = true;
   c.size = size;
+  c.face_culling = owner->face_culling;
   c.tex = shadow_tex;
   c.light_vp = light_vp;
   c.drawn.clear();

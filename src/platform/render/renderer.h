@@ -31,10 +31,14 @@ const char* render_pass_name(RenderPass p);
 
 struct FrameStats {
   int draw_calls = 0;
+  // Triangles of the items drawn, and those of them sent to GL: the faces that face away from
+  // the view for a whole item are left out before the vertex shader (Renderer::face_culling).
   int64_t triangles = 0;
+  int64_t triangles_sent = 0;
   int targets = 0;
   int shadow_draws = 0;
   int64_t shadow_triangles = 0;
+  int64_t shadow_triangles_sent = 0;
   // Instances of multi-instance meshes left out of a pass by culling (camera and shadow passes).
   int64_t instances_culled = 0;
   int64_t shadow_instances_culled = 0;
@@ -91,6 +95,11 @@ class Renderer {
   // call returns), so its timer queries do not tell the passes apart; this does, at the cost of
   // the overlap between passes.
   bool pass_timers_serial = false;
+  // Voxel surfaces go to the GPU ordered by facing class within each column run, and each draw
+  // (camera and shadow passes) leaves out the classes facing away from its view for the whole
+  // item, which GL would cull after running the vertex shader on them. The picture is the same
+  // either way; off: surfaces are uploaded in their stored order and drawn whole.
+  bool face_culling = true;
   // A transparent target over a black clear whose items cover only parts of its picture (the
   // labels over the world) draws, finishes and shows those parts alone; off: every picture whole.
   // The window's picture is the same either way.

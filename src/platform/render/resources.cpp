@@ -353,6 +353,63 @@ const std::vector<MeshRun>& Mesh::runs(size_t surface) const {
   return s.runs;
 }
 
+FaceClass face_class(glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+  const glm::vec3 n = glm::cross(b - a, c - a);
+  const glm::vec3 m = glm::abs(n);
+  const int k = m.x >= m.y && m.x >= m.z ? 0 : m.y >= m.z ? 1 : 2;
+  const float big = m[k], rest = std::max(m[(k + 1) % 3], m[(k + 2) % 3]);
+  if (!(big > 0.0f) || !std::isfinite(big) || rest > big * 1e-3f) return FaceClass::Other;
+  return FaceClass(2 * k + (n[k] < 0.0f ? 1 : 0));
+}
+
+const FaceOrder& Mesh::face_order(size_t surface) const {
+  const Surface& s = surfaces_[surface];
+  if (s.faces_revision == revision_) return s.faces;
+  const std::vector<MeshRun>& runs = this->runs(surface);
+  s.faces_revision = revision_;
+  FaceOrder& f = s.faces;
+  f.groups.clear();
+  f.triangles.clear();
+  f.any_axis = false;
+  if (s.primitive != Primitive::Triangles) return f;
+  const auto& pos = s.data.positions;
+  const auto& idx = s.data.indices;
+  const uint32_t n = uint32_t((idx.empty() ? pos.size() : idx.size()) / 3 * 3);
+  auto classify = [&](uint32_t t) {
+    glm::vec3 p[3];
+    for (uint32_t j = 0; j < 3; ++j) {
+      const size_t i = idx.empty() ? size_t(3 * t + j) : size_t(idx[3 * t + j]);
+      if (i >= pos.size()) return FaceClass::Other;
+      p[j] = pos[i];
+    }
+    return face_class(p[0], p[1], p[2]);
+  };
+  std::vector<uint8_t> cls(n / 3);
+  for (uint32_t t = 0; t < n / 3; ++t) {
+    cls[t] = uint8_t(classify(t));
+    if (cls[t] != uint8_t(FaceClass::Other)) f.any_axis = true;
+  }
+  f.triangles.reserve(n / 3);
+  // A counting sort of each run's triangles by class, stable.
+  auto add_group = [&](uint32_t first, uint32_t count) {
+    FaceGroup g;
+    uint32_t per[kFaceClasses] = {};
+    for (uint32_t t = first / 3; t < (first + count) / 3; ++t) ++per[cls[t]];
+    g.start[0] = first;
+    for (int c = 0; c < kFaceClasses; ++c) g.start[c + 1] = g.start[c] + 3 * per[c];
+    for (int c = 0; c < kFaceClasses; ++c)
+      for (uint32_t t = first / 3; t < (first + count) / 3; ++t)
+        if (cls[t] == c) f.triangles.push_back(t);
+    f.groups.push_back(g);
+  };
+  if (runs.empty()) {
+    if (n) add_group(0, n);
+  } else {
+    for (const MeshRun& r : runs) add_group(r.first, r.count);
+  }
+  return f;
+}
+
 size_t Mesh::triangle_count() const {
   size_t n = 0;
   for (auto& s : surfaces_)

@@ -184,6 +184,31 @@ struct MeshRun {
   Aabb box;
 };
 
+// The facing of a triangle: which way its geometric normal (from its winding, front faces
+// clockwise) points along one axis, or Other for any slanted or degenerate triangle. A voxel
+// item's faces all fall in the six axis classes; one view sees every face of one class turned
+// the same way, so whole classes can be left out of a draw where GL would cull them anyway.
+enum class FaceClass : uint8_t { PosX, NegX, PosY, NegY, PosZ, NegZ, Other };
+inline constexpr int kFaceClasses = 7;
+// A run of a surface (or the whole surface when it has no runs) with its triangles ordered by
+// facing class: class c's elements are [start[c], start[c + 1]).
+struct FaceGroup {
+  uint32_t start[kFaceClasses + 1] = {};
+  uint32_t first() const { return start[0]; }
+  uint32_t end() const { return start[kFaceClasses]; }
+};
+// The order a triangle surface is drawn in: within each of its runs, its triangles by facing
+// class (stably), so that runs keep their bounds and their triangle sets.
+struct FaceOrder {
+  std::vector<FaceGroup> groups;    // ascending, covering the surface's whole triangles
+  std::vector<uint32_t> triangles;  // triangle numbers (element / 3) in draw order
+  bool any_axis = false;            // some triangle faces along an axis
+};
+
+// The class of the triangle (a, b, c) as stored: the axis its normal (b - a) x (c - a) lies on
+// (within a thousandth) and that normal's sign.
+FaceClass face_class(glm::vec3 a, glm::vec3 b, glm::vec3 c);
+
 class Mesh {
  public:
   struct Surface {
@@ -194,9 +219,17 @@ class Mesh {
     GpuHandle vao, vbo, ibo;
     uint64_t gpu_revision = 0;
     uint32_t gpu_count = 0;
-    // Cached by Mesh::runs().
+    // The order of what was uploaded: the stored one (face culling off, or kept for the
+    // material it was first drawn with, whose picture depends on the order) or by facing class
+    // within each run, with its groups in gpu_faces.
+    enum GpuOrder : uint8_t { Stored, StoredKept, Faced };
+    GpuOrder gpu_order = Stored;
+    std::vector<FaceGroup> gpu_faces;
+    // Cached by Mesh::runs() and Mesh::face_order().
     mutable std::vector<MeshRun> runs;
     mutable uint64_t runs_revision = 0;
+    mutable FaceOrder faces;
+    mutable uint64_t faces_revision = 0;
   };
   Mesh() = default;
   Mesh(const Mesh&) = delete;
@@ -227,6 +260,9 @@ class Mesh {
   // kMaxRuns (the triangles are not grouped): draw the surface whole.
   static constexpr size_t kMaxRuns = 64;
   const std::vector<MeshRun>& runs(size_t surface) const;
+  // The surface's triangles ordered by facing class within each run (see FaceOrder); empty for
+  // lines and points. Built on first use after a change.
+  const FaceOrder& face_order(size_t surface) const;
   size_t triangle_count() const;
   uint64_t revision() const { return revision_; }
 
