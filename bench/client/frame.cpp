@@ -3,13 +3,16 @@
 // through the loading gate, then a fixed path: standing, the camera turning a full circle, and
 // walking across a chunk border so that streaming and meshing run during the frames timed.
 // Variants: shadows at the default quality, shadows off, the low shadow quality. Reports frame
-// p50/p95/p99/max, the frames above 33 ms during the walk, the tree step's CPU time (the hub's step and the shell's), draw calls,
-// triangles (of the items drawn and those sent to GL, camera and shadow passes) and shadow casters per frame (with the kept map's redraws and the moving casters drawn
-// over it), the process's CPU time per frame over all its threads (on a software rasterizer the
-// drawing work itself, which other load on the machine changes less than the frame time), the
-// process's peak memory, per-pass CPU and GPU times from a second pass over the standing frames
-// with the renderer's pass timers on, and from a third with each pass finished before the next
-// starts (`serial_*`: each pass's whole cost, vertex and pixel work together).
+// p50/p95/p99/max, the frames above 33 ms during the walk, the tree step's CPU time (the hub's
+// step and the shell's), the main thread's CPU time drawing a frame (on a software rasterizer
+// its vertex work, which bounds the frame), draw calls, triangles (of the items drawn and those
+// sent to GL, camera and shadow passes) and shadow casters per frame (with the kept map's redraws
+// and the moving casters drawn over it), the process's CPU time per frame over all its threads
+// (on a software rasterizer the drawing work itself, which other load on the machine changes
+// less than the frame time), the process's peak memory, per-pass CPU and GPU times from a second
+// pass over the standing frames with the renderer's pass timers on, and from a third with each
+// pass finished before the next starts (`serial_*`: each pass's whole cost, vertex and pixel
+// work together).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -94,7 +97,7 @@ void BM_ClientFrame(benchmark::State& state) {
   for (int i = 0; i < 3000 && hub->loaded_chunks() < 9; ++i) frame();
   for (int i = 0; i < 30; ++i) frame();
 
-  std::vector<double> ms, step_ms;
+  std::vector<double> ms, step_ms, draw_cpu;
   double draws = 0, tris = 0, tris_sent = 0, shadow_tris = 0, shadow_sent = 0, casters = 0, maps_drawn = 0,
          moving = 0;
   int frames = 0;
@@ -106,9 +109,11 @@ void BM_ClientFrame(benchmark::State& state) {
     const double c0 = thread_cpu_ms();
     tree.step(dt);
     step_ms.push_back(thread_cpu_ms() - c0);
+    const double d0 = thread_cpu_ms();
     renderer.draw_frame(tree);
     main->after_draw();
     window->swap();
+    draw_cpu.push_back(thread_cpu_ms() - d0);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     const render::FrameStats& st = renderer.stats();
     draws += st.draw_calls;
@@ -141,6 +146,7 @@ void BM_ClientFrame(benchmark::State& state) {
   state.counters["walk_over_33ms"] = walk_slow;
   state.counters["step_cpu_ms"] = pct(step_ms, 0.50);
   state.counters["step_cpu_max_ms"] = pct(step_ms, 1.0);
+  state.counters["draw_cpu_ms"] = pct(draw_cpu, 0.50);
   state.counters["draws"] = draws / frames;
   state.counters["tris"] = tris / frames;
   state.counters["tris_sent"] = tris_sent / frames;

@@ -6,10 +6,11 @@
 #include "core/log.h"
 
 namespace vo::terrain::test {
-const World& shared_world() {
+std::shared_ptr<World> shared_world_handle() {
   static std::once_flag once;
-  static std::unique_ptr<World> world;
+  static std::shared_ptr<World> world;
   std::call_once(once, [] { world = generate(WORLD_SEED); });
-  return *world;
+  return world;
 }
+const World& shared_world() { return *shared_world_handle(); }
 }  // namespace vo::terrain::test

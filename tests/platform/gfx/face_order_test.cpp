@@ -51,7 +51,9 @@ void expect_runs_sorted(const Mesh& mesh, size_t expected_groups) {
         EXPECT_GE(t, grp.first() / 3);
         EXPECT_LT(t, grp.end() / 3);
         EXPECT_EQ(int(face_class(point(t, 0), point(t, 1), point(t, 2))), c);
-        if (e > grp.start[c]) EXPECT_GT(t, last);
+        if (e > grp.start[c]) {
+          EXPECT_GT(t, last);
+        }
         last = t;
       }
     }

@@ -5,21 +5,13 @@
 #include <thread>
 
 #include "game/terrain/client/voxel_terrain.h"
+#include "game/terrain/world_fixture.h"
 #include "game/terrain/map_image.h"
 #include "platform/collision/collision.h"
 #include "platform/render/nodes.h"
 
 namespace vo::terrain {
 namespace {
-
-std::shared_ptr<World> shared_world() {
-  static std::shared_ptr<World> w = [] {
-    auto world = std::make_shared<World>();
-    world->generate(WORLD_SEED);
-    return world;
-  }();
-  return w;
-}
 
 // Steps the tree until `done` holds or about five seconds have passed.
 template <class F>
@@ -34,8 +26,8 @@ bool run_until(SceneTree& tree, F done) {
 TEST(VoxelTerrain, SetupBuildsNineChunksWithMeshAndCollision) {
   SceneTree tree;
   auto* t = tree.root()->add<VoxelTerrain>();
-  t->set_world(shared_world());
-  const glm::vec3 start = shared_world()->spawn_point();
+  t->set_world(test::shared_world_handle());
+  const glm::vec3 start = test::shared_world_handle()->spawn_point();
   t->update_stream(start, 9, false);
   EXPECT_EQ(t->chunk_count(), 9u);
   EXPECT_EQ(t->loaded_around(start, 1), 9);
@@ -45,7 +37,7 @@ TEST(VoxelTerrain, SetupBuildsNineChunksWithMeshAndCollision) {
   EXPECT_NE(c->find_child("terrain", false), nullptr);
   EXPECT_NE(c->find_child("collision", false), nullptr);
   // The ground is solid in the collision world: a ray down from above hits the top face.
-  const int h = shared_world()->height_at(0, 3);
+  const int h = test::shared_world_handle()->height_at(0, 3);
   RayHit hit = tree.collision().raycast({0.5f, 30.0f, 3.5f}, {0.5f, -10.0f, 3.5f}, kLayerStatic);
   ASSERT_TRUE(hit.hit);
   EXPECT_NEAR(hit.point.y, float(h + 1), 1e-3f);
@@ -63,8 +55,8 @@ TEST(VoxelTerrain, SetupBuildsNineChunksWithMeshAndCollision) {
 TEST(VoxelTerrain, WorkerStreamsOneChunkAtATimeAndFreesBeyondTheRadius) {
   SceneTree tree;
   auto* t = tree.root()->add<VoxelTerrain>();
-  t->set_world(shared_world());
-  const glm::vec3 start = shared_world()->spawn_point();
+  t->set_world(test::shared_world_handle());
+  const glm::vec3 start = test::shared_world_handle()->spawn_point();
   t->update_stream(start, 9, false);
   bool ok = run_until(tree, [&] {
     t->update_stream(start, 1, true);
@@ -85,22 +77,22 @@ TEST(VoxelTerrain, WorkerStreamsOneChunkAtATimeAndFreesBeyondTheRadius) {
 TEST(VoxelTerrain, MapImageReplacesTheBlankTextureInPlace) {
   SceneTree tree;
   auto* t = tree.root()->add<VoxelTerrain>();
-  t->set_world(shared_world());
+  t->set_world(test::shared_world_handle());
   ASSERT_NE(t->map_texture, nullptr);
   render::Texture* tex = t->map_texture.get();
   EXPECT_EQ(tex->width(), MAP_SIZE);
   EXPECT_FALSE(t->map_ready());
   EXPECT_TRUE(run_until(tree, [&] { return t->map_ready(); }));
   EXPECT_EQ(t->map_texture.get(), tex);  // views holding the texture see the finished map
-  EXPECT_EQ(tex->image().rgba, build_map_image(*shared_world()));
+  EXPECT_EQ(tex->image().rgba, build_map_image(*test::shared_world_handle()));
 }
 
 TEST(VoxelTerrain, FreeingTheTerrainWithAJobInFlightIsSafe) {
   for (int round = 0; round < 3; ++round) {
     SceneTree tree;
     auto* t = tree.root()->add<VoxelTerrain>();
-    t->set_world(shared_world());
-    t->update_stream(shared_world()->spawn_point(), 1, true);
+    t->set_world(test::shared_world_handle());
+    t->update_stream(test::shared_world_handle()->spawn_point(), 1, true);
     EXPECT_TRUE(t->streamer().job_busy());
     // Freed while its job runs: the result must be dropped, not attached to a dead node.
     t->queue_free();
@@ -139,7 +131,7 @@ void expect_sound_water(const World& w, ChunkCoord c) {
 }
 
 TEST(ChunkWater, SurfacesStopAtTheLevelAndNeverFaceBlocks) {
-  const World& w = *shared_world();
+  const World& w = *test::shared_world_handle();
   ASSERT_FALSE(w.falls().empty());
   const ChunkCoord fall_chunk = chunk_of(w.falls().front().top);
   expect_sound_water(w, fall_chunk);
