@@ -6,7 +6,7 @@ namespace vo::net::test {
 
 PartsServer::PartsServer(const fs::path& dir, double market_tick) {
   const ServerOptions opt = local_options(dir);
-  auto* net = static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
+  NetServer* net = &server_scene(tree);
   net->set_clock([this] { return clock.load(); });
   auto* econ = net->add_child(std::make_unique<Econ>(*net, 7));
   pve = net->add_child(std::make_unique<Pve>(*net, *econ, 11));

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -19,6 +20,11 @@ inline ServerOptions local_options(const fs::path& save_dir) {
   opt.bind_address = "127.0.0.1";
   opt.save_dir = save_dir;
   return opt;
+}
+
+// A new server, not started, as the tree's scene.
+inline NetServer& server_scene(SceneTree& tree) {
+  return *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
 }
 
 // A server's loop on a thread of its own from construction until `join` or destruction, so that

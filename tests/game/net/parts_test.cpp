@@ -40,7 +40,7 @@ TEST(Parts, InWorldRequestsReachTheServerParts) {
   TempDir tmp;
   ServerOptions opt = local_options(tmp.path / "server");
   SceneTree tree;
-  auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
+  NetServer& server = server_scene(tree);
   RecordingPart part;
   server.add_part(&part);
   ASSERT_EQ(server.start(opt), 0);
@@ -75,7 +75,7 @@ TEST(Parts, AccountsCreatedDirectlyLogInThroughTheGame) {
   TempDir tmp;
   ServerOptions opt = local_options(tmp.path / "server");
   SceneTree tree;
-  auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
+  NetServer& server = server_scene(tree);
   ASSERT_EQ(server.start(opt), 0);
   struct Case {
     std::string acc, pw, msg;
@@ -109,7 +109,7 @@ TEST(Parts, ASaveWaitingForItsIntervalSurvivesARepeatedEntryAndGoesInAtTheEnd) {
   ServerOptions opt = local_options(tmp.path / "server");
   opt.save_min_interval = 60.0;  // the second save keeps waiting for the whole test
   SceneTree tree;
-  auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
+  NetServer& server = server_scene(tree);
   ASSERT_EQ(server.start(opt), 0);
   LoopThread loop(tree, server);
   RawClient c(server.port());
@@ -144,7 +144,7 @@ TEST(Parts, HashingAndLoginArithmeticWaitOnWorkersWhileOthersAreServed) {
   TempDir tmp;
   ServerOptions opt = local_options(tmp.path / "server");
   SceneTree tree;
-  auto& server = *static_cast<NetServer*>(tree.set_scene(std::make_unique<NetServer>()));
+  NetServer& server = server_scene(tree);
   ASSERT_EQ(server.start(opt), 0);
   WorkerPool& pool = tree.workers();  // made before the loop's thread reaches it
   LoopThread loop(tree, server);
