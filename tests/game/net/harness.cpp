@@ -107,6 +107,12 @@ int ServerProcess::stop(bool kill) {
   return status;
 }
 
+Value econ_op(RawClient& c, const std::string& name, ValueList args) {
+  c.send(call::c_econ, {Value(name), Value(std::move(args))});
+  auto r = c.wait(call::s_econ);
+  return r ? (*r)[0] : Value();
+}
+
 Value accounts_holding(const fs::path& save_dir, const std::string& acc) {
   auto read = [&] {
     auto text = files::read_text(save_dir / "accounts.json");

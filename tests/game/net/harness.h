@@ -88,6 +88,10 @@ class RawClient {
   std::vector<std::pair<uint16_t, ValueList>> inbox_;
 };
 
+// Sends the economy operation `name` and waits for the economy state that answers it (null when
+// none came).
+Value econ_op(RawClient& c, const std::string& name, ValueList args);
+
 // The accounts file once it holds the account `acc` (the server writes it in the background, a
 // moment after the change); null when there is no readable file.
 Value accounts_holding(const fs::path& save_dir, const std::string& acc);

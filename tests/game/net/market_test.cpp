@@ -50,12 +50,6 @@ std::optional<MarketAnswer> mop(RawClient& c, const std::string& name, ValueList
   return r;
 }
 
-Value econ_op(RawClient& c, const std::string& name, ValueList args) {
-  c.send(call::c_econ, {Value(name), Value(std::move(args))});
-  auto r = c.wait(call::s_econ);
-  return r ? (*r)[0] : Value();
-}
-
 Value give_item(RawClient& c, const std::string& name = "Achado") {
   return econ_op(c, "grant", {Value("local"), Value::dict({{"item", Value::dict({{"kind", Value("elmo")},
                                                                                 {"rarity", Value(1)},

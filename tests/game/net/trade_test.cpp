@@ -15,12 +15,6 @@ using namespace vo::net::test;
 
 namespace {
 
-Value econ_op(RawClient& c, const std::string& name, ValueList args) {
-  c.send(call::c_econ, {Value(name), Value(std::move(args))});
-  auto r = c.wait(call::s_econ);
-  return r ? (*r)[0] : Value();
-}
-
 // A player with the two starting pieces and `extra` granted items in the bag and some gold.
 struct Trader {
   std::unique_ptr<RawClient> c;
