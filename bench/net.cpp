@@ -1,7 +1,9 @@
 // Login cost (client key derivation and server SRP arithmetic) and the server under load:
-// 1000 clients on loopback logging in and sending their state ten times a second.
+// 1000 and 4000 clients on loopback logging in and sending their state ten times a second, and a
+// crowd of 20 alone.
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
 #include <time.h>
 
 #include <array>
@@ -20,6 +22,7 @@
 #include "game/net/server/run_server.h"
 #include "game/net/server/server.h"
 #include "game/net/srp.h"
+#include "game/terrain/world.h"
 
 using namespace vo;
 using namespace vo::net;
@@ -64,10 +67,11 @@ std::string letters(int i) {
 }
 
 // Clients log in to prepared accounts, enter the world and send c_state at 10 Hz: the first
-// `crowd` stand together in the capital's square, the rest are spread over the continent. The
-// server runs its economy and monsters too. Reports the server thread's CPU per 0.1 s tick, the
-// bytes per client per second in each direction, the call bytes a crowd member receives per
-// second and the largest state batch any client received.
+// `crowd` stand together in the capital's square, the rest are spread evenly over the
+// continent's land. The server runs its economy and monsters too. Reports the server thread's
+// CPU time (not wall time) per 0.1 s tick, the bytes per client per second in each direction,
+// the wire bytes a spread client and a crowd member receive per second, the crowd's call bytes
+// by call and the largest state batch any client received.
 void BM_ServerClients(benchmark::State& state) {
   const int n = int(state.range(0));
   const int crowd = int(state.range(1));
@@ -112,6 +116,7 @@ void BM_ServerClients(benchmark::State& state) {
     std::atomic<double> cpu{0.0};
     std::atomic<uint64_t> sent{0}, recv{0};
     std::thread th([&] {
+      pthread_setname_np(pthread_self(), "vo-server");  // for profilers
       run_loop(tree, server, [&] {
         cpu = thread_cpu();
         sent = server.host()->bytes_sent();
@@ -120,13 +125,20 @@ void BM_ServerClients(benchmark::State& state) {
       });
     });
 
-    // Spread over the continent; like a real client, each reports its place as soon as it is in.
+    // The crowd stands in the capital's square; the others are spread evenly over the
+    // continent's land (the server's own generated world), where players walk. Like a real
+    // client, each reports its place as soon as it is in.
+    const terrain::World& land = *server.world();
+    auto on_land = [&](const glm::vec3& p) {
+      return std::fabs(p.x) < 598.0f && std::fabs(p.z) < 598.0f && !land.is_ocean(p.x, p.z);
+    };
     Pcg32 rng(7);
     std::vector<glm::vec3> pos(static_cast<size_t>(n)), dir(static_cast<size_t>(n));
     auto in_crowd = [&](int i) { return i < crowd; };
     for (int i = 0; i < n; ++i) {
-      const float r = in_crowd(i) ? 6.0f : 590.0f;
-      pos[i] = glm::vec3(float(rng.randf_range(-r, r)), 20.0f, float(rng.randf_range(-r, r)));
+      const float r = in_crowd(i) ? 6.0f : 598.0f;
+      do pos[i] = glm::vec3(float(rng.randf_range(-r, r)), 20.0f, float(rng.randf_range(-r, r)));
+      while (!in_crowd(i) && !on_land(pos[i]));
       float a = float(rng.randf_range(0, 6.283));
       dir[i] = glm::vec3(std::cos(a), 0, std::sin(a)) * (in_crowd(i) ? 0.2f : 0.5f);
     }
@@ -162,8 +174,17 @@ void BM_ServerClients(benchmark::State& state) {
     };
     const auto& t = calls();
     auto t0 = std::chrono::steady_clock::now();
+    // Like a real client, one in the world reports its state ten times a second from its entry
+    // on (states travel unreliably: a lost first one must not leave it at the entry point).
+    auto report_at = t0;
     while (in_world < n && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(300)) {
       start_more();
+      if (std::chrono::steady_clock::now() >= report_at) {
+        report_at += std::chrono::milliseconds(100);
+        for (int i = 0; i < started; ++i)
+          if (stage[i] == 5)
+            t.send(*hosts[host_no(i)], peer[i], call::c_state, {Value(pos[i]), Value(0.0), Value(0), Value(""), Value("")});
+      }
       transport::Event ev;
       int h = 0;
       while (poll(ev, h)) {
@@ -204,9 +225,11 @@ void BM_ServerClients(benchmark::State& state) {
     // Steady state: every client reports its state every 0.1 s, walking at 5 units a second.
     auto send_states = [&] {
       for (int i = 0; i < n; ++i) {
-        pos[i] += dir[i];
-        const float edge = in_crowd(i) ? 8.0f : 595.0f;
-        if (std::fabs(pos[i].x) > edge || std::fabs(pos[i].z) > edge) dir[i] = -dir[i];
+        // A walker turns back at the crowd's edge or the coast.
+        const glm::vec3 step = pos[i] + dir[i];
+        const bool blocked = in_crowd(i) ? std::fabs(step.x) > 8.0f || std::fabs(step.z) > 8.0f : !on_land(step);
+        if (blocked) dir[i] = -dir[i];
+        else pos[i] = step;
         t.send(*hosts[host_no(i)], peer[i], call::c_state, {Value(pos[i]), Value(0.0), Value(1), Value(""), Value("")});
       }
       flush();
@@ -216,6 +239,7 @@ void BM_ServerClients(benchmark::State& state) {
     double crowd_bytes = 0.0, crowd_entries = 0.0;
     std::map<uint16_t, double> crowd_by_call;
     size_t largest_batch = 0, most_states = 0;
+    double corrections = 0.0;  // s_correct received: a state the server did not take
     bool counting = false;
     auto drain_until = [&](std::chrono::steady_clock::time_point until) {
       transport::Event ev;
@@ -228,9 +252,9 @@ void BM_ServerClients(benchmark::State& state) {
           if (ev.data.size() >= 2) crowd_by_call[uint16_t(ev.data[0] | ev.data[1] << 8)] += double(ev.data.size());
         }
         transport::Call c;
-        if (ev.channel != transport::Channel::Unreliable ||
-            t.decode(ev.data, transport::Dir::ToClient, c) != transport::Refusal::None || c.id != call::s_states)
-          continue;
+        if (t.decode(ev.data, transport::Dir::ToClient, c) != transport::Refusal::None) continue;
+        if (counting && c.id == call::s_correct) ++corrections;
+        if (ev.channel != transport::Channel::Unreliable || c.id != call::s_states) continue;
         if (crowd_member) crowd_entries += double(c.args[0].size());
         largest_batch = std::max(largest_batch, ev.data.size());
         most_states = std::max(most_states, c.args[0].size());
@@ -242,7 +266,7 @@ void BM_ServerClients(benchmark::State& state) {
       drain_until(next += std::chrono::milliseconds(100));
     }
     const double cpu0 = cpu, s0 = double(sent), r0 = double(recv);
-    const double crowd_wire0 = double(hosts[0]->bytes_received());
+    const double crowd_wire0 = double(hosts[0]->bytes_received()), spread_wire0 = double(hosts[1]->bytes_received());
     counting = true;
     const auto w0 = std::chrono::steady_clock::now();
     for (int k = 0; k < int(seconds * 10); ++k) {
@@ -251,15 +275,21 @@ void BM_ServerClients(benchmark::State& state) {
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     const double cpu1 = cpu, s1 = double(sent), r1 = double(recv);
-    const double crowd_wire1 = double(hosts[0]->bytes_received());
+    const double crowd_wire1 = double(hosts[0]->bytes_received()), spread_wire1 = double(hosts[1]->bytes_received());
     stop = true;
     th.join();
     state.counters["clients_in_world"] = in_world;
+    // The clients' rounds of states per second (10 when the load is the one asked for) and the
+    // states the server refused.
+    state.counters["state_rounds_per_s"] = seconds * 10 / wall;
+    state.counters["corrections_per_s"] = corrections / wall;
     state.counters["logins_per_s"] = in_world / login_s;
     state.counters["server_cpu_ms_per_tick"] = (cpu1 - cpu0) * 1000.0 / (wall / TICK);
     state.counters["server_cpu_share"] = (cpu1 - cpu0) / wall;
     state.counters["down_bytes_per_client_s"] = (s1 - s0) / n / wall;
     state.counters["up_bytes_per_client_s"] = (r1 - r0) / n / wall;
+    // What reaches a spread client on the wire (calls and the transport's headers).
+    if (n > crowd) state.counters["spread_wire_bytes_per_client_s"] = (spread_wire1 - spread_wire0) / (n - crowd) / wall;
     if (crowd > 0) {
       state.counters["crowd_call_bytes_per_client_s"] = crowd_bytes / crowd / wall;
       state.counters["crowd_states_per_client_s"] = crowd_entries / crowd / wall;
@@ -275,9 +305,13 @@ void BM_ServerClients(benchmark::State& state) {
   }
   std::filesystem::remove_all(dir);
 }
+// range(0) clients, the first range(1) of them the capital's crowd: 1000 spread; 4000 with a
+// crowd of 20 that also sees the spread players near the capital; a crowd of 20 alone, whose
+// members see only each other.
 BENCHMARK(BM_ServerClients)
     ->Args({1000, 0})
     ->Args({4000, 20})
+    ->Args({20, 20})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

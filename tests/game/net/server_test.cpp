@@ -656,6 +656,8 @@ TEST_F(Server, ViewFollowsDistanceCellsAndInstanceTags) {
       {"71 units apart", {50, 5, 10}, {121, 5, 10}, "", false},
       {"50 units apart with cells two apart", {95, 5, 200}, {145, 5, 200}, "", false},
       {"close by on the diagonal", {47, 5, 47}, {49, 5, 49}, "", true},
+      {"69 units apart across the origin", {-40, 5, -10}, {29, 5, -10}, "", true},
+      {"50 units apart with cells two apart below zero", {-150, 5, -49}, {-150, 5, 1}, "", false},
       {"a dungeon tag the server never opened", {300, 5, 300}, {310, 5, 300}, "masmorra", true},
   };
   int n = 0;

@@ -719,79 +719,51 @@ void NetServer::c_chat(uint32_t peer, ServerPlayer& p, const ValueList& a) {
 
 void NetServer::broadcast() {
   if (!host_) return;
-  auto cell_of = [](const glm::vec3& p) {
-    return std::pair<int64_t, int64_t>(int64_t(std::floor(p.x / CELL)), int64_t(std::floor(p.z / CELL)));
-  };
   // Everyone in the open world by cell, with its state entry encoded once for all its viewers.
-  struct Listed {
-    uint32_t id;
-    glm::vec3 pos;
-    std::vector<uint8_t> entry;
-  };
-  std::map<std::pair<int64_t, int64_t>, std::vector<Listed>> grid;
+  grid_.clear();
   for (auto& [id, p] : players_)
     if (p.in_world && p.inst.empty())
-      grid[cell_of(p.pos)].push_back(
-          {id, p.pos, transport::CallTable::encode_value(PlayerState{int64_t(id), p.pos, p.yaw, p.anim, p.mount}.to_value())});
+      grid_.add(id, p.pos, PlayerState{int64_t(id), p.pos, p.yaw, p.anim, p.mount}.to_value());
+  grid_.finish();
   // One call's bytes besides its entries: what every batch costs before its first entry, with
   // room for its count to grow (a varint count below 2^21 takes at most two bytes more).
   const size_t call_overhead = calls().encode(call::s_states, {Value(ValueList{})}).size() + 2;
-  struct Near {
-    double d;
-    const Listed* q;
-    bool operator<(const Near& o) const { return d < o.d || (d == o.d && q->id < o.q->id); }
-  };
-  std::vector<Near> near;
-  std::vector<std::span<const uint8_t>> batch;
   for (auto& [id, p] : players_) {
     if (!p.in_world) continue;
-    std::set<uint32_t> seen;
-    near.clear();
-    if (p.inst.empty()) {
-      auto [cx, cz] = cell_of(p.pos);
-      for (int dx = -1; dx <= 1; ++dx)
-        for (int dz = -1; dz <= 1; ++dz) {
-          auto g = grid.find({cx + dx, cz + dz});
-          if (g == grid.end()) continue;
-          for (const Listed& q : g->second) {
-            if (q.id == id) continue;
-            const double d = std::hypot(double(q.pos.x) - p.pos.x, double(q.pos.z) - p.pos.z);
-            if (d > VIEW) continue;
-            seen.insert(q.id);
-            near.push_back({d, &q});
-          }
-        }
-    }
+    if (p.inst.empty()) grid_.near(id, p.pos, VIEW, near_);
+    else near_.clear();
+    seen_.clear();
+    for (const RelayGrid::Near& n : near_) seen_.push_back(n.id);
+    std::sort(seen_.begin(), seen_.end());
     // Every info goes before the states of the same tick, so a new avatar exists when its first
-    // state arrives.
-    std::set<uint32_t>& known = known_[id];
+    // state arrives. Both sets are ordered by peer id.
+    std::vector<uint32_t>& known = known_[id];
     for (uint32_t k : known)
-      if (!seen.count(k)) send(id, call::s_player_gone, {Value(int64_t(k))});
-    for (const Near& n : near) {
-      if (known.count(n.q->id)) continue;
-      const ServerPlayer& q = players_.at(n.q->id);
+      if (!std::binary_search(seen_.begin(), seen_.end(), k)) send(id, call::s_player_gone, {Value(int64_t(k))});
+    for (const RelayGrid::Near& n : near_) {
+      if (std::binary_search(known.begin(), known.end(), n.id)) continue;
+      const ServerPlayer& q = players_.at(n.id);
       send(id, call::s_player_info,
-           {Value(int64_t(n.q->id)), Value::dict({{"name", Value(q.name)},
-                                                  {"cls", Value(q.cls)},
-                                                  {"app", q.app},
-                                                  {"level", Value(q.level)}})});
+           {Value(int64_t(n.id)), Value::dict({{"name", Value(q.name)},
+                                               {"cls", Value(q.cls)},
+                                               {"app", q.app},
+                                               {"level", Value(q.level)}})});
     }
-    known = std::move(seen);
+    known.swap(seen_);
     // Nearest first; each batch fits one datagram and the rest follows in further batches.
-    std::sort(near.begin(), near.end());
-    batch.clear();
+    batch_.clear();
     size_t bytes = call_overhead;
-    for (const Near& n : near) {
-      const std::vector<uint8_t>& e = n.q->entry;
-      if (!batch.empty() && bytes + e.size() > transport::MAX_DATAGRAM) {
-        calls().send_list(*host_, id, call::s_states, batch);
-        batch.clear();
+    for (const RelayGrid::Near& n : near_) {
+      const std::span<const uint8_t> e = grid_.entry(n.at);
+      if (!batch_.empty() && bytes + e.size() > transport::MAX_DATAGRAM) {
+        calls().send_list(*host_, id, call::s_states, batch_);
+        batch_.clear();
         bytes = call_overhead;
       }
       bytes += e.size();
-      batch.push_back(e);
+      batch_.push_back(e);
     }
-    if (!batch.empty()) calls().send_list(*host_, id, call::s_states, batch);
+    if (!batch_.empty()) calls().send_list(*host_, id, call::s_states, batch_);
   }
 }
 
@@ -811,7 +783,10 @@ void NetServer::on_disconnect(uint32_t peer) {
   for (auto* q : parts_) q->peer_left(peer);
   for (uint32_t k : known_[peer])
     if (host_->is_connected(k)) send(k, call::s_player_gone, {Value(int64_t(peer))});
-  for (auto& [id, set] : known_) set.erase(peer);
+  for (auto& [id, set] : known_) {
+    auto at = std::lower_bound(set.begin(), set.end(), peer);
+    if (at != set.end() && *at == peer) set.erase(at);
+  }
   known_.erase(peer);
   acc_peer_.erase(p.acc);
   players_.erase(it);

@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +17,7 @@
 
 #include "core/value.h"
 #include "game/net/server/accounts.h"
+#include "game/net/server/relay_grid.h"
 #include "game/net/protocol.h"
 #include "game/net/server/srp_server.h"
 #include "game/terrain/world.h"
@@ -246,7 +247,13 @@ class NetServer : public Node {
   std::string secret_;
   std::unordered_map<uint32_t, ServerPlayer> players_;
   std::unordered_map<std::string, uint32_t> acc_peer_;
-  std::unordered_map<uint32_t, std::set<uint32_t>> known_;
+  // Per connection, the peers whose info it holds, ordered by peer id.
+  std::unordered_map<uint32_t, std::vector<uint32_t>> known_;
+  // The relay's grid and per-viewer lists, kept between ticks.
+  RelayGrid grid_;
+  std::vector<RelayGrid::Near> near_;
+  std::vector<uint32_t> seen_;
+  std::vector<std::span<const uint8_t>> batch_;
   std::unordered_map<uint32_t, Challenge> challenges_;
   // Work on a worker for a connection: the ticket of its newest login opening and of its login
   // check; a result whose ticket is no longer there (superseded, connection gone) is dropped.
