@@ -186,7 +186,7 @@ struct Renderer::Impl {
   static GLuint gl_name(const Texture& t) { return t.external() ? t.external() : t.gpu.id; }
   // Uploads a surface when needed: ordered by facing class (Mesh::face_order) when face culling
   // is on and the order cannot change what `m` draws.
-  void upload_surface(const Mesh& mesh, size_t surface, const Material& m);
+  void upload_surface(Mesh& mesh, size_t surface, const Material& m);
   void upload_instances(MultiMeshInstance3D& mm);
   void upload_subset(const MultiMeshInstance3D& mm, MultiMeshInstance3D::InstanceSubset& sub);
   // Writes the transforms and linear colours of the batch's instances (all, or those listed).

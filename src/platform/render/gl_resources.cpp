@@ -133,8 +133,8 @@ void Renderer::Impl::upload_texture(Texture& t) {
   t.gpu_filter_key = fkey;
 }
 
-void Renderer::Impl::upload_surface(const Mesh& mesh, size_t surface, const Material& m) {
-  Mesh::Surface& s = const_cast<Mesh&>(mesh).surface(surface);
+void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& m) {
+  Mesh::Surface& s = mesh.surface(surface);
   const bool cull = owner->face_culling;
   if (s.vao.id && s.gpu_revision != 0) {
     // A surface uploaded in class order while face culling is off, or in the stored order while
@@ -144,7 +144,7 @@ void Renderer::Impl::upload_surface(const Mesh& mesh, size_t surface, const Mate
   const MeshData& d = s.data;
   const size_t n = d.positions.size();
   s.gpu_faces.clear();
-  s.gpu_order = Mesh::Surface::Stored;
+  s.gpu_order = cull ? Mesh::Surface::StoredKept : Mesh::Surface::Stored;
   // An index past the vertices would make the GPU read outside the buffer: refuse the surface.
   for (uint32_t i : d.indices)
     if (i >= n) {
@@ -163,7 +163,6 @@ void Renderer::Impl::upload_surface(const Mesh& mesh, size_t surface, const Mate
   // facing class within each run.
   const FaceOrder* faces = nullptr;
   if (cull) {
-    s.gpu_order = Mesh::Surface::StoredKept;
     if (order_free(m) && culled_by_gl(m) && s.primitive == Primitive::Triangles) {
       const FaceOrder& f = mesh.face_order(surface);
       if (f.any_axis && !f.groups.empty()) {
