@@ -1,5 +1,5 @@
 // Outlines of the world picture, drawn on a small quad held in front of the camera and stretched
-// over the whole picture. Each pixel compares its depth with its four neighbours: where a
+// over the whole picture, multiplying the picture under it by each pixel's shade. Each pixel compares its depth with its four neighbours: where a
 // neighbour lies much farther away the pixel sits on a silhouette and is darkened strongly;
 // where the depth bends (the second difference is large against the size of a pixel, as along
 // block edges and the foot of a wall) it is darkened lightly. Edges are one picture pixel wide,
@@ -24,7 +24,6 @@ float outline_depth(ivec2 p, ivec2 size) {
 void fragment(inout Surface s) {
   ivec2 size = textureSize(DEPTH_TEXTURE, 0);
   ivec2 p = ivec2(gl_FragCoord.xy);
-  vec4 under = texelFetch(SCREEN_TEXTURE, clamp(p, ivec2(0), size - 1), 0);
   float c = outline_depth(p, size);
   float l = outline_depth(p + ivec2(-1, 0), size), r = outline_depth(p + ivec2(1, 0), size);
   float d = outline_depth(p + ivec2(0, -1), size), u = outline_depth(p + ivec2(0, 1), size);
@@ -41,7 +40,7 @@ void fragment(inout Surface s) {
       if (bend > CREASE_PIXELS * pixel) shade = CREASE_SHADE;
     }
   }
-  s.albedo = under.rgb * shade;
-  s.alpha = under.a;
+  s.albedo = vec3(shade);
+  s.alpha = 1.0;
 }
 #endif

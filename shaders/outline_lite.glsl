@@ -1,5 +1,6 @@
 // Lighter outlines for the lighter renderers: silhouettes only (a neighbour much farther away
-// darkens the pixel), from the four direct neighbours' depths.
+// darkens the pixel), from the four direct neighbours' depths; the picture under the quad is
+// multiplied by each pixel's shade.
 #ifdef VO_VERTEX
 void vertex(inout Vertex v) { v.clip = vec4(v.position.xy, 1.0, 1.0); }
 #endif
@@ -17,11 +18,10 @@ float outline_depth(ivec2 p, ivec2 size) {
 void fragment(inout Surface s) {
   ivec2 size = textureSize(DEPTH_TEXTURE, 0);
   ivec2 p = ivec2(gl_FragCoord.xy);
-  vec4 under = texelFetch(SCREEN_TEXTURE, clamp(p, ivec2(0), size - 1), 0);
   float c = outline_depth(p, size);
   float far = max(max(outline_depth(p + ivec2(-1, 0), size), outline_depth(p + ivec2(1, 0), size)),
                   max(outline_depth(p + ivec2(0, -1), size), outline_depth(p + ivec2(0, 1), size)));
-  s.albedo = under.rgb * (far - c > SILHOUETTE_DEPTH ? SILHOUETTE_SHADE : 1.0);
-  s.alpha = under.a;
+  s.albedo = vec3(far - c > SILHOUETTE_DEPTH ? SILHOUETTE_SHADE : 1.0);
+  s.alpha = 1.0;
 }
 #endif

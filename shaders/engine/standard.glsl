@@ -35,6 +35,8 @@ uniform sampler2D VO_ALBEDO_TEXTURE;
 
 #ifdef VO_READS_SCREEN
 uniform sampler2D SCREEN_TEXTURE;
+#endif
+#if defined(VO_READS_SCREEN) || defined(VO_READS_DEPTH)
 uniform sampler2D DEPTH_TEXTURE;
 #endif
 

@@ -276,7 +276,7 @@ void FrontEnd::split_visible(const std::vector<DrawItem>& items, const View& v, 
           stats);
       if (!any) continue;
     }
-    if (m && m->reads_screen)
+    if (m && (m->reads_screen || m->reads_depth))
       out.screen.push_back(d);
     else if (m && m->transparent())
       out.blended.push_back(d);

@@ -33,6 +33,11 @@ void Renderer::Impl::set_material_state(const Material& m, bool shadow_pass) {
       glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
       glDepthMask(GL_FALSE);
       break;
+    case Blend::Multiply:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+      glDepthMask(GL_FALSE);
+      break;
   }
 }
 
@@ -255,6 +260,8 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
       glActiveTexture(GL_TEXTURE2);
       glBindTexture(GL_TEXTURE_2D, ls.screen_tex);
       p->set("SCREEN_TEXTURE", 2);
+    }
+    if (m.reads_screen || m.reads_depth) {
       glActiveTexture(GL_TEXTURE3);
       glBindTexture(GL_TEXTURE_2D, ls.screen_depth);
       p->set("DEPTH_TEXTURE", 3);

@@ -43,6 +43,7 @@ struct TargetGpu {
   int samples = 0;
   GLuint fbo_ms = 0, rb_color_ms = 0, rb_depth_ms = 0;
   GLuint fbo_hdr = 0, tex_hdr = 0, tex_depth = 0;
+  GLuint fbo_hdr_colour = 0;  // tex_hdr alone, for items that sample tex_depth while they draw
   GLuint fbo_out = 0, tex_out = 0;
   GLuint fbo_copy = 0, tex_copy = 0, tex_copy_depth = 0;
   GLuint fbo_glow[2] = {0, 0}, tex_glow[2] = {0, 0};
@@ -277,7 +278,8 @@ struct Renderer::Impl {
   // Opaque items front to back, then the sky behind them (pass_world.cpp).
   void world_pass(std::vector<DrawItem>& opaque, const View& v, const LightSetup& ls, const Environment& env,
                   const SceneData& sd, const Camera3D& cam, bool sky);
-  // Items that read the picture drawn so far (outlines) over a copy of it (pass_outline.cpp).
+  // Items that read the picture drawn so far (outlines): over a copy of its colour and depth, or,
+  // when they read its depth alone, over the picture itself (pass_outline.cpp).
   void outline_pass(std::vector<DrawItem>& screen, TargetGpu& g, const View& v, LightSetup& ls);
   // Blended items back to front: labels, water, particles (pass_label.cpp).
   void label_pass(std::vector<DrawItem>& blended, const View& v, const LightSetup& ls);

@@ -108,7 +108,8 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
                         uint64_t(instanced) << 4 | uint64_t(instance_color) << 5 | uint64_t(m.billboard) << 6 |
                         uint64_t(shadow) << 7 | uint64_t(receive) << 8 |
                         uint64_t(fog & 1) << 9 | uint64_t(m.reads_screen) << 10 |
-                        uint64_t(m.alpha_scissor) << 11 | uint64_t(specular) << 12 | uint64_t(fog >> 1) << 13;
+                        uint64_t(m.alpha_scissor) << 11 | uint64_t(specular) << 12 | uint64_t(fog >> 1) << 13 |
+                        uint64_t(m.reads_depth) << 14;
   const uint64_t fast = (uint64_t(sh ? sh->id() : 0) << 16) | bits;
   if (auto it = surface_cache.find(fast); it != surface_cache.end()) return it->second;
   std::string defs;
@@ -127,6 +128,7 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
   def(specular, "VO_SPECULAR");
   defs += "#define VO_FOG " + std::to_string(fog) + "\n";
   def(m.reads_screen, "VO_READS_SCREEN");
+  def(m.reads_depth, "VO_READS_DEPTH");
   def(m.alpha_scissor, "VO_ALPHA_SCISSOR");
   def(sh && sh->has_vertex(), "VO_USER_VERTEX");
   def(sh && sh->has_fragment(), "VO_USER_FRAGMENT");

@@ -63,6 +63,7 @@ TargetGpu::~TargetGpu() {
   rel(rb_color_ms, GpuHandle::Renderbuffer);
   rel(rb_depth_ms, GpuHandle::Renderbuffer);
   rel(fbo_hdr, GpuHandle::Framebuffer);
+  rel(fbo_hdr_colour, GpuHandle::Framebuffer);
   rel(tex_hdr, GpuHandle::Texture);
   rel(tex_depth, GpuHandle::Texture);
   rel(fbo_out, GpuHandle::Framebuffer);
@@ -302,6 +303,7 @@ void Renderer::Impl::ensure_target(RenderTarget& t, TargetGpu*& g) {
   g->tex_hdr = make_tex(size, GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR);
   g->tex_depth = make_tex(size, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_NEAREST);
   g->fbo_hdr = make_fbo(g->tex_hdr, g->tex_depth);
+  g->fbo_hdr_colour = make_fbo(g->tex_hdr, 0);
   if (want) {
     glGenFramebuffers(1, &g->fbo_ms);
     glBindFramebuffer(GL_FRAMEBUFFER, g->fbo_ms);

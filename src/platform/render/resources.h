@@ -128,7 +128,8 @@ class ShaderParams {
   std::vector<std::pair<std::string, ParamValue>> items_;
 };
 
-enum class Blend : uint8_t { Opaque, Alpha, Additive };
+// Multiply: the picture under the item times the item's colour (its alpha left as it was).
+enum class Blend : uint8_t { Opaque, Alpha, Additive, Multiply };
 
 struct Material {
   bool unshaded = false;       // full colour, no lighting, no shadows received
@@ -149,6 +150,9 @@ struct Material {
   bool fog = true;                  // affected by the environment's fog
   bool billboard = false;           // faces the camera (keeps the node's scale)
   bool reads_screen = false;        // custom shader samples SCREEN_TEXTURE / DEPTH_TEXTURE
+  // Custom shader samples DEPTH_TEXTURE alone: the depth drawn so far, read where it lies (no copy),
+  // so the item neither tests nor writes depth.
+  bool reads_depth = false;
   bool alpha_scissor = false;       // opaque pass, fragments under alpha 0.5 discarded (cut-outs)
   int render_priority = 0;          // higher draws later within its pass
   float point_size = 1.0f;

@@ -385,6 +385,100 @@ void fragment(inout Surface s) {
   EXPECT_EQ(img.pixel(46, 30), glm::u8vec4(0, 0, 255, 255));
 }
 
+// A screen pass that reads the depth alone and multiplies the picture by its shade draws the same
+// picture as one that reads a copy of the colour and writes the shaded colour: depth edges
+// darkened, and the blended item drawn after it still hidden behind the nearer box.
+TEST(RenderNodes, DepthReadingScreenPassMatchesTheCopyReadingOne) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({96, 64}, 10.0f);
+  st.target->transparent_bg = false;
+  st.target->environment->clear_color = {0.3f, 0.4f, 0.5f, 1.0f};
+  st.target->environment->ambient_color = {0.3f, 0.3f, 0.3f};
+  auto* sun = st.target->add<DirectionalLight3D>("Sun");
+  sun->look_at(glm::vec3(-1, -2, -1.5f));
+  st.target->add<MeshInstance3D>(Mesh::from_data(mesh_box({3, 3, 3})), make_lit({0.8f, 0.5f, 0.3f, 1}))
+      ->set_position({-1.5f, 0, 0});
+  st.target->add<MeshInstance3D>(Mesh::from_data(mesh_box({2, 2, 2})), make_lit({0.3f, 0.7f, 0.4f, 1}))
+      ->set_position({1.5f, 0.5f, 2});
+  auto* glass = st.target->add<MeshInstance3D>(Mesh::from_data(mesh_quad({4, 4})),
+                                               make_unshaded({0.9f, 0.9f, 1.0f, 0.5f}, Blend::Alpha));
+  glass->set_position({1.5f, 0.5f, 0.5f});  // behind the small box, in front of the large one
+  const std::string edge = R"(
+#ifdef VO_VERTEX
+void vertex(inout Vertex v) { v.clip = vec4(v.position.xy, 1.0, 1.0); }
+#endif
+#ifdef VO_FRAGMENT
+float shade_at(ivec2 p) {
+  ivec2 size = textureSize(DEPTH_TEXTURE, 0);
+  float c = texelFetch(DEPTH_TEXTURE, p, 0).r;
+  float n = max(max(texelFetch(DEPTH_TEXTURE, clamp(p + ivec2(1, 0), ivec2(0), size - 1), 0).r,
+                    texelFetch(DEPTH_TEXTURE, clamp(p - ivec2(1, 0), ivec2(0), size - 1), 0).r),
+                max(texelFetch(DEPTH_TEXTURE, clamp(p + ivec2(0, 1), ivec2(0), size - 1), 0).r,
+                    texelFetch(DEPTH_TEXTURE, clamp(p - ivec2(0, 1), ivec2(0), size - 1), 0).r));
+  return n - c > 0.002 ? 0.37 : 1.0;
+}
+void fragment(inout Surface s) {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+#ifdef VO_READS_SCREEN
+  vec4 under = texelFetch(SCREEN_TEXTURE, p, 0);
+  s.albedo = under.rgb * shade_at(p);
+  s.alpha = under.a;
+#else
+  s.albedo = vec3(shade_at(p));
+#endif
+}
+#endif
+)";
+  auto pass = [&](bool copy) {
+    auto m = make_shader_material(Shader::from_code(edge, copy ? "edge_copy" : "edge_in_place"));
+    m->unshaded = true;
+    m->fog = false;
+    m->no_depth_test = true;
+    m->depth_write = false;
+    m->render_priority = -100;
+    if (copy) {
+      m->reads_screen = true;
+    } else {
+      m->reads_depth = true;
+      m->blend = Blend::Multiply;
+    }
+    return m;
+  };
+  auto* quad = st.cam->add<MeshInstance3D>(Mesh::from_data(mesh_quad({2, 2})), pass(true));
+  quad->set_position({0, 0, -2});
+  for (int msaa : {0, 4}) {
+    st.target->msaa = msaa;
+    quad->hide();
+    r.render_target(*st.target);
+    const Image plain = r.read_back(*st.target);
+    quad->show();
+    quad->set_surface_override(0, pass(true));
+    r.render_target(*st.target);
+    const Image copied = r.read_back(*st.target);
+    quad->set_surface_override(0, pass(false));
+    r.render_target(*st.target);
+    const Image in_place = r.read_back(*st.target);
+    EXPECT_EQ(r.failed_shaders(), 0);
+    int darker = 0, differ = 0;
+    for (int y = 0; y < plain.height; ++y)
+      for (int x = 0; x < plain.width; ++x) {
+        const glm::ivec4 a(copied.pixel(x, y)), b(in_place.pixel(x, y)), c(plain.pixel(x, y));
+        darker += a.r + a.g + a.b + 30 < c.r + c.g + c.b;
+        const glm::ivec4 d = glm::abs(a - b);
+        // Multisampled, the copy shades the resolved colour and the pass each sample: the last bit
+        // may round the other way.
+        differ += std::max({d.x, d.y, d.z, d.w}) > (msaa ? 1 : 0);
+      }
+    EXPECT_GT(darker, 40) << msaa;
+    EXPECT_EQ(differ, 0) << msaa;
+    // Amid the small box's face, in front of the glass, the box alone shows as without the pass.
+    const glm::ivec2 px = glm::ivec2(st.cam->world_to_pixel({1.5f, 0.5f, 3.0f}, st.target->size()));
+    EXPECT_EQ(in_place.pixel(px.x, px.y), plain.pixel(px.x, px.y)) << msaa;
+  }
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
 // Each draw takes the nearest point lights up to the limit; lights fade out with the distance to
 // the camera.
 TEST(RenderNodes, PointLightsNearestFirstAndFaded) {

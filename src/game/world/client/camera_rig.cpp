@@ -14,9 +14,11 @@ render::MaterialRef make_outline_material(bool lite) {
   auto shader = render::Shader::load(lite ? "shaders/outline_lite" : "shaders/outline");
   if (!shader || !shader->loaded()) return nullptr;
   // The shader stretches the quad over the whole picture and darkens the edges it finds in the
-  // depth drawn so far; it runs after the opaque world and the sky, before the transparent pass.
+  // depth drawn so far (multiplying the picture by its shade); it runs after the opaque world and
+  // the sky, before the transparent pass.
   auto mat = render::make_shader_material(shader);
-  mat->reads_screen = true;
+  mat->reads_depth = true;
+  mat->blend = render::Blend::Multiply;
   mat->unshaded = true;
   mat->no_depth_test = true;
   mat->depth_write = false;  // the transparent pass after it still tests against the scene
