@@ -291,8 +291,11 @@ struct Renderer::Impl {
   // The rectangles of a target drawn in parts, at most this many a frame.
   static constexpr size_t kMaxParts = 12;
   std::vector<PixelRect> parts_scratch;
-  // The window's full-window pictures (pass_overlay.cpp); the 2D layer follows them.
-  void picture_pass(const std::vector<ScreenPicture*>& pics, glm::ivec2 window_size, double real_time);
+  // The window's full-window pictures over the window cleared to `clear_color` (pass_overlay.cpp);
+  // the 2D layer follows them. Pictures whose shader runs at their source's size run it first, so
+  // that the window is drawn in one go.
+  void picture_pass(const std::vector<ScreenPicture*>& pics, glm::ivec2 window_size, double real_time,
+                    glm::vec4 clear_color);
 
   // One target: the front end's sets, then the passes (renderer.cpp).
   void render(RenderTarget& t, SceneTree* tree, int shadow_size);

@@ -8,7 +8,22 @@
 
 namespace vo::render {
 
-void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::ivec2 ws, double real_time) {
+namespace {
+// One picture as the window shows it this frame.
+struct Shown {
+  ScreenPicture* pic;
+  GLuint tex;
+  glm::ivec2 src_size;
+  const std::vector<PixelRect>* parts;  // drawn in these parts of its source alone
+  GLint filter;
+  bool staged;  // its shader runs at the source's size (PictureGpu), stretched to the window
+  bool ready = true;  // its programs built
+};
+}  // namespace
+
+void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::ivec2 ws, double real_time,
+                                  glm::vec4 clear_color) {
+  std::vector<Shown> shown;
   for (ScreenPicture* pic : pics) {
     if (!pic->visible) continue;
     GLuint tex = 0;
@@ -36,42 +51,62 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
     // that is then stretched as it is (nearest, so each window pixel shows its source pixel's
     // result).
     const bool staged = pic->per_source_pixel && pic->shader && f == GL_NEAREST && src_size != ws && !parts;
-    Program* p = fullscreen_program("picture", pic->shader.get());
-    if (!p->id) continue;
+    shown.push_back({pic, tex, src_size, parts, f, staged});
+  }
+  auto use = [&](Program* p, const Shown& s) {
     glUseProgram(p->id);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, f);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, f);
+    glBindTexture(GL_TEXTURE_2D, s.tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, s.filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, s.filter);
     p->set("SCREEN_TEXTURE", 0);
-    p->set("SCREEN_SIZE", glm::vec2(src_size));
-    p->set("PIXEL_SIZE", 1.0f / glm::vec2(src_size));
+    p->set("SCREEN_SIZE", glm::vec2(s.src_size));
+    p->set("PIXEL_SIZE", 1.0f / glm::vec2(s.src_size));
     p->set("VO_WINDOW_SIZE", glm::vec2(ws));
     p->set("VO_TIME", float(real_time));
-    p->set("VO_MODULATE", pic->modulate);
-    p->set("VO_PREMULTIPLIED", pic->source.get() ? 1 : 0);
-    bind_params(*p, pic->params, 1);
-    if (staged) {
+    p->set("VO_MODULATE", s.pic->modulate);
+    p->set("VO_PREMULTIPLIED", s.pic->source.get() ? 1 : 0);
+    bind_params(*p, s.pic->params, 1);
+  };
+  // The staged shaders first, each into its own picture: the window is cleared and drawn after
+  // them, in one go.
+  glDisable(GL_BLEND);
+  for (Shown& s : shown) {
+    if (!s.staged) continue;
+    Program* p = fullscreen_program("picture", s.pic->shader.get());
+    s.ready = p->id != 0;
+    if (!s.ready) continue;
+    auto* pg = static_cast<PictureGpu*>(s.pic->gpu.get());
+    if (!pg || pg->size != s.src_size) {
+      s.pic->gpu = std::make_shared<PictureGpu>();
+      pg = static_cast<PictureGpu*>(s.pic->gpu.get());
+      pg->size = s.src_size;
+      pg->tex = make_tex(s.src_size, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
+      pg->fbo = make_fbo(pg->tex, 0);
+    }
+    use(p, s);
+    glBindFramebuffer(GL_FRAMEBUFFER, pg->fbo);
+    glViewport(0, 0, s.src_size.x, s.src_size.y);
+    draw_fullscreen();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, ws.x, ws.y);
+  glClearColor(clear_color.r, clear_color.g, clear_color.b, clear_color.a);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  for (const Shown& s : shown) {
+    if (!s.ready) continue;
+    ScreenPicture* pic = s.pic;
+    Program* p = nullptr;
+    if (s.staged) {
       auto* pg = static_cast<PictureGpu*>(pic->gpu.get());
-      if (!pg || pg->size != src_size) {
-        pic->gpu = std::make_shared<PictureGpu>();
-        pg = static_cast<PictureGpu*>(pic->gpu.get());
-        pg->size = src_size;
-        pg->tex = make_tex(src_size, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
-        pg->fbo = make_fbo(pg->tex, 0);
-        glBindTexture(GL_TEXTURE_2D, tex);  // making the picture bound its texture in the source's place
-      }
-      glBindFramebuffer(GL_FRAMEBUFFER, pg->fbo);
-      glViewport(0, 0, src_size.x, src_size.y);
-      glDisable(GL_BLEND);
-      draw_fullscreen();
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, ws.x, ws.y);
       if (!pic->blend) {
         // The stretch of an opaque picture is a plain nearest copy (the same texel for each
         // window pixel as the picture program's), which the driver does on its fastest path.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, pg->fbo);
-        glBlitFramebuffer(0, 0, src_size.x, src_size.y, 0, 0, ws.x, ws.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, s.src_size.x, s.src_size.y, 0, 0, ws.x, ws.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         stats->window_pictures++;
         continue;
@@ -80,11 +115,14 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
       // modulation.
       p = fullscreen_program("picture");
       if (!p->id) continue;
-      glUseProgram(p->id);
+      use(p, s);
       glBindTexture(GL_TEXTURE_2D, pg->tex);
-      p->set("SCREEN_TEXTURE", 0);
       p->set("VO_MODULATE", glm::vec4(1));
       p->set("VO_PREMULTIPLIED", 0);
+    } else {
+      p = fullscreen_program("picture", pic->shader.get());
+      if (!p->id) continue;
+      use(p, s);
     }
     if (pic->blend) {
       glEnable(GL_BLEND);
@@ -94,12 +132,12 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
     } else {
       glDisable(GL_BLEND);
     }
-    if (parts) {
+    if (s.parts) {
       // Each part stretched to the window, one pixel wider on each side for the filter's reach
       // (transparent black there blends to nothing).
       glEnable(GL_SCISSOR_TEST);
-      const glm::vec2 k = glm::vec2(ws) / glm::vec2(src_size);
-      for (const PixelRect& r : *parts) {
+      const glm::vec2 k = glm::vec2(ws) / glm::vec2(s.src_size);
+      for (const PixelRect& r : *s.parts) {
         PixelRect w{int(std::floor(float(r.x0) * k.x)) - 1, int(std::floor(float(r.y0) * k.y)) - 1,
                     int(std::ceil(float(r.x1) * k.x)) + 1, int(std::ceil(float(r.y1) * k.y)) + 1};
         w = {std::max(w.x0, 0), std::max(w.y0, 0), std::min(w.x1, ws.x), std::min(w.y1, ws.y)};

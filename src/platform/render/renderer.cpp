@@ -287,16 +287,9 @@ void Renderer::draw_frame(SceneTree& tree) {
   }
   if (impl_) {
     const glm::ivec2 ws = window_->size();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, ws.x, ws.y);
-    glClearColor(clear_color.r, clear_color.g, clear_color.b, clear_color.a);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
     {
       Impl::TimedPass timed(*impl_, RenderPass::Post);
-      impl_->picture_pass(pics, ws, tree.real_time());
+      impl_->picture_pass(pics, ws, tree.real_time(), clear_color);
     }
     glDisable(GL_BLEND);
     if (overlay) {
