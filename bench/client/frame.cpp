@@ -6,10 +6,10 @@
 // p50/p95/p99/max, the frames above 33 ms during the walk, the tree step's CPU time (the hub's
 // step and the shell's), the main thread's CPU time drawing a frame (on a software rasterizer
 // its vertex work, which bounds the frame), draw calls, triangles (of the items drawn and those
-// sent to GL, camera and shadow passes) and shadow casters per frame (with the kept map's redraws
-// and the moving casters drawn over it), the process's CPU time per frame over all its threads
-// (on a software rasterizer the drawing work itself, which other load on the machine changes
-// less than the frame time), the process's peak memory, per-pass CPU and GPU times from a second
+// sent to GL, camera and shadow passes) and shadow casters per frame (with the kept map's redraws,
+// the casters drawn into it over what it held, and the moving casters drawn over it), the
+// process's CPU time per frame over all its threads (on a software rasterizer the drawing work
+// itself, which other load on the machine changes less than the frame time), the process's peak memory, per-pass CPU and GPU times from a second
 // pass over the standing frames with the renderer's pass timers on, and from a third with each
 // pass finished before the next starts (`serial_*`: each pass's whole cost, vertex and pixel
 // work together).
@@ -99,7 +99,7 @@ void BM_ClientFrame(benchmark::State& state) {
 
   std::vector<double> ms, step_ms, draw_cpu;
   double draws = 0, tris = 0, tris_sent = 0, shadow_tris = 0, shadow_sent = 0, casters = 0, maps_drawn = 0,
-         moving = 0;
+         maps_topped_up = 0, moving = 0;
   int frames = 0;
   int walk_slow = 0;  // frames above 33 ms while walking across the chunk border
   const glm::vec3 start = hub->hero().position();
@@ -123,6 +123,7 @@ void BM_ClientFrame(benchmark::State& state) {
     shadow_sent += double(st.shadow_triangles_sent);
     casters += st.shadow_draws;
     maps_drawn += st.shadow_maps_drawn;
+    maps_topped_up += st.shadow_maps_topped_up;
     moving += st.shadow_moving_casters;
     ++frames;
   };
@@ -154,6 +155,7 @@ void BM_ClientFrame(benchmark::State& state) {
   state.counters["shadow_tris_sent"] = shadow_sent / frames;
   state.counters["shadow_casters"] = casters / frames;
   state.counters["shadow_redraws"] = maps_drawn / frames;
+  state.counters["shadow_top_ups"] = maps_topped_up / frames;
   state.counters["shadow_moving"] = moving / frames;
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);

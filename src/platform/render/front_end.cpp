@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -197,6 +198,34 @@ bool screen_rects(const VisibleSets& sets, const View& v, int margin, size_t max
     out.assign(1, all);
   }
   return true;
+}
+
+void runs_lacking(const std::vector<MeshRun>& have, const std::vector<MeshRun>& need, std::vector<MeshRun>& out) {
+  size_t k = 0;
+  for (const MeshRun& n : need) {
+    uint32_t at = n.first;
+    const uint32_t end = n.first + n.count;
+    while (k < have.size() && have[k].first + have[k].count <= at) ++k;
+    for (size_t j = k; j < have.size() && have[j].first < end && at < end; ++j) {
+      if (have[j].first > at) out.push_back({at, have[j].first - at, Aabb()});
+      at = std::max(at, have[j].first + have[j].count);
+    }
+    if (at < end) out.push_back({at, end - at, Aabb()});
+  }
+}
+
+void join_runs(std::vector<MeshRun>& a, const std::vector<MeshRun>& b) {
+  std::vector<MeshRun> all;
+  all.reserve(a.size() + b.size());
+  std::merge(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(all),
+             [](const MeshRun& x, const MeshRun& y) { return x.first < y.first; });
+  a.clear();
+  for (const MeshRun& r : all) {
+    if (!a.empty() && a.back().first + a.back().count >= r.first)
+      a.back().count = std::max(a.back().first + a.back().count, r.first + r.count) - a.back().first;
+    else
+      a.push_back({r.first, r.count, Aabb()});
+  }
 }
 
 template <class SideOf>

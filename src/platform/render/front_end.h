@@ -112,6 +112,12 @@ void sort_blended(std::vector<DrawItem>& items);
 // Screen-reading: render priority alone.
 void sort_screen(std::vector<DrawItem>& items);
 
+// The stretches of `need` that `have` lacks, appended to `out` (both lists ascending, not
+// overlapping).
+void runs_lacking(const std::vector<MeshRun>& have, const std::vector<MeshRun>& need, std::vector<MeshRun>& out);
+// `a` with the stretches of `b` added (both ascending, not overlapping; touching ones joined).
+void join_runs(std::vector<MeshRun>& a, const std::vector<MeshRun>& b);
+
 class FrontEnd {
  public:
   // Batches of at least this many instances are culled instance by instance when partly in a
@@ -143,6 +149,12 @@ class FrontEnd {
 
   // The stretches that items with range_count draw (see DrawItem::range_first).
   const std::vector<MeshRun>& ranges() const { return ranges_; }
+  // Appends stretches to that list (until the next fit); returns where they start.
+  uint32_t add_ranges(const std::vector<MeshRun>& more) {
+    const auto first = uint32_t(ranges_.size());
+    ranges_.insert(ranges_.end(), more.begin(), more.end());
+    return first;
+  }
 
  private:
   // Culls the instances of a batch one by one when the batch is only partly in a pass's volume:

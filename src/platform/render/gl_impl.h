@@ -247,8 +247,18 @@ struct Renderer::Impl {
   // instances, material values its shadow program reads); `animated` is set when that program
   // reads the time.
   uint64_t caster_key(const DrawItem& d, bool& animated);
-  bool shadow_map_current(const glm::mat4& light_vp, const std::vector<DrawItem>& casters, int size);
-  void remember_shadow_map(const glm::mat4& light_vp, const std::vector<DrawItem>& casters, int size);
+  // Whether the kept map holds the still casters needed now (Current), holds them but for some
+  // casters, instances or runs that can be drawn into it (TopUp: those are left in `top_up`), or
+  // must be drawn anew (a new light view-projection or map, something drawn in it moved, changed
+  // or went).
+  enum class KeptMap { Current, TopUp, Redraw };
+  KeptMap kept_map_state(const glm::mat4& light_vp, const std::vector<DrawItem>& casters, int size);
+  std::vector<DrawItem> top_up;
+  std::vector<MeshRun> missing_ranges;
+  std::vector<PixelRect> rects_scratch;
+  // Starts the record of a kept map drawn anew; record_drawn adds what was drawn into it.
+  void remember_shadow_map(const glm::mat4& light_vp, int size);
+  void record_drawn(const std::vector<DrawItem>& casters);
   // Moving casters: those whose key changed within the last kSettleFrames shadow passes, and those
   // whose shadow program reads the time. The kept map (shadow_tex) holds the others; the moving
   // ones are drawn each frame over a copy of it (shadow_live_tex), which the surfaces then sample
@@ -266,13 +276,13 @@ struct Renderer::Impl {
   GLuint shadow_live_fbo = 0, shadow_live_tex = 0, shadow_sample_tex = 0;
   uint64_t kept_map_draws = 0;     // times the kept map was drawn
   uint64_t live_map_base = 0;      // the drawing of the kept map the live map copies (0: none)
-  std::vector<PixelRect> live_rects;  // where the live map differs from the kept map
+  std::vector<PixelRect> live_rects;  // where the live map may differ from the kept map
   std::vector<DrawItem> still_casters, moving_casters;
   std::unordered_set<uint64_t> moving_keys;
   // Splits the fit's casters into still and moving ones and updates their tracks.
   void split_moving(const ShadowFit& fit);
-  // The texels of a `size` map under the moving casters (with a margin for rasterisation).
-  void moving_rects(const std::vector<DrawItem>& casters, const glm::mat4& light_vp, int size,
+  // The texels of a `size` map under the casters (with a margin for rasterisation).
+  void caster_rects(const std::vector<DrawItem>& casters, const glm::mat4& light_vp, int size,
                     std::vector<PixelRect>& out);
   void ensure_live_shadow(int size);
   // Opaque items front to back, then the sky behind them (pass_world.cpp).

@@ -1,12 +1,12 @@
 // The shadow pass: the sun's depth map of the casters the front end fitted to the view, nearest
 // the sun first, with a slope-scaled offset against acne. Casters that stood still lately go into
-// a kept map, drawn again only when it no longer holds what the view needs: a new light
-// view-projection, a still caster needed now missing from it (or without all the instances and
-// runs needed now), something drawn in it moved, changed or gone, or face culling switched.
-// Casters that moved or changed within the last frames (the hero, monsters) and those whose
-// shadow-pass program reads the time are drawn each frame over a copy of the kept map; only the
-// texels under the last frame's moving casters are copied back first. Depth is a minimum, so the
-// map sampled holds what one map of every caster would.
+// a kept map. It is drawn again only when something drawn in it moved, changed or went, the
+// light view-projection changed or face culling switched; a still caster needed now that it
+// lacks (or the instances and runs of one it lacks) is drawn into it over what it holds. Depth is
+// a minimum, so that map is what one drawing of all its casters would be. Casters that moved or changed within the last
+// frames (the hero, monsters) and those whose shadow-pass program reads the time are drawn each
+// frame over a copy of the kept map; only the texels where the copy differs from the kept map
+// are copied back first.
 #include <algorithm>
 #include <cmath>
 
@@ -31,6 +31,16 @@ bool covers(const std::vector<MeshRun>& have, const std::vector<MeshRun>& need) 
       return false;
   }
   return true;
+}
+
+// Adds `more` to the rectangles `out`; past kMaxParts they become their bounding box.
+void add_rects(std::vector<PixelRect>& out, const std::vector<PixelRect>& more, size_t max_parts) {
+  out.insert(out.end(), more.begin(), more.end());
+  if (out.size() <= max_parts) return;
+  PixelRect all = out[0];
+  for (const PixelRect& r : out)
+    all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
+  out.assign(1, all);
 }
 
 }  // namespace
@@ -108,33 +118,49 @@ void Renderer::Impl::split_moving(const ShadowFit& fit) {
   }
 }
 
-bool Renderer::Impl::shadow_map_current(const glm::mat4& light_vp, const std::vector<DrawItem>& casters, int size) {
+Renderer::Impl::KeptMap Renderer::Impl::kept_map_state(const glm::mat4& light_vp,
+                                                         const std::vector<DrawItem>& casters, int size) {
   ShadowCache& c = shadow_cache;
+  top_up.clear();
   if (!c.valid || c.size != size || c.tex != shadow_tex || c.light_vp != light_vp ||
       c.face_culling != owner->face_culling)
-    return false;
+    return KeptMap::Redraw;
   // Nothing drawn in the map moved, changed or went: every drawn key is among the candidates'
   // (scratch_keys, from split_moving).
   for (const auto& [key, drawn] : c.drawn)
-    if (!scratch_keys.count(key)) return false;
-  // Everything needed now was drawn, with enough of its instances and runs.
+    if (!scratch_keys.count(key)) return KeptMap::Redraw;
+  // What is needed now and was not drawn: whole casters, their instances (drawn again with those
+  // already in), their runs (only those lacking).
   for (const DrawItem& d : casters) {
     bool animated = false;
-    const uint64_t key = caster_key(d, animated);
-    auto it = c.drawn.find(key);
-    if (it == c.drawn.end()) return false;
-    const ShadowCache::Drawn& was = it->second;
-    if (!was.all_instances && (!d.subset || !holds(was.instances, d.subset->indices))) return false;
-    if (!was.all_ranges) {
-      if (!d.range_count) return false;
-      need_ranges.assign(front.ranges().begin() + d.range_first, front.ranges().begin() + d.range_first + d.range_count);
-      if (!covers(was.ranges, need_ranges)) return false;
+    auto it = c.drawn.find(caster_key(d, animated));
+    if (it == c.drawn.end()) {
+      top_up.push_back(d);
+      continue;
     }
+    const ShadowCache::Drawn& was = it->second;
+    if (!was.all_instances && (!d.subset || !holds(was.instances, d.subset->indices))) {
+      top_up.push_back(d);
+      continue;
+    }
+    if (was.all_ranges) continue;
+    if (!d.range_count) {
+      top_up.push_back(d);
+      continue;
+    }
+    need_ranges.assign(front.ranges().begin() + d.range_first, front.ranges().begin() + d.range_first + d.range_count);
+    if (covers(was.ranges, need_ranges)) continue;
+    missing_ranges.clear();
+    runs_lacking(was.ranges, need_ranges, missing_ranges);
+    DrawItem part = d;
+    part.range_first = front.add_ranges(missing_ranges);
+    part.range_count = uint32_t(missing_ranges.size());
+    top_up.push_back(part);
   }
-  return true;
+  return top_up.empty() ? KeptMap::Current : KeptMap::TopUp;
 }
 
-void Renderer::Impl::remember_shadow_map(const glm::mat4& light_vp, const std::vector<DrawItem>& casters, int size) {
+void Renderer::Impl::remember_shadow_map(const glm::mat4& light_vp, int size) {
   ShadowCache& c = shadow_cache;
   c.valid = true;
   c.size = size;
@@ -142,18 +168,47 @@ void Renderer::Impl::remember_shadow_map(const glm::mat4& light_vp, const std::v
   c.tex = shadow_tex;
   c.light_vp = light_vp;
   c.drawn.clear();
+}
+
+void Renderer::Impl::record_drawn(const std::vector<DrawItem>& casters) {
   bool animated = false;
   for (const DrawItem& d : casters) {
-    ShadowCache::Drawn& was = c.drawn[caster_key(d, animated)];
-    was.all_instances = !d.subset;
-    if (d.subset) was.instances = d.subset->indices;
-    was.all_ranges = d.range_count == 0;
-    if (d.range_count)
-      was.ranges.assign(front.ranges().begin() + d.range_first, front.ranges().begin() + d.range_first + d.range_count);
+    auto [it, fresh] = shadow_cache.drawn.try_emplace(caster_key(d, animated));
+    ShadowCache::Drawn& was = it->second;
+    if (fresh) {
+      was.all_instances = !d.subset;
+      if (d.subset) was.instances = d.subset->indices;
+      was.all_ranges = d.range_count == 0;
+      if (d.range_count)
+        was.ranges.assign(front.ranges().begin() + d.range_first,
+                          front.ranges().begin() + d.range_first + d.range_count);
+      continue;
+    }
+    if (!was.all_instances) {
+      if (!d.subset) {
+        was.all_instances = true;
+        was.instances.clear();
+      } else {
+        std::vector<int> both;
+        std::set_union(was.instances.begin(), was.instances.end(), d.subset->indices.begin(),
+                       d.subset->indices.end(), std::back_inserter(both));
+        was.instances = std::move(both);
+      }
+    }
+    if (!was.all_ranges) {
+      if (!d.range_count) {
+        was.all_ranges = true;
+        was.ranges.clear();
+      } else {
+        need_ranges.assign(front.ranges().begin() + d.range_first,
+                           front.ranges().begin() + d.range_first + d.range_count);
+        join_runs(was.ranges, need_ranges);
+      }
+    }
   }
 }
 
-void Renderer::Impl::moving_rects(const std::vector<DrawItem>& casters, const glm::mat4& light_vp, int size,
+void Renderer::Impl::caster_rects(const std::vector<DrawItem>& casters, const glm::mat4& light_vp, int size,
                                   std::vector<PixelRect>& out) {
   out.clear();
   for (const DrawItem& d : casters) {
@@ -168,12 +223,7 @@ void Renderer::Impl::moving_rects(const std::vector<DrawItem>& casters, const gl
     r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, size), std::min(r.y1, size)};
     if (!r.empty()) out.push_back(r);
   }
-  if (out.size() > kMaxParts) {
-    PixelRect all = out[0];
-    for (const PixelRect& r : out)
-      all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
-    out.assign(1, all);
-  }
+  add_rects(out, {}, kMaxParts);
 }
 
 void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const LightSetup& ls, int size) {
@@ -190,8 +240,19 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
     begin_pass();
   };
   shadow_sample_tex = shadow_tex;
-  if (shadow_map_current(fit.light_vp, still_casters, size)) {
+  KeptMap state = kept_map_state(fit.light_vp, still_casters, size);
+  if (state == KeptMap::TopUp && !owner->shadow_top_ups) state = KeptMap::Redraw;
+  if (state == KeptMap::Current) {
     stats->shadow_maps_kept++;
+  } else if (state == KeptMap::TopUp) {
+    begin_depth(shadow_fbo);
+    for (const DrawItem& d : top_up) draw_item(d, v, ls, true, fit.light_vp);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    stats->shadow_maps_topped_up++;
+    record_drawn(top_up);
+    // The live map takes those texels from the kept map when it is next drawn.
+    caster_rects(top_up, fit.light_vp, size, rects_scratch);
+    add_rects(live_rects, rects_scratch, kMaxParts);
   } else {
     begin_depth(shadow_fbo);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -199,7 +260,8 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
     glDisable(GL_POLYGON_OFFSET_FILL);
     stats->shadow_maps_drawn++;
     ++kept_map_draws;
-    remember_shadow_map(fit.light_vp, still_casters, size);
+    remember_shadow_map(fit.light_vp, size);
+    record_drawn(still_casters);
   }
   if (moving_casters.empty()) return;
   ensure_live_shadow(size);
@@ -214,7 +276,7 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
   } else {
     for (const PixelRect& r : live_rects) copy(r);
   }
-  moving_rects(moving_casters, fit.light_vp, size, live_rects);
+  caster_rects(moving_casters, fit.light_vp, size, live_rects);
   begin_depth(shadow_live_fbo);
   for (const DrawItem& d : moving_casters) draw_item(d, v, ls, true, fit.light_vp);
   glDisable(GL_POLYGON_OFFSET_FILL);

@@ -320,6 +320,25 @@ Image Renderer::read_back(RenderTarget& target) {
   return img;
 }
 
+std::vector<uint16_t> Renderer::read_shadow_map() {
+  if (!impl_ || !impl_->shadow_tex || !impl_->shadow_cache.valid) return {};
+  window_->make_current();
+  const int n = impl_->shadow_tex_size;
+  std::vector<uint16_t> out(size_t(n) * size_t(n));
+  GLint align = 4;
+  glGetIntegerv(GL_PACK_ALIGNMENT, &align);
+  glBindTexture(GL_TEXTURE_2D, impl_->shadow_tex);
+  glPixelStorei(GL_PACK_ALIGNMENT, 2);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, out.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, align);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return out;
+}
+
+void Renderer::drop_shadow_map() {
+  if (impl_) impl_->shadow_cache.valid = false;
+}
+
 Image Renderer::read_window() {
   if (!impl_) return {};
   window_->make_current();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -45,6 +46,8 @@ struct FrameStats {
   // Shadow maps drawn anew, and kept from an earlier frame because nothing in them changed.
   int shadow_maps_drawn = 0;
   int shadow_maps_kept = 0;
+  // Kept maps that took the casters, instances or runs they lacked, drawn over what they held.
+  int shadow_maps_topped_up = 0;
   // Casters that moved or changed lately, drawn each frame over a copy of the kept map.
   int shadow_moving_casters = 0;
   // Rectangles of targets drawn in parts (Renderer::draw_in_parts).
@@ -83,6 +86,10 @@ class Renderer {
   Image read_window();
   bool save_window_png(const std::filesystem::path& path, std::string* error = nullptr);
 
+  // The kept shadow map's depth texels (16-bit, rows from the bottom); empty when there is none.
+  std::vector<uint16_t> read_shadow_map();
+  // The next frame draws the kept shadow map anew, over the same fit.
+  void drop_shadow_map();
   // Shadow map size in pixels for directional shadows (0 turns them off everywhere).
   void set_shadow_map_size(int size) { shadow_size_ = size < 0 ? 0 : size; }
   int shadow_map_size() const { return shadow_size_; }
@@ -104,6 +111,10 @@ class Renderer {
   // labels over the world) draws, finishes and shows those parts alone; off: every picture whole.
   // The window's picture is the same either way.
   bool draw_in_parts = true;
+  // A kept shadow map that lacks still casters needed now (or some of their instances or runs)
+  // takes just those, drawn over what it holds; off: it is drawn anew. The map is the same either
+  // way where the view samples it.
+  bool shadow_top_ups = true;
   // Point lights applied to one draw (nearest first).
   int max_point_lights_per_draw = 8;
   int max_msaa() const;

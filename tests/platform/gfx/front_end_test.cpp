@@ -39,6 +39,40 @@ struct TopView {
   }
 };
 
+// Stretches of a surface: what one list lacks of another, and two lists joined.
+TEST(FrontEndRuns, LackingAndJoined) {
+  using Runs = std::vector<std::pair<uint32_t, uint32_t>>;  // first, count
+  auto runs = [](const Runs& r) {
+    std::vector<MeshRun> out;
+    for (auto [first, count] : r) out.push_back({first, count, Aabb()});
+    return out;
+  };
+  auto plain = [](const std::vector<MeshRun>& r) {
+    Runs out;
+    for (const MeshRun& m : r) out.push_back({m.first, m.count});
+    return out;
+  };
+  struct Case {
+    Runs have, need, lacking, joined;
+  } cases[] = {
+      {{}, {{0, 6}}, {{0, 6}}, {{0, 6}}},
+      {{{0, 6}}, {{0, 6}}, {}, {{0, 6}}},
+      {{{0, 3}, {9, 3}}, {{0, 12}}, {{3, 6}}, {{0, 12}}},
+      {{{3, 3}}, {{0, 12}}, {{0, 3}, {6, 6}}, {{0, 12}}},
+      {{{0, 3}, {6, 3}}, {{3, 3}, {12, 6}}, {{3, 3}, {12, 6}}, {{0, 9}, {12, 6}}},
+      {{{0, 30}}, {{3, 3}, {12, 6}}, {}, {{0, 30}}},
+      {{{6, 6}}, {{0, 3}, {15, 3}}, {{0, 3}, {15, 3}}, {{0, 3}, {6, 6}, {15, 3}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<MeshRun> lacking;
+    runs_lacking(runs(c.have), runs(c.need), lacking);
+    EXPECT_EQ(plain(lacking), c.lacking);
+    std::vector<MeshRun> joined = runs(c.have);
+    join_runs(joined, runs(c.need));
+    EXPECT_EQ(plain(joined), c.joined);
+  }
+}
+
 TEST(FrontEndCulling, BoxesAndSpheresAgainstTheViewVolume) {
   TopView t;
   const Frustum f(t.v.proj * t.v.view);

@@ -232,6 +232,14 @@ MeshData floor_tops(const std::vector<glm::ivec3>& cells) {
 
 // The cells sorted column by column of the mesh grid (kPieceSize across x and z), in order within
 // each column: a mesh of them draws in runs.
+// The cells of a square floor, x and z in [-n, n), row by row.
+std::vector<glm::ivec3> square_cells(int n) {
+  std::vector<glm::ivec3> cells;
+  for (int x = -n; x < n; ++x)
+    for (int z = -n; z < n; ++z) cells.push_back({x, 0, z});
+  return cells;
+}
+
 std::vector<glm::ivec3> by_columns(std::vector<glm::ivec3> cells) {
   auto column_of = [](glm::ivec3 c) {
     return glm::ivec2(int(std::floor(float(c.x) / Mesh::kPieceSize)), int(std::floor(float(c.z) / Mesh::kPieceSize)));
@@ -256,9 +264,7 @@ TEST(RenderScene, ShadowCastersCulledColumnByColumn) {
   REQUIRE_GL();
   Renderer& r = *GlEnv::get().renderer;
   constexpr int n = 16;
-  std::vector<glm::ivec3> rows, columns;
-  for (int x = -n; x < n; ++x)
-    for (int z = -n; z < n; ++z) rows.push_back({x, 0, z});
+  std::vector<glm::ivec3> rows = square_cells(n), columns;
   // A floating tile out of view whose shadow falls on the floor in view.
   for (int x = -4; x < -2; ++x)
     for (int z = 4; z < 6; ++z) rows.push_back({x, 6, z});
@@ -311,9 +317,7 @@ TEST(RenderScene, ShadowCastersCulledColumnByColumn) {
 TEST(RenderScene, PointLightsColumnByColumn) {
   REQUIRE_GL();
   Renderer& r = *GlEnv::get().renderer;
-  std::vector<glm::ivec3> rows;
-  for (int x = -16; x < 16; ++x)
-    for (int z = -16; z < 16; ++z) rows.push_back({x, 0, z});
+  const std::vector<glm::ivec3> rows = square_cells(16);
   const MeshRef whole = Mesh::from_data(floor_tops(rows)), grouped = Mesh::from_data(floor_tops(by_columns(rows)));
   ASSERT_FALSE(grouped->runs(0).empty());
   const struct {
@@ -466,6 +470,68 @@ TEST(RenderScene, ShadowMapRedrawnOnlyWhenItChanges) {
     if (pillar->visible()) EXPECT_GT(shadow_depth(), 25.0f) << st.what;
   }
   r.set_shadow_map_size(2048);
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
+}  // namespace
+}  // namespace vo::render
+
+namespace vo::render {
+namespace {
+
+// A kept map that lacks casters needed now takes just those, drawn over what it holds: the map
+// comes out texel for texel as the one drawn anew, and so does the picture.
+TEST(RenderScene, KeptShadowMapTakesWhatItLacks) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  const MeshRef ground = Mesh::from_data(floor_tops(by_columns(square_cells(32))));
+  struct Case {
+    const char* what;
+    std::function<void(Scene&)> change;
+  } cases[] = {
+      {"a caster shown", [](Scene& s) { s.tree.root()->find_child_as<MeshInstance3D>("Crate")->show(); }},
+      {"the view widened", [](Scene& s) { s.cam->size = 34; }},
+  };
+  struct Result {
+    FrameStats stats;
+    std::vector<uint16_t> map;
+    Image pic;
+  };
+  auto run = [&](const Case& c, bool top_ups) {
+    r.shadow_top_ups = top_ups;
+    Scene s;
+    s.tree.root()->find_child_as<MeshInstance3D>("Floor")->hide();
+    auto mat = std::make_shared<Material>();
+    mat->albedo = {0.55f, 0.75f, 0.45f, 1};
+    s.tree.root()->add<MeshInstance3D>(ground, mat, "Columns");
+    auto* crate = s.tree.root()->add<MeshInstance3D>(Mesh::from_data(mesh_box({2, 2, 2})),
+                                                     make_lit({0.6f, 0.5f, 0.3f, 1}), "Crate");
+    crate->set_position({-6, 1, -4});
+    crate->hide();
+    auto* batch = s.tree.root()->add<MultiMeshInstance3D>("Posts");
+    batch->mesh = Mesh::from_data(mesh_box({1, 3, 1}), make_lit({0.7f, 0.7f, 0.7f, 1}));
+    batch->set_instance_count(12);
+    for (int i = 0; i < 12; ++i)
+      batch->set_instance_transform(i, glm::translate(glm::mat4(1.0f), glm::vec3(-30 + 5 * i, 1.5f, 16)));
+    r.render_target(*s.target);
+    c.change(s);
+    r.render_target(*s.target);
+    return Result{r.stats(), r.read_shadow_map(), r.read_back(*s.target)};
+  };
+  for (const Case& c : cases) {
+    const Result topped = run(c, true), anew = run(c, false);
+    EXPECT_EQ(topped.stats.shadow_maps_topped_up, 1) << c.what;
+    EXPECT_EQ(topped.stats.shadow_maps_drawn, 0) << c.what;
+    EXPECT_EQ(anew.stats.shadow_maps_drawn, 1) << c.what;
+    EXPECT_LT(topped.stats.shadow_draws, anew.stats.shadow_draws) << c.what;
+    ASSERT_FALSE(topped.map.empty()) << c.what;
+    size_t differ = 0;
+    for (size_t i = 0; i < topped.map.size() && i < anew.map.size(); ++i) differ += topped.map[i] != anew.map[i];
+    EXPECT_EQ(topped.map.size(), anew.map.size()) << c.what;
+    EXPECT_EQ(differ, 0u) << c.what;
+    EXPECT_TRUE(topped.pic.rgba == anew.pic.rgba) << c.what;
+  }
+  r.shadow_top_ups = true;
   EXPECT_EQ(r.gl_errors(), 0);
 }
 
