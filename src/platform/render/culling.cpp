@@ -1,6 +1,7 @@
 #include "platform/render/culling.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <glm/geometric.hpp>
 
@@ -97,8 +98,11 @@ bool Hexa::inside(glm::vec3 p, float eps) const {
   return true;
 }
 
+namespace {
+constexpr float kEps = 0.01f;  // how far outside a hexahedron a point still counts as inside
+}  // namespace
+
 void intersection_points(const Hexa& a, const Hexa& b, std::vector<glm::vec3>& out) {
-  constexpr float kEps = 0.01f;
   const Hexa* pair[2][2] = {{&a, &b}, {&b, &a}};
   for (auto& ab : pair) {
     const Hexa& x = *ab[0];
@@ -117,6 +121,31 @@ void intersection_points(const Hexa& a, const Hexa& b, std::vector<glm::vec3>& o
         }
       }
   }
+}
+
+void box_intersection_points(const Hexa& a, const Aabb& box, std::vector<glm::vec3>& out) {
+  const Hexa b = Hexa::of(box);
+  // A point inside the box within kEps is at most kEps * sqrt(3) from it: with every corner of the
+  // box 2 kEps inside each face of `a`, no point of a's faces is inside the box and no edge of the
+  // box crosses a face (the general search finds the corners alone); with every corner 2 kEps
+  // beyond one face, nothing is inside both.
+  bool inside = true;
+  for (const glm::vec4& pl : a.planes) {
+    const glm::vec3 n(pl);
+    float lo = 1e30f, hi = -1e30f;
+    for (const glm::vec3& p : b.c) {
+      const float d = glm::dot(n, p) + pl.w;
+      lo = std::min(lo, d);
+      hi = std::max(hi, d);
+    }
+    if (hi < -2.0f * kEps) return;
+    if (lo < 2.0f * kEps) inside = false;
+  }
+  if (inside) {
+    out.insert(out.end(), std::begin(b.c), std::end(b.c));
+    return;
+  }
+  intersection_points(a, b, out);
 }
 
 }  // namespace vo::render

@@ -53,5 +53,8 @@ struct Hexa {
 // meet): the corners of each inside the other and where the edges of each cross the faces of
 // the other.
 void intersection_points(const Hexa& a, const Hexa& b, std::vector<glm::vec3>& out);
+// The same points as intersection_points(a, Hexa::of(box)), found at once when the padded box
+// lies wholly inside `a` (its eight corners) or wholly beyond one face of it (none).
+void box_intersection_points(const Hexa& a, const Aabb& box, std::vector<glm::vec3>& out);
 
 }  // namespace vo::render

@@ -351,7 +351,7 @@ bool FrontEnd::fit_shadow(glm::vec3 light_dir, float max_distance, const View& v
   std::vector<glm::vec3>& pts = scratch_points_;
   auto receive = [&](const Aabb& world_box) {
     pts.clear();
-    intersection_points(stretch, Hexa::of(world_box), pts);
+    box_intersection_points(stretch, world_box, pts);
     Aabb lb;
     for (const glm::vec3& p : pts) lb.add(glm::vec3(lview * glm::vec4(p, 1)));
     if (!lb.valid) return;

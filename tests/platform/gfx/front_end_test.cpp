@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/render/culling.h"
 #include "platform/render/front_end.h"
 #include "platform/render/renderer.h"
 
@@ -70,6 +71,45 @@ TEST(FrontEndRuns, LackingAndJoined) {
     std::vector<MeshRun> joined = runs(c.have);
     join_runs(joined, runs(c.need));
     EXPECT_EQ(plain(joined), c.joined);
+  }
+}
+
+// A box against a view volume: the shortcut for boxes wholly inside or beyond a face finds the
+// very points the general search does, and the general search still runs for the others.
+TEST(FrontEndCulling, BoxClipShortcutFindsTheSamePoints) {
+  const glm::mat4 vp = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 1.0f, 50.0f) *
+                       glm::lookAt(glm::vec3(0, 10, 10), glm::vec3(0), glm::vec3(0, 1, 0));
+  const glm::mat4 inv = glm::inverse(vp);
+  glm::vec3 corners[8];
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec4 c = inv * glm::vec4((i & 1) ? 1.f : -1.f, (i & 2) ? 1.f : -1.f, (i & 4) ? 1.f : -1.f, 1.f);
+    corners[i] = glm::vec3(c) / c.w;
+  }
+  const Hexa volume(corners);
+  const struct {
+    const char* what;
+    Aabb b;
+    int meet;  // 0: nothing in common, 1: the box's padded corners alone, 2: a clipped part
+  } cases[] = {
+      {"inside", box({-1, -1, -1}, {1, 1, 1}), 1},
+      {"flat, inside", box({-2, 0, -2}, {2, 0, 2}), 1},
+      {"behind the camera", box({-1, 10, 14}, {1, 12, 16}), 0},
+      {"far beyond the far plane", box({-1, -60, -60}, {1, -58, -58}), 0},
+      {"across the near plane", box({-1, 8, 8}, {1, 11, 11}), 2},
+      {"across a side", box({-40, -1, -1}, {0, 1, 1}), 2},
+      {"holding the whole volume", box({-200, -200, -200}, {200, 200, 200}), 2},
+      {"a point", box({0, 0, 0}, {0, 0, 0}), 1},
+  };
+  for (const auto& c : cases) {
+    std::vector<glm::vec3> quick, full;
+    box_intersection_points(volume, c.b, quick);
+    intersection_points(volume, Hexa::of(c.b), full);
+    ASSERT_EQ(quick.size(), full.size()) << c.what;
+    for (size_t i = 0; i < quick.size(); ++i) EXPECT_EQ(quick[i], full[i]) << c.what;
+    const Hexa hb = Hexa::of(c.b);
+    if (c.meet == 0) EXPECT_TRUE(full.empty()) << c.what;
+    if (c.meet == 1) EXPECT_EQ(full, std::vector<glm::vec3>(std::begin(hb.c), std::end(hb.c))) << c.what;
+    if (c.meet == 2) EXPECT_FALSE(full.empty() || full == std::vector<glm::vec3>(std::begin(hb.c), std::end(hb.c))) << c.what;
   }
 }
 
