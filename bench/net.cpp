@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -142,146 +143,180 @@ void BM_ServerClients(benchmark::State& state) {
       float a = float(rng.randf_range(0, 6.283));
       dir[i] = glm::vec3(std::cos(a), 0, std::sin(a)) * (in_crowd(i) ? 0.2f : 0.5f);
     }
-    // The crowd has a client host of its own, so that what reaches it on the wire (the
-    // transport's headers and acknowledgements included) is counted apart.
-    std::array<std::unique_ptr<transport::Host>, 2> hosts = {
-        transport::Host::client(size_t(std::max(crowd, 1))), transport::Host::client(size_t(std::max(n - crowd, 1)))};
-    auto host_no = [&](int i) { return in_crowd(i) ? 0 : 1; };
-    std::vector<uint32_t> peer(static_cast<size_t>(n));
-    std::unordered_map<uint64_t, int> index;  // (host << 32 | peer id) -> client
-    auto key = [](int h, uint32_t id) { return uint64_t(h) << 32 | id; };
-    // The next event of either host, waiting up to 1 ms on the larger one; `h` tells which.
-    auto poll = [&](transport::Event& ev, int& h) {
-      for (h = 0; h < 2; ++h)
-        if (hosts[h]->poll(ev, 0)) return true;
-      h = 1;
-      return hosts[1]->poll(ev, 1);
+    // The clients run on threads of their own, each group with a client host of its own: the
+    // crowd on one, so that what reaches it on the wire (the transport's headers and
+    // acknowledgements included) is counted apart, and the spread clients in groups of at most
+    // 1000, so that every client keeps its ten states a second.
+    using clock = std::chrono::steady_clock;
+    struct Group {
+      int first = 0, count = 0;
+      bool crowd = false;
+      std::unique_ptr<transport::Host> host;
+      int in_world = 0;
+      // What it received while counting.
+      double wire0 = 0.0, wire1 = 0.0, call_bytes = 0.0, entries = 0.0, corrections = 0.0;
+      std::map<uint16_t, double> by_call;
+      size_t largest_batch = 0, most_states = 0;
     };
-    auto flush = [&] {
-      for (auto& hst : hosts) hst->flush();
+    std::vector<Group> groups;
+    auto add_group = [&](int first, int count, bool in_crowd_group) {
+      Group& g = groups.emplace_back();
+      g.first = first, g.count = count, g.crowd = in_crowd_group;
+      g.host = transport::Host::client(size_t(count));
     };
-    std::vector<std::unique_ptr<srp::ClientSession>> sess(static_cast<size_t>(n));
-    std::vector<int> stage(static_cast<size_t>(n), 0);  // 0 connecting .. 5 in world
-    int in_world = 0;
-    // Clients join in waves so that the handshakes do not overflow the socket buffers.
-    int started = 0;
-    auto start_more = [&] {
-      while (started < n && started - in_world < 50) {
-        peer[started] = hosts[host_no(started)]->connect("127.0.0.1", server.port(), TIMEOUT_STANDING);
-        index[key(host_no(started), peer[started])] = started;
-        ++started;
-      }
-    };
+    if (crowd > 0) add_group(0, crowd, true);
+    for (int at = crowd; at < n; at += 1000) add_group(at, std::min(1000, n - at), false);
     const auto& t = calls();
-    auto t0 = std::chrono::steady_clock::now();
-    // Like a real client, one in the world reports its state ten times a second from its entry
-    // on (states travel unreliably: a lost first one must not leave it at the entry point).
-    auto report_at = t0;
-    while (in_world < n && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(300)) {
-      start_more();
-      if (std::chrono::steady_clock::now() >= report_at) {
-        report_at += std::chrono::milliseconds(100);
-        for (int i = 0; i < started; ++i)
-          if (stage[i] == 5)
-            t.send(*hosts[host_no(i)], peer[i], call::c_state, {Value(pos[i]), Value(0.0), Value(0), Value(""), Value("")});
+    const auto t0 = clock::now();
+    std::atomic<int> logged_in_groups{0};
+    // The barrier's completion marks the ends of the login, the warm-up and the counted seconds.
+    double login_s = 0.0, cpu0 = 0.0, s0 = 0.0, r0 = 0.0, cpu1 = 0.0, s1 = 0.0, r1 = 0.0;
+    clock::time_point start, w0, w1;
+    int phase = 0;
+    std::barrier sync(std::ptrdiff_t(groups.size()), [&]() noexcept {
+      const auto now = clock::now();
+      if (phase == 0) {
+        login_s = std::chrono::duration<double>(now - t0).count();
+        start = now;
+      } else if (phase == 1) {
+        cpu0 = cpu, s0 = double(sent), r0 = double(recv), w0 = now;
+      } else {
+        cpu1 = cpu, s1 = double(sent), r1 = double(recv), w1 = now;
       }
-      transport::Event ev;
-      int h = 0;
-      while (poll(ev, h)) {
-        auto it = index.find(key(h, ev.peer));
-        if (it == index.end()) continue;
-        const int i = it->second;
-        transport::Host& host = *hosts[h];
-        if (ev.kind == transport::Event::Kind::Connect) {
-          t.send(host, ev.peer, call::c_hello, {Value(vo::format("load%04d", i)), Value(false), Value(PROTOCOL)});
-          stage[i] = 1;
-          continue;
+      ++phase;
+    });
+    const int rounds = int(seconds * 10);
+    auto run_group = [&](Group& g) {
+      transport::Host& host = *g.host;
+      std::vector<uint32_t> peer(static_cast<size_t>(g.count));
+      std::unordered_map<uint32_t, int> index;  // peer id -> place in the group
+      std::vector<std::unique_ptr<srp::ClientSession>> sess(static_cast<size_t>(g.count));
+      std::vector<int> stage(static_cast<size_t>(g.count), 0);  // 0 connecting .. 5 in world
+      auto report = [&](int k, int anim) {
+        const int i = g.first + k;
+        t.send(host, peer[k], call::c_state, {Value(pos[i]), Value(0.0), Value(anim), Value(""), Value("")});
+      };
+      // Clients join in waves so that the handshakes do not overflow the socket buffers (about
+      // 50 at a time in all).
+      const int wave = std::max(4, 50 / int(groups.size()));
+      int started = 0;
+      // Like a real client, one in the world reports its state ten times a second from its
+      // entry on (states travel unreliably: a lost first one must not leave it at the entry
+      // point). A group that is in waits, still answering, for the others.
+      auto report_at = t0;
+      bool done = false;
+      while (logged_in_groups.load() < int(groups.size()) && clock::now() - t0 < std::chrono::seconds(300)) {
+        while (started < g.count && started - g.in_world < wave) {
+          peer[started] = host.connect("127.0.0.1", server.port(), TIMEOUT_STANDING);
+          index[peer[started]] = started;
+          ++started;
         }
-        if (ev.kind != transport::Event::Kind::Receive) continue;
-        transport::Call c;
-        if (t.decode(ev.data, transport::Dir::ToClient, c) != transport::Refusal::None) continue;
-        if (c.id == call::s_challenge && stage[i] == 1) {
-          sess[i] = std::make_unique<srp::ClientSession>();
-          std::string acc = vo::format("load%04d", i);
-          std::string m1 = sess[i]->prove(acc, c.args[0].as_text(), c.args[1].as_text(), xs[i]);
-          t.send(host, ev.peer, call::c_login, {Value(acc), Value(sess[i]->public_hex() + ":" + m1), Value("")});
-          stage[i] = 2;
-        } else if (c.id == call::s_login_result && stage[i] == 2 && c.args[0].as_bool()) {
-          t.send(host, ev.peer, call::c_select_char, {Value(0)});
-          stage[i] = 3;
-        } else if (c.id == call::s_char_result && stage[i] == 3) {
-          t.send(host, ev.peer, call::c_enter, {});
-          stage[i] = 4;
-        } else if (c.id == call::s_clock && stage[i] == 4) {
-          t.send(host, ev.peer, call::c_state, {Value(pos[i]), Value(0.0), Value(0), Value(""), Value("")});
-          stage[i] = 5;
-          ++in_world;
+        if (clock::now() >= report_at) {
+          report_at += std::chrono::milliseconds(100);
+          for (int k = 0; k < started; ++k)
+            if (stage[k] == 5) report(k, 0);
+        }
+        transport::Event ev;
+        while (host.poll(ev, 1)) {
+          auto it = index.find(ev.peer);
+          if (it == index.end()) continue;
+          const int k = it->second, i = g.first + k;
+          if (ev.kind == transport::Event::Kind::Connect) {
+            t.send(host, ev.peer, call::c_hello, {Value(vo::format("load%04d", i)), Value(false), Value(PROTOCOL)});
+            stage[k] = 1;
+            continue;
+          }
+          if (ev.kind != transport::Event::Kind::Receive) continue;
+          transport::Call c;
+          if (t.decode(ev.data, transport::Dir::ToClient, c) != transport::Refusal::None) continue;
+          if (c.id == call::s_challenge && stage[k] == 1) {
+            sess[k] = std::make_unique<srp::ClientSession>();
+            std::string acc = vo::format("load%04d", i);
+            std::string m1 = sess[k]->prove(acc, c.args[0].as_text(), c.args[1].as_text(), xs[i]);
+            t.send(host, ev.peer, call::c_login, {Value(acc), Value(sess[k]->public_hex() + ":" + m1), Value("")});
+            stage[k] = 2;
+          } else if (c.id == call::s_login_result && stage[k] == 2 && c.args[0].as_bool()) {
+            t.send(host, ev.peer, call::c_select_char, {Value(0)});
+            stage[k] = 3;
+          } else if (c.id == call::s_char_result && stage[k] == 3) {
+            t.send(host, ev.peer, call::c_enter, {});
+            stage[k] = 4;
+          } else if (c.id == call::s_clock && stage[k] == 4) {
+            report(k, 0);
+            stage[k] = 5;
+            ++g.in_world;
+          }
+        }
+        host.flush();
+        if (!done && g.in_world == g.count) {
+          done = true;
+          ++logged_in_groups;
         }
       }
-      flush();
-    }
-    const double login_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      sync.arrive_and_wait();
 
-    // Steady state: every client reports its state every 0.1 s, walking at 5 units a second.
-    auto send_states = [&] {
-      for (int i = 0; i < n; ++i) {
-        // A walker turns back at the crowd's edge or the coast.
-        const glm::vec3 step = pos[i] + dir[i];
-        const bool blocked = in_crowd(i) ? std::fabs(step.x) > 8.0f || std::fabs(step.z) > 8.0f : !on_land(step);
-        if (blocked) dir[i] = -dir[i];
-        else pos[i] = step;
-        t.send(*hosts[host_no(i)], peer[i], call::c_state, {Value(pos[i]), Value(0.0), Value(1), Value(""), Value("")});
-      }
-      flush();
-    };
-    // What the clients receive: the crowd's call bytes (in all and by call) and state entries,
-    // and the largest state batch.
-    double crowd_bytes = 0.0, crowd_entries = 0.0;
-    std::map<uint16_t, double> crowd_by_call;
-    size_t largest_batch = 0, most_states = 0;
-    double corrections = 0.0;  // s_correct received: a state the server did not take
-    bool counting = false;
-    auto drain_until = [&](std::chrono::steady_clock::time_point until) {
-      transport::Event ev;
-      int h = 0;
-      while (std::chrono::steady_clock::now() < until) {
-        if (!poll(ev, h) || ev.kind != transport::Event::Kind::Receive) continue;
-        const bool crowd_member = counting && h == 0 && index.count(key(h, ev.peer));
-        if (crowd_member) {
-          crowd_bytes += double(ev.data.size());
-          if (ev.data.size() >= 2) crowd_by_call[uint16_t(ev.data[0] | ev.data[1] << 8)] += double(ev.data.size());
+      // Steady state: every client reports its state every 0.1 s, walking at 5 units a second;
+      // a walker turns back at the crowd's edge or the coast.
+      bool counting = false;
+      auto drain_until = [&](clock::time_point until) {
+        transport::Event ev;
+        while (clock::now() < until) {
+          if (!host.poll(ev, 1) || ev.kind != transport::Event::Kind::Receive || !index.count(ev.peer)) continue;
+          if (counting && g.crowd) {
+            g.call_bytes += double(ev.data.size());
+            if (ev.data.size() >= 2) g.by_call[uint16_t(ev.data[0] | ev.data[1] << 8)] += double(ev.data.size());
+          }
+          transport::Call c;
+          if (t.decode(ev.data, transport::Dir::ToClient, c) != transport::Refusal::None) continue;
+          if (counting && c.id == call::s_correct) ++g.corrections;
+          if (ev.channel != transport::Channel::Unreliable || c.id != call::s_states) continue;
+          if (counting && g.crowd) g.entries += double(c.args[0].size());
+          g.largest_batch = std::max(g.largest_batch, ev.data.size());
+          g.most_states = std::max(g.most_states, c.args[0].size());
         }
-        transport::Call c;
-        if (t.decode(ev.data, transport::Dir::ToClient, c) != transport::Refusal::None) continue;
-        if (counting && c.id == call::s_correct) ++corrections;
-        if (ev.channel != transport::Channel::Unreliable || c.id != call::s_states) continue;
-        if (crowd_member) crowd_entries += double(c.args[0].size());
-        largest_batch = std::max(largest_batch, ev.data.size());
-        most_states = std::max(most_states, c.args[0].size());
+      };
+      auto next = start;
+      for (int r = 0; r < 10 + rounds; ++r) {  // a warm-up second first
+        if (r == 10) {
+          sync.arrive_and_wait();
+          g.wire0 = double(host.bytes_received());
+          counting = true;
+        }
+        for (int k = 0; k < g.count; ++k) {
+          const int i = g.first + k;
+          const glm::vec3 step = pos[i] + dir[i];
+          const bool blocked = g.crowd ? std::fabs(step.x) > 8.0f || std::fabs(step.z) > 8.0f : !on_land(step);
+          if (blocked) dir[i] = -dir[i];
+          else pos[i] = step;
+          report(k, 1);
+        }
+        host.flush();
+        drain_until(next += std::chrono::milliseconds(100));
       }
+      sync.arrive_and_wait();
+      g.wire1 = double(host.bytes_received());
     };
-    auto next = std::chrono::steady_clock::now();
-    for (int k = 0; k < 10; ++k) {  // warm-up second: the first states are free moves
-      send_states();
-      drain_until(next += std::chrono::milliseconds(100));
-    }
-    const double cpu0 = cpu, s0 = double(sent), r0 = double(recv);
-    const double crowd_wire0 = double(hosts[0]->bytes_received()), spread_wire0 = double(hosts[1]->bytes_received());
-    counting = true;
-    const auto w0 = std::chrono::steady_clock::now();
-    for (int k = 0; k < int(seconds * 10); ++k) {
-      send_states();
-      drain_until(next += std::chrono::milliseconds(100));
-    }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-    const double cpu1 = cpu, s1 = double(sent), r1 = double(recv);
-    const double crowd_wire1 = double(hosts[0]->bytes_received()), spread_wire1 = double(hosts[1]->bytes_received());
+    std::vector<std::thread> threads;
+    for (auto& g : groups) threads.emplace_back(run_group, std::ref(g));
+    for (auto& th_g : threads) th_g.join();
     stop = true;
     th.join();
+
+    const double wall = std::chrono::duration<double>(w1 - w0).count();
+    int in_world = 0;
+    double corrections = 0.0, spread_wire = 0.0;
+    size_t largest_batch = 0, most_states = 0;
+    for (const auto& g : groups) {
+      in_world += g.in_world;
+      corrections += g.corrections;
+      if (!g.crowd) spread_wire += g.wire1 - g.wire0;
+      largest_batch = std::max(largest_batch, g.largest_batch);
+      most_states = std::max(most_states, g.most_states);
+    }
     state.counters["clients_in_world"] = in_world;
     // The clients' rounds of states per second (10 when the load is the one asked for) and the
     // states the server refused.
-    state.counters["state_rounds_per_s"] = seconds * 10 / wall;
+    state.counters["state_rounds_per_s"] = rounds / wall;
     state.counters["corrections_per_s"] = corrections / wall;
     state.counters["logins_per_s"] = in_world / login_s;
     state.counters["server_cpu_ms_per_tick"] = (cpu1 - cpu0) * 1000.0 / (wall / TICK);
@@ -289,19 +324,20 @@ void BM_ServerClients(benchmark::State& state) {
     state.counters["down_bytes_per_client_s"] = (s1 - s0) / n / wall;
     state.counters["up_bytes_per_client_s"] = (r1 - r0) / n / wall;
     // What reaches a spread client on the wire (calls and the transport's headers).
-    if (n > crowd) state.counters["spread_wire_bytes_per_client_s"] = (spread_wire1 - spread_wire0) / (n - crowd) / wall;
+    if (n > crowd) state.counters["spread_wire_bytes_per_client_s"] = spread_wire / (n - crowd) / wall;
     if (crowd > 0) {
-      state.counters["crowd_call_bytes_per_client_s"] = crowd_bytes / crowd / wall;
-      state.counters["crowd_states_per_client_s"] = crowd_entries / crowd / wall;
+      const Group& g = groups.front();
+      state.counters["crowd_call_bytes_per_client_s"] = g.call_bytes / crowd / wall;
+      state.counters["crowd_states_per_client_s"] = g.entries / crowd / wall;
       // The datagrams' payloads as they reach the crowd: calls and the transport's own headers
       // (the 28 bytes of IP and UDP headers of each datagram not counted).
-      state.counters["crowd_wire_bytes_per_client_s"] = (crowd_wire1 - crowd_wire0) / crowd / wall;
-      for (const auto& [id, bytes] : crowd_by_call)
+      state.counters["crowd_wire_bytes_per_client_s"] = (g.wire1 - g.wire0) / crowd / wall;
+      for (const auto& [id, bytes] : g.by_call)
         if (const auto* spec = t.find(id)) state.counters["crowd_" + spec->name + "_bytes_s"] = bytes / crowd / wall;
     }
     state.counters["largest_batch_bytes"] = double(largest_batch);
     state.counters["most_states_in_a_batch"] = double(most_states);
-    for (auto& hst : hosts) hst.reset();
+    for (auto& g : groups) g.host.reset();
   }
   std::filesystem::remove_all(dir);
 }

@@ -3,6 +3,8 @@
 #include <enet/enet.h>
 
 #include <arpa/inet.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -24,6 +26,14 @@ std::string dotted(enet_uint32 host) {
   a.s_addr = host;
   if (!inet_ntop(AF_INET, &a, buf, sizeof buf)) return {};
   return buf;
+}
+
+// The socket's receive buffer holds what arrives while the owner's loop is busy elsewhere (a
+// server's relay tick, say): 1 KiB a connection (a small datagram's cost in the kernel) and never
+// less than the transport's own 256 KiB. The system's limit (net.core.rmem_max) caps it.
+void size_receive_buffer(ENetHost* h, size_t connections) {
+  const size_t bytes = std::clamp<size_t>(connections * 1024, ENET_HOST_RECEIVE_BUFFER_SIZE, 8u << 20);
+  enet_socket_set_option(h->socket, ENET_SOCKOPT_RCVBUF, int(bytes));
 }
 
 }  // namespace
@@ -83,6 +93,7 @@ std::unique_ptr<Host> Host::listen(uint16_t port, size_t max_peers, std::string*
   std::unique_ptr<Host> out(new Host());
   out->host_ = h;
   out->next_id_ = 2;  // the server itself is peer 1
+  size_receive_buffer(h, max_peers);
   ENetAddress bound{};
   if (enet_socket_get_address(h->socket, &bound) == 0) out->port_ = bound.port;
   out->set_max_packet(1u << 20);
@@ -102,6 +113,7 @@ std::unique_ptr<Host> Host::client(size_t max_connections, std::string* error) {
   }
   std::unique_ptr<Host> out(new Host());
   out->host_ = h;
+  size_receive_buffer(h, max_connections);
   out->set_max_packet(8u << 20);
   return out;
 }

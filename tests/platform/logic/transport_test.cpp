@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -219,4 +220,37 @@ TEST(Transport, AConnectionToASilentPortFailsAfterItsTimeOut) {
   while (!failed && std::chrono::steady_clock::now() < until)
     if (c->poll(ev, 10) && ev.kind == Event::Kind::Disconnect) failed = !ev.was_connected;
   EXPECT_TRUE(failed);
+}
+
+// A host for many connections keeps what arrives while its owner is busy: 3000 datagrams sent
+// while the server does not poll (a relay tick at 4000 players takes that long) all arrive.
+TEST(Transport, AServerForManyPeersKeepsABurstThatArrivesWhileItIsBusy) {
+  long rmem_max = 0;
+  if (FILE* f = std::fopen("/proc/sys/net/core/rmem_max", "r")) {
+    if (std::fscanf(f, "%ld", &rmem_max) != 1) rmem_max = 0;
+    std::fclose(f);
+  }
+  if (rmem_max < (4l << 20)) GTEST_SKIP() << "the system caps socket buffers at " << rmem_max << " bytes";
+  const CallTable table = make_table();
+  auto server = Host::listen(0, 4000, nullptr, "127.0.0.1");
+  auto c = Host::client();
+  ASSERT_TRUE(server && c);
+  ASSERT_EQ(c->connect("127.0.0.1", server->port()), 1u);
+  Event ev;
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!(c->is_connected(1) && server->connected_count() == 1) && std::chrono::steady_clock::now() < until) {
+    server->poll(ev, 1);
+    c->poll(ev, 1);
+  }
+  ASSERT_TRUE(c->is_connected(1));
+  constexpr int N = 3000;
+  for (int i = 0; i < N; ++i) {
+    ASSERT_TRUE(table.send(*c, 1, table.id("c_pos"), {Value(glm::vec3(float(i), 0, 0)), Value(0.5)}));
+    c->flush();  // one datagram each
+  }
+  int got = 0;
+  until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (got < N && std::chrono::steady_clock::now() < until)
+    if (server->poll(ev, 1) && ev.kind == Event::Kind::Receive) ++got;
+  EXPECT_EQ(got, N);
 }
