@@ -235,15 +235,32 @@ bool FrontEnd::cull_instances(DrawItem& it, int slot, const glm::mat4& space, Si
   if (!mb.valid) return true;
   const uint64_t key = mm.revision() * 1000003u ^ it.mesh->revision() * 7919u ^ uint64_t(it.instances);
   std::vector<Aabb>& boxes = mm.gpu_instance_boxes;
+  constexpr int kBlock = MultiMeshInstance3D::kInstanceBlock;
+  std::vector<Aabb>& blocks = mm.gpu_block_boxes;
   if (mm.gpu_instance_boxes_key != key || int(boxes.size()) != it.instances) {
     boxes.resize(size_t(it.instances));
-    for (int i = 0; i < it.instances; ++i) boxes[size_t(i)] = box_through(mm.instance_transform(i), mb);
+    blocks.assign(size_t((it.instances + kBlock - 1) / kBlock), Aabb());
+    for (int i = 0; i < it.instances; ++i) {
+      boxes[size_t(i)] = box_through(mm.instance_transform(i), mb);
+      blocks[size_t(i / kBlock)].merge(boxes[size_t(i)]);
+    }
     mm.gpu_instance_boxes_key = key;
   }
   std::vector<int>& keep = scratch_indices_;
   keep.clear();
-  for (int i = 0; i < it.instances; ++i)
-    if (side(box_through(space, boxes[size_t(i)])) != Frustum::Outside) keep.push_back(i);
+  // A block wholly inside (or outside) holds only instances inside (or outside): the pass's tests
+  // give a box within another the same answer when the larger one is Inside or Outside. The
+  // block's box is grown a little so that rounding cannot put an instance past it.
+  for (int b = 0; b < int(blocks.size()); ++b) {
+    const int first = b * kBlock, last = std::min(it.instances, first + kBlock);
+    Aabb around = box_through(space, blocks[size_t(b)]);
+    around.lo -= 0.01f;
+    around.hi += 0.01f;
+    const Frustum::Side whole = side(around);
+    if (whole == Frustum::Outside) continue;
+    for (int i = first; i < last; ++i)
+      if (whole == Frustum::Inside || side(box_through(space, boxes[size_t(i)])) != Frustum::Outside) keep.push_back(i);
+  }
   int64_t& culled = slot == 0 ? stats.instances_culled : stats.shadow_instances_culled;
   culled += it.instances - int64_t(keep.size());
   if (keep.empty()) return false;

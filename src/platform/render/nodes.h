@@ -88,8 +88,10 @@ class MultiMeshInstance3D : public VisualInstance3D {
     bool uploaded = false;  // `buffer` holds the instances of `indices`
   };
   InstanceSubset gpu_subsets[2];
-  // Each instance's bounds in the node's space, kept for the mesh and instances of `key`.
-  std::vector<Aabb> gpu_instance_boxes;
+  // Each instance's bounds in the node's space, kept for the mesh and instances of `key`, and
+  // the bounds of each run of kInstanceBlock instances in a row.
+  static constexpr int kInstanceBlock = 16;
+  std::vector<Aabb> gpu_instance_boxes, gpu_block_boxes;
   uint64_t gpu_instance_boxes_key = 0;
 
  private:

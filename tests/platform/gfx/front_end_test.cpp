@@ -133,6 +133,35 @@ TEST(FrontEndCulling, BoxesAndSpheresAgainstTheViewVolume) {
   }
 }
 
+// A long batch is culled in blocks of instances: blocks wholly in or out of view keep or drop all
+// theirs, the others are tested instance by instance, and the instances kept are those whose own
+// box is in view.
+TEST(FrontEndCulling, LongBatchesCulledBlockByBlock) {
+  TopView t;
+  auto mesh = Mesh::from_data(mesh_box({1, 1, 1}));
+  auto* row = t.tree.root()->add<MultiMeshInstance3D>();
+  row->mesh = mesh;
+  row->material_override = make_lit({1, 1, 1, 1});
+  constexpr int n = 100;
+  row->set_instance_count(n);
+  // Most in a row along x across the view (about 10 units wide), every seventh far off in z.
+  for (int i = 0; i < n; ++i)
+    row->set_instance_transform(i, glm::translate(glm::mat4(1), {-15.0f + 0.3f * float(i), 0, i % 7 ? 1.0f : 40.0f}));
+  FrontEnd fe;
+  VisibleSets sets;
+  FrameStats stats;
+  fe.split_visible(t.items(), t.v, sets, stats);
+  const Frustum view(t.v.proj * t.v.view);
+  std::vector<int> expected;
+  for (int i = 0; i < n; ++i)
+    if (view.box(mesh->aabb().transformed(row->instance_transform(i))) != Frustum::Outside) expected.push_back(i);
+  ASSERT_GT(expected.size(), size_t(MultiMeshInstance3D::kInstanceBlock));
+  ASSERT_EQ(sets.opaque.size(), 1u);
+  ASSERT_NE(sets.opaque[0].subset, nullptr);
+  EXPECT_EQ(sets.opaque[0].subset->indices, expected);
+  EXPECT_EQ(stats.instances_culled, n - int64_t(expected.size()));
+}
+
 TEST(FrontEndCulling, SetsByMaterialAndBatchesByInstance) {
   TopView t;
   auto mesh = Mesh::from_data(mesh_box({1, 1, 1}));
