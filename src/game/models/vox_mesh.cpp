@@ -60,20 +60,29 @@ struct Grid {
 
 constexpr int kOrder[6] = {0, 2, 1, 0, 3, 2};  // a quad's corners as two triangles
 
-// Appends one quad (corners in the order of kFaces) as six vertices.
+// Appends one quad (corners in the order of kFaces) as four vertices and the six indices of its
+// two triangles.
 void push_quad(MeshData& m, const glm::vec3* p, const glm::vec4* c, glm::vec3 n) {
   const size_t at = m.positions.size();
-  m.positions.resize(at + 6);
-  m.normals.resize(at + 6);
-  m.colors.resize(at + 6);
+  m.add_quad_indices(uint32_t(at), kOrder);
+  m.positions.resize(at + 4);
+  m.normals.resize(at + 4);
+  m.colors.resize(at + 4);
   glm::vec3* P = m.positions.data() + at;
   glm::vec3* N = m.normals.data() + at;
   glm::vec4* C = m.colors.data() + at;
-  for (int v = 0; v < 6; ++v) {
-    P[v] = p[kOrder[v]];
+  for (int v = 0; v < 4; ++v) {
+    P[v] = p[v];
     N[v] = n;
-    C[v] = c[kOrder[v]];
+    C[v] = c[v];
   }
+}
+
+void reserve_quads(MeshData& m, size_t quads) {
+  m.positions.reserve(quads * 4);
+  m.normals.reserve(quads * 4);
+  m.colors.reserve(quads * 4);
+  m.indices.reserve(quads * 6);
 }
 
 // A face's occlusion: the level (index into kAo) of corner k in bits 2k, 2k + 1.
@@ -124,11 +133,7 @@ class FaceSink {
 
   void reserve(size_t solid, size_t glow) {
     for (int s = 0; s < 2; ++s) {
-      MeshData& m = s ? out_.glow : out_.solid;
-      const size_t n = (s ? glow : solid) * 6;
-      m.positions.reserve(n);
-      m.normals.reserve(n);
-      m.colors.reserve(n);
+      reserve_quads(s ? out_.glow : out_.solid, s ? glow : solid);
     }
   }
 
@@ -163,9 +168,7 @@ class FaceSink {
       rects.clear();
       for (int d = 0; d < 6; ++d) merge_direction(faces_[s][d], d, rects);
       MeshData& m = s ? out_.glow : out_.solid;
-      m.positions.reserve(rects.size() * 6);
-      m.normals.reserve(rects.size() * 6);
-      m.colors.reserve(rects.size() * 6);
+      reserve_quads(m, rects.size());
       for (const Rect& r : rects) emit(r, faces_[s][r.d][r.face], s != 0, m);
     }
   }
@@ -581,16 +584,9 @@ size_t cache_size() {
 
 PartMesh merge_parts(const AssembledModel& m) {
   PartMesh out;
-  auto append = [](MeshData& dst, const MeshData& src, glm::vec3 shift) {
-    for (size_t i = 0; i < src.positions.size(); ++i) {
-      dst.positions.push_back(src.positions[i] + shift);
-      dst.normals.push_back(src.normals[i]);
-      dst.colors.push_back(src.colors[i]);
-    }
-  };
   for (const AssembledPart& p : m.parts) {
-    append(out.solid, p.mesh.solid, p.pivot);
-    append(out.glow, p.mesh.glow, p.pivot);
+    out.solid.append(p.mesh.solid, p.pivot);
+    out.glow.append(p.mesh.glow, p.pivot);
   }
   return out;
 }

@@ -15,14 +15,15 @@
 namespace vo::models {
 
 // Face directions and their corners (offsets from the cell's minimum corner), counter-clockwise
-// as seen from outside; faces are emitted as corners (0, 2, 1) and (0, 3, 2).
+// as seen from outside; faces are emitted as four vertices in this corner order and the triangles
+// (0, 2, 1) and (0, 3, 2) of them.
 extern const glm::ivec3 kDirs[6];        // +x, -x, +y, -y, +z, -z
 extern const glm::ivec3 kFaces[6][4];
 extern const float kAo[4];                // 0.55, 0.72, 0.86, 1.0
 
 // One part's mesh: the solid surface (drawn with the rig's model material) and the glow surface
-// (drawn with the shared unlit glow material); either may be empty. Six vertices per face, no
-// index array.
+// (drawn with the shared unlit glow material); either may be empty. Four vertices and six
+// indices per face.
 struct PartMesh {
   MeshData solid;
   MeshData glow;

@@ -419,20 +419,22 @@ size_t Mesh::triangle_count() const {
 
 // Faces are emitted clockwise as seen from outside (the renderer's front-face rule).
 namespace {
+// A quad is four vertices and six indices; a mesh holding quads is indexed throughout.
 void add_quad(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
-  // a b c d counter-clockwise seen from outside; written as (a, c, b) (a, d, c): clockwise.
-  const glm::vec3 p[6] = {a, c, b, a, d, c};
-  const glm::vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-  const int ui[6] = {0, 2, 1, 0, 3, 2};
-  for (int i = 0; i < 6; ++i) {
-    m.positions.push_back(p[i]);
-    m.normals.push_back(n);
-    m.uvs.push_back(uv[ui[i]]);
-  }
+  // a b c d counter-clockwise seen from outside; drawn as (a, c, b) (a, d, c): clockwise.
+  static constexpr int kOrder[6] = {0, 2, 1, 0, 3, 2};
+  if (m.indices.empty())
+    for (size_t i = 0; i < m.positions.size(); ++i) m.indices.push_back(uint32_t(i));
+  m.add_quad_indices(uint32_t(m.positions.size()), kOrder);
+  m.positions.insert(m.positions.end(), {a, b, c, d});
+  m.normals.insert(m.normals.end(), {n, n, n, n});
+  m.uvs.insert(m.uvs.end(), {{0, 1}, {1, 1}, {1, 0}, {0, 0}});
 }
 void add_tri(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 na, glm::vec3 nb,
              glm::vec3 nc) {
   // a b c counter-clockwise seen from outside; stored clockwise.
+  if (!m.indices.empty())
+    for (uint32_t k = 0; k < 3; ++k) m.indices.push_back(uint32_t(m.positions.size()) + k);
   m.positions.insert(m.positions.end(), {a, c, b});
   m.normals.insert(m.normals.end(), {na, nc, nb});
   m.uvs.insert(m.uvs.end(), {glm::vec2(0), glm::vec2(0), glm::vec2(0)});

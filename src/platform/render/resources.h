@@ -280,7 +280,8 @@ class Mesh {
 };
 using MeshRef = std::shared_ptr<Mesh>;
 
-// Small mesh builders (clockwise front faces, as the voxel meshers emit).
+// Small mesh builders (clockwise front faces, as the voxel meshers emit; each quad four vertices
+// and six indices).
 MeshData mesh_box(glm::vec3 size);
 MeshData mesh_quad(glm::vec2 size);  // in the XY plane facing +z
 MeshData mesh_cylinder(float radius, float height, int segments);

@@ -28,30 +28,32 @@ TEST(VoxMesh, SingleCellFacesShadesPivotAndHeight) {
   AssembledModel m = assemble({torso}, 0.0f, 0.05f);
   ASSERT_EQ(m.parts.size(), 1u);
   const MeshData& s = m.parts[0].mesh.solid;
-  EXPECT_EQ(s.positions.size(), 36u);  // six faces, six vertices each
+  EXPECT_EQ(s.positions.size(), 24u);  // six faces, four vertices and six indices each
+  EXPECT_EQ(s.indices.size(), 36u);
   EXPECT_TRUE(m.parts[0].mesh.glow.empty());
   EXPECT_EQ(m.parts[0].pivot, glm::vec3(0));
   EXPECT_FLOAT_EQ(m.height, 0.05f);
   // Face order +x, -x, +y, -y, +z, -z; all corners unoccluded, rim 1.06.
   const float k[6] = {0.9858f, 0.9858f, 1.1448f, 0.7632f, 1.06f, 1.06f};
   for (int f = 0; f < 6; ++f) {
-    const glm::vec4 c = s.colors[size_t(f * 6)];
+    const glm::vec4 c = s.colors[size_t(f * 4)];
     EXPECT_NEAR(c.r, std::min(0.5f * k[f], 1.0f), 1e-5) << f;
     EXPECT_NEAR(c.b, std::min(0.9f * k[f], 1.0f), 1e-5) << f;
-    EXPECT_EQ(s.normals[size_t(f * 6)], glm::vec3(kDirs[f]));
+    EXPECT_EQ(s.normals[size_t(f * 4)], glm::vec3(kDirs[f]));
   }
   // Vertices relative to the pivot (0.5, 0, 0.5) in world units.
   auto [lo, hi] = mesh_bounds(s);
   EXPECT_NEAR(lo.x, -0.025f, 1e-6);
   EXPECT_NEAR(hi.y, 0.05f, 1e-6);
   // Winding: corners (0, 2, 1) are clockwise seen from outside (normal opposite the CCW normal).
-  glm::vec3 a = s.positions[0], b = s.positions[1], c = s.positions[2];
+  glm::vec3 a = s.positions[s.indices[0]], b = s.positions[s.indices[1]], c = s.positions[s.indices[2]];
   EXPECT_LT(glm::dot(glm::cross(b - a, c - a), s.normals[0]), 0.0f);
 }
 
 // The colour the mesh draws at `q` on a face with normal `n`: interpolated over the triangle that
 // holds it; nullopt when no triangle of that normal holds it.
-std::optional<glm::vec4> color_at(const MeshData& m, glm::vec3 n, glm::vec3 q) {
+std::optional<glm::vec4> color_at(const MeshData& indexed, glm::vec3 n, glm::vec3 q) {
+  const MeshData m = unindexed(indexed);
   for (size_t t = 0; t + 2 < m.positions.size(); t += 3) {
     if (m.normals[t] != n) continue;
     const glm::vec3 a = m.positions[t], b = m.positions[t + 1], c = m.positions[t + 2];
@@ -67,7 +69,8 @@ std::optional<glm::vec4> color_at(const MeshData& m, glm::vec3 n, glm::vec3 q) {
   return std::nullopt;
 }
 
-float area_of(const MeshData& m, glm::vec3 n) {
+float area_of(const MeshData& indexed, glm::vec3 n) {
+  const MeshData m = unindexed(indexed);
   float sum = 0;
   for (size_t t = 0; t + 2 < m.positions.size(); t += 3)
     if (m.normals[t] == n)
@@ -156,20 +159,25 @@ TEST(VoxMesh, MergedFacesDrawTheSameSurfaceWithFewerTriangles) {
       const glm::vec3 n(kDirs[d]);
       EXPECT_NEAR(area_of(shape.solid, n), area_of(plain.solid, n) + area_of(plain.glow, n), 1e-3f) << d;
     }
-    for (const MeshData* m : {&plain.solid, &plain.glow})
-      for (size_t f = 0; f < m->positions.size(); f += 6) {
-        const glm::vec3 centre = (m->positions[f] + m->positions[f + 1] + m->positions[f + 2] + m->positions[f + 4]) / 4.0f;
-        EXPECT_TRUE(color_at(shape.solid, m->normals[f], centre).has_value()) << f;
+    for (const MeshData* indexed : {&plain.solid, &plain.glow}) {
+      const MeshData m = unindexed(*indexed);
+      for (size_t f = 0; f < m.positions.size(); f += 6) {
+        const glm::vec3 centre = (m.positions[f] + m.positions[f + 1] + m.positions[f + 2] + m.positions[f + 4]) / 4.0f;
+        EXPECT_TRUE(color_at(shape.solid, m.normals[f], centre).has_value()) << f;
       }
+    }
     for (int s = 0; s < 2; ++s) {
-      const MeshData& a = s ? plain.glow : plain.solid;
-      const MeshData& b = s ? merged.glow : merged.solid;
+      const MeshData a = unindexed(s ? plain.glow : plain.solid);
+      const MeshData& indexed = s ? merged.glow : merged.solid;
       const MeshData& b2 = s ? again.glow : again.solid;
-      EXPECT_EQ(b.positions, b2.positions);
-      EXPECT_EQ(b.colors, b2.colors);
-      ASSERT_EQ(b.normals.size(), b.positions.size());
-      ASSERT_EQ(b.colors.size(), b.positions.size());
-      ASSERT_EQ(b.positions.size() % 6, 0u);
+      EXPECT_EQ(indexed.positions, b2.positions);
+      EXPECT_EQ(indexed.colors, b2.colors);
+      EXPECT_EQ(indexed.indices, b2.indices);
+      ASSERT_EQ(indexed.normals.size(), indexed.positions.size());
+      ASSERT_EQ(indexed.colors.size(), indexed.positions.size());
+      ASSERT_EQ(indexed.positions.size() % 4, 0u);
+      ASSERT_EQ(indexed.indices.size(), indexed.positions.size() / 4 * 6);
+      const MeshData b = unindexed(indexed);
       EXPECT_LE(b.triangle_count(), a.triangle_count());
       if (c.fewer && a.triangle_count() > 12) {  // more than one cell
         EXPECT_LT(b.triangle_count(), a.triangle_count());
@@ -198,14 +206,14 @@ TEST(VoxMesh, MergedFacesDrawTheSameSurfaceWithFewerTriangles) {
 }
 
 TEST(VoxMesh, HiddenFacesGlowAndMarkers) {
-  EXPECT_EQ(mesh_part(part_of("x", {{0, 0, 0}, {1, 0, 0}}), {0, 0, 0}, 1, kUnmerged).solid.positions.size(), 60u);
+  EXPECT_EQ(mesh_part(part_of("x", {{0, 0, 0}, {1, 0, 0}}), {0, 0, 0}, 1, kUnmerged).solid.triangle_count(), 20u);
   // A glowing cell keeps its colour on every face and hides its solid neighbour's face.
   PartCells p = part_of("x", {{0, 0, 0}});
   p.cells[cell_key(1, 0, 0)] = {0.3f, 0.6f, 0.9f, 2.0f};
   p.cells[cell_key(0, 5, 0)] = kMarker;  // markers never draw nor hide
   PartMesh pm = mesh_part(p, {0, 0, 0}, 1, kUnmerged);
-  EXPECT_EQ(pm.solid.positions.size(), 30u);
-  ASSERT_EQ(pm.glow.positions.size(), 30u);
+  EXPECT_EQ(pm.solid.triangle_count(), 10u);
+  ASSERT_EQ(pm.glow.triangle_count(), 10u);
   for (const auto& c : pm.glow.colors) EXPECT_EQ(c, glm::vec4(0.3f, 0.6f, 0.9f, 1.0f));
 }
 
@@ -222,8 +230,10 @@ TEST(VoxMesh, FarApartCellsMeshLikeACompactPart) {
   PartMesh pm = mesh_part(p, {0, 0, 0}, 0.5f, kUnmerged);
   const size_t n = alone.solid.positions.size();
   ASSERT_GT(n, 0u);
-  ASSERT_EQ(pm.solid.positions.size(), 2 * n - 6);  // the glowing cell hides one face of the copy
-  EXPECT_EQ(pm.glow.positions.size(), 30u);
+  ASSERT_EQ(pm.solid.positions.size(), 2 * n - 4);  // the glowing cell hides one face of the copy
+  EXPECT_EQ(pm.glow.triangle_count(), 10u);
+  ASSERT_EQ(pm.solid.indices.size(), 2 * alone.solid.indices.size() - 6);
+  for (size_t k = 0; k < alone.solid.indices.size(); ++k) EXPECT_EQ(pm.solid.indices[k], alone.solid.indices[k]);
   for (size_t i = 0; i < n; ++i) {
     EXPECT_EQ(pm.solid.positions[i], alone.solid.positions[i]);
     EXPECT_EQ(pm.solid.normals[i], alone.solid.normals[i]);

@@ -23,7 +23,7 @@ MeshData voxel_floor(int n, float y) {
   MeshData all;
   for (int x = -n; x < n; ++x)
     for (int z = -n; z < n; ++z) {
-      MeshData b = mesh_box({1, 1, 1});
+      MeshData b = unindexed(mesh_box({1, 1, 1}));
       const glm::vec3 c{x + 0.5f, y - 0.5f, z + 0.5f};
       const float shade = ((x + z) & 1) ? 1.0f : 0.96f;
       for (size_t i = 0; i < b.positions.size(); ++i) {
@@ -219,7 +219,7 @@ TEST(RenderScene, ShadowCastersCulledByWhatTheyCanShadow) {
 
 // The top faces of unit cells (x, top height, z), cell by cell in the given order.
 MeshData floor_tops(const std::vector<glm::ivec3>& cells) {
-  const MeshData box = mesh_box({1, 1, 1});
+  const MeshData box = unindexed(mesh_box({1, 1, 1}));
   MeshData all;
   for (const glm::ivec3& c : cells)
     for (size_t i = 0; i < box.positions.size(); ++i) {

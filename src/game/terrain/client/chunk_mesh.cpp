@@ -85,12 +85,13 @@ template <class Each, class Solid, class Group>
 MeshData emit(size_t reserve_faces, size_t groups, Each&& each, Solid&& solid, Group&& group_of) {
   const auto& info = face_info();
   std::vector<MeshData> parts(groups);
-  const size_t reserve_each = reserve_faces * 6 / groups;
+  const size_t reserve_each = reserve_faces * 4 / groups;
   for (MeshData& m : parts) {
     m.positions.reserve(reserve_each);
     m.normals.reserve(reserve_each);
     m.colors.reserve(reserve_each);
     m.uvs.reserve(reserve_each);
+    m.indices.reserve(reserve_each / 4 * 6);
   }
   each([&](int x, int y, int z, BlockId t) {
     for (int f = 0; f < 6; ++f) {
@@ -111,7 +112,8 @@ MeshData emit(size_t reserve_faces, size_t groups, Each&& each, Solid&& solid, G
       }
       const glm::vec3 p{float(x), float(y), float(z)};
       MeshData& m = parts[group_of(x, z, n)];
-      for (int k : fi.order) {
+      m.add_quad_indices(uint32_t(m.positions.size()), fi.order.data());
+      for (int k = 0; k < 4; ++k) {
         const CornerInfo& ci = fi.corners[size_t(k)];
         m.positions.push_back(p + ci.pos);
         m.normals.push_back(fi.normal);
@@ -121,19 +123,18 @@ MeshData emit(size_t reserve_faces, size_t groups, Each&& each, Solid&& solid, G
     }
   });
   if (groups == 1) return std::move(parts[0]);
-  size_t total = 0;
-  for (const MeshData& m : parts) total += m.positions.size();
-  MeshData out;
-  out.positions.reserve(total);
-  out.normals.reserve(total);
-  out.colors.reserve(total);
-  out.uvs.reserve(total);
+  size_t vertices = 0, elements = 0;
   for (const MeshData& m : parts) {
-    out.positions.insert(out.positions.end(), m.positions.begin(), m.positions.end());
-    out.normals.insert(out.normals.end(), m.normals.begin(), m.normals.end());
-    out.colors.insert(out.colors.end(), m.colors.begin(), m.colors.end());
-    out.uvs.insert(out.uvs.end(), m.uvs.begin(), m.uvs.end());
+    vertices += m.positions.size();
+    elements += m.indices.size();
   }
+  MeshData out;
+  out.positions.reserve(vertices);
+  out.normals.reserve(vertices);
+  out.colors.reserve(vertices);
+  out.uvs.reserve(vertices);
+  out.indices.reserve(elements);
+  for (const MeshData& m : parts) out.append(m);
   return out;
 }
 

@@ -1,5 +1,6 @@
 // Face mesher with per-vertex ambient occlusion: the chunk block map of one 32 x 32 chunk and
-// the standalone block pieces (instances, arenas, houses) become one triangle list into the atlas.
+// the standalone block pieces (instances, arenas, houses) become one indexed triangle list into the
+// atlas.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -92,9 +93,9 @@ int tile_of(BlockId b, int face);
 inline constexpr int COLUMN = 8;
 
 // The chunk mesh: culling and AO read the map inside the chunk's columns and the world beyond.
-// Plain triangles (6 vertices per face) with position, normal, AO colour and atlas UV, grouped
-// column by column: the faces whose centre lies in one COLUMN x COLUMN column (on the world grid)
-// are contiguous.
+// Indexed triangles (4 vertices and 6 indices per face, the triangles in face_order) with
+// position, normal, AO colour and atlas UV, grouped column by column: the faces whose centre lies
+// in one COLUMN x COLUMN column (on the world grid) are contiguous in the index list.
 MeshData mesh_chunk(const ChunkBlocks& cb, const GroundSource& g);
 // The standalone mesher: only the given blocks count as solid (later entries replace earlier).
 MeshData mesh_blocks(std::span<const ExtraBlock> blocks);

@@ -10,8 +10,9 @@ constexpr float SURFACE = 0.85f;
 void emit_face(MeshData& m, int f, glm::vec3 p, bool lower_top) {
   const auto& corners = face_corners(f);
   const glm::vec3 n(face_normal(f));
-  for (int k : face_order(f)) {
-    glm::vec3 c(corners[size_t(k)]);
+  m.add_quad_indices(uint32_t(m.positions.size()), face_order(f).data());
+  for (const glm::ivec3& corner : corners) {
+    glm::vec3 c(corner);
     if (lower_top && c.y > 0.5f) c.y = SURFACE;
     m.positions.push_back(p + c);
     m.normals.push_back(n);

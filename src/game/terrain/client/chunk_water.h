@@ -11,7 +11,8 @@
 namespace vo::terrain {
 
 // Water faces toward air (no bottoms), tops of surface cells at 0.85, and the ocean's flat quads
-// at y = -0.15 over every ocean column of the chunk. Positions and normals only.
+// at y = -0.15 over every ocean column of the chunk. Positions and normals only, four vertices and
+// six indices a face.
 MeshData water_mesh_chunk(const World& w, const ChunkBlocks& cb);
 
 struct WaterfallFx {

@@ -35,7 +35,9 @@ struct FakeModels {
 };
 
 bool same(const ChunkBuild& a, const ChunkBuild& b) {
-  if (a.terrain.positions != b.terrain.positions || a.terrain.colors != b.terrain.colors) return false;
+  if (a.terrain.positions != b.terrain.positions || a.terrain.colors != b.terrain.colors ||
+      a.terrain.indices != b.terrain.indices)
+    return false;
   if (a.props.batches.size() != b.props.batches.size()) return false;
   for (size_t i = 0; i < a.props.batches.size(); ++i)
     if (a.props.batches[i].id != b.props.batches[i].id || a.props.batches[i].xforms != b.props.batches[i].xforms)
@@ -146,7 +148,8 @@ TEST(ChunkBuild, OceanCoversWholeOuterChunks) {
   FakeModels m;
   // The corner chunk lies beyond the coast, partly outside the world square.
   ChunkBuild b = build_chunk(field_world(), {18, 18}, {}, m.cache);
-  EXPECT_EQ(b.water.positions.size(), size_t(32 * 32 * 6));
+  EXPECT_EQ(b.water.positions.size(), size_t(32 * 32 * 4));
+  EXPECT_EQ(b.water.indices.size(), size_t(32 * 32 * 6));
   for (const glm::vec3& p : b.water.positions) EXPECT_FLOAT_EQ(p.y, -0.15f);
   for (const glm::vec3& n : b.water.normals) EXPECT_EQ(n, glm::vec3(0, 1, 0));
   EXPECT_TRUE(b.water.uvs.empty());

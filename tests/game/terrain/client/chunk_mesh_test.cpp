@@ -30,7 +30,7 @@ struct Fixture final : GroundSource {
   std::span<const ExtraBlock> extra_in_chunk(int, int) const override { return extra; }
 };
 
-size_t faces(const MeshData& m) { return m.positions.size() / 6; }
+size_t faces(const MeshData& m) { return m.triangle_count() / 2; }
 
 // Faces whose normal is n and whose first vertex lies in cell (x, y, z).
 struct FaceHit {
@@ -38,7 +38,8 @@ struct FaceHit {
   std::vector<float> shades;  // the AO shade of each of the face's six vertices
   int tile = -1;
 };
-FaceHit face_at(const MeshData& m, glm::ivec3 cell, glm::vec3 n) {
+FaceHit face_at(const MeshData& indexed, glm::ivec3 cell, glm::vec3 n) {
+  const MeshData m = unindexed(indexed);
   FaceHit hit;
   for (size_t f = 0; f + 5 < m.positions.size(); f += 6) {
     if (m.normals[f] != n) continue;
@@ -68,7 +69,9 @@ TEST(ChunkMesh, FlatChunkHasOneCellAndOneLitTopPerColumn) {
     EXPECT_EQ(m.colors[i], glm::vec4(1.0f));
     EXPECT_EQ(int(m.uvs[i].x * atlas::NT), int(TX_GRASS_TOP));
   }
-  EXPECT_TRUE(m.indices.empty());
+  // Each face is four vertices shared by its two triangles.
+  EXPECT_EQ(m.vertex_count(), 4 * 1024u);
+  EXPECT_EQ(m.indices.size(), 6 * 1024u);
 }
 
 // The faces come column by column: the triangles whose centre lies in one COLUMN x COLUMN
@@ -84,7 +87,7 @@ TEST(ChunkMesh, FacesComeColumnByColumn) {
   }
   g.extra.push_back({{16, 1, 15}, LOG});
   for (const auto& c : {std::pair{0, 0}, std::pair{1, 0}}) {
-    const MeshData m = mesh_chunk(chunk_blocks(g, c.first, c.second), g);
+    const MeshData m = unindexed(mesh_chunk(chunk_blocks(g, c.first, c.second), g));
     ASSERT_FALSE(m.empty());
     std::vector<std::pair<int, int>> order;
     for (size_t t = 0; t + 2 < m.positions.size(); t += 3) {
@@ -106,7 +109,7 @@ TEST(ChunkMesh, TrianglesAreClockwiseFromOutsideAndUvsStayInTheirTile) {
   Fixture g;
   g.h[{5, 5}] = 2;
   g.h[{20, 7}] = -1;
-  MeshData m = mesh_chunk(chunk_blocks(g, 0, 0), g);
+  MeshData m = unindexed(mesh_chunk(chunk_blocks(g, 0, 0), g));
   for (size_t i = 0; i + 2 < m.positions.size(); i += 3) {
     glm::vec3 c = glm::cross(m.positions[i + 1] - m.positions[i], m.positions[i + 2] - m.positions[i]);
     ASSERT_LT(glm::dot(c, m.normals[i]), 0.0f) << "triangle " << i / 3;

@@ -109,7 +109,7 @@ TEST(VoxelTerrain, FreeingTheTerrainWithAJobInFlightIsSafe) {
 void expect_sound_water(const World& w, ChunkCoord c) {
   const WorldGround g(w);
   const ChunkBlocks cb = chunk_blocks(g, c.x, c.z);
-  const MeshData m = water_mesh_chunk(w, cb);
+  const MeshData m = unindexed(water_mesh_chunk(w, cb));
   ASSERT_FALSE(m.empty());
   for (size_t i = 0; i < m.positions.size(); i += 6) {
     glm::vec3 centre(0.0f);

@@ -1,0 +1,144 @@
+// The voxel meshes are indexed (four vertices a face): drawn on a real off-screen window they
+// give exactly the picture of the same triangles listed plainly (six vertices a face), shadows
+// included, and the renderer cuts them into the same column runs and pieces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "game/models/client/vox_loader.h"
+#include "game/models/vox_mesh.h"
+#include "game/terrain/client/chunk_build.h"
+#include "game/terrain/client/voxel_terrain.h"
+#include "platform/gfx/picture_scene.h"
+
+namespace vo::terrain {
+namespace {
+
+using namespace vo::render;
+
+constexpr int kPx = 256;
+
+// Every surface of `m` as the same triangles without indices.
+MeshRef plain_copy(const Mesh& m) {
+  auto out = std::make_shared<Mesh>();
+  for (size_t i = 0; i < m.surface_count(); ++i) {
+    const Mesh::Surface& s = m.surface(i);
+    out->add_surface(unindexed(s.data), s.material, s.primitive);
+  }
+  return out;
+}
+
+void expect_same_cuts(const Mesh& a, const Mesh& b) {
+  ASSERT_EQ(a.surface_count(), b.surface_count());
+  EXPECT_EQ(a.triangle_count(), b.triangle_count());
+  for (size_t i = 0; i < a.surface_count(); ++i) {
+    const auto &ra = a.runs(i), &rb = b.runs(i);
+    ASSERT_EQ(ra.size(), rb.size()) << "surface " << i;
+    for (size_t k = 0; k < ra.size(); ++k) {
+      EXPECT_EQ(ra[k].first, rb[k].first);
+      EXPECT_EQ(ra[k].count, rb[k].count);
+      EXPECT_EQ(ra[k].box.lo, rb[k].box.lo);
+      EXPECT_EQ(ra[k].box.hi, rb[k].box.hi);
+    }
+  }
+  const auto &pa = a.pieces(), &pb = b.pieces();
+  ASSERT_EQ(pa.size(), pb.size());
+  for (size_t k = 0; k < pa.size(); ++k) {
+    EXPECT_EQ(pa[k].lo, pb[k].lo);
+    EXPECT_EQ(pa[k].hi, pb[k].hi);
+  }
+}
+
+TEST(IndexedRender, VoxelMeshesDrawTheSamePixelsAsPlainTriangles) {
+  REQUIRE_GL();
+  Renderer& renderer = *testing::GlEnv::get().renderer;
+  auto world = std::make_shared<World>();
+  world->generate(WORLD_SEED);
+  SceneTree holder;
+  auto* terrain = holder.root()->add<VoxelTerrain>();
+  terrain->set_world(world);
+  ModelCache models(voxel_model_loader());
+  // The start chunk, and the nearest chunk with water.
+  const glm::vec3 spawn = world->spawn_point();
+  const ChunkCoord home{chunk_of(int(std::floor(spawn.x))), chunk_of(int(std::floor(spawn.z)))};
+  ChunkBuild start = build_chunk(*world, home, ChunkOptions{}, models), wet;
+  for (int r = 0; r <= 6 && wet.water.empty(); ++r)
+    for (int dz = -r; dz <= r && wet.water.empty(); ++dz)
+      for (int dx = -r; dx <= r && wet.water.empty(); ++dx)
+        if (std::max(std::abs(dx), std::abs(dz)) == r)
+          wet = build_chunk(*world, {home.x + dx, home.z + dz}, ChunkOptions{}, models);
+  ASSERT_FALSE(wet.water.empty()) << "no water near the start";
+  std::optional<models::PartMesh> tree = models::merged_mesh_data("arvore");
+  ASSERT_TRUE(tree.has_value());
+  MeshData kit = render::mesh_box({1.0f, 2.0f, 0.6f});
+  kit.append(render::mesh_cylinder(0.8f, 1.2f, 12), glm::vec3(1.6f, 0.0f, 0.4f));
+
+  struct Row {
+    const char* name;
+    const MeshData* mesh;       // the surface as its mesher makes it
+    const MeshData* glow;       // a second surface, or nullptr
+    MaterialRef material, glow_material;
+    float view;                 // picture height in world units
+    bool quads;                 // quads alone: four vertices for six elements
+  };
+  const Row rows[] = {
+      {"start chunk", &start.terrain, nullptr, terrain->terrain_mat, nullptr, 44.0f, true},
+      {"water", &wet.water, &wet.terrain, terrain->water_mat, terrain->terrain_mat, 44.0f, true},
+      {"tree model", &tree->solid, &tree->glow, models::model_material(), models::glow_material(), 0.0f, true},
+      {"box and drum", &kit, nullptr, make_lit({0.8f, 0.6f, 0.4f, 1.0f}), nullptr, 5.0f, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const MeshData& m = *row.mesh;
+    ASSERT_FALSE(m.empty());
+    // Quads share their corners: two vertices of every six elements are saved.
+    ASSERT_FALSE(m.indices.empty());
+    if (row.quads) EXPECT_EQ(m.indices.size() * 2, m.positions.size() * 3);
+    else EXPECT_LT(m.positions.size(), m.indices.size());
+    auto indexed = std::make_shared<Mesh>();
+    indexed->add_surface(m, row.material);
+    if (row.glow && !row.glow->empty()) indexed->add_surface(*row.glow, row.glow_material);
+    const MeshRef plain = plain_copy(*indexed);
+    expect_same_cuts(*indexed, *plain);
+
+    const render::Aabb box = indexed->aabb();
+    const glm::vec3 centre = box.center();
+    const float size = row.view > 0.0f ? row.view : glm::length(box.hi - box.lo) * 0.8f;
+    const glm::vec3 clear{0.16f, 0.18f, 0.22f};
+    testing::PictureScene scene({kPx, kPx}, {clear, 1}, size, centre + glm::vec3(-1.0f, 1.3f, -1.6f) * size, centre);
+    scene.sun->shadow_enabled = true;
+    scene.cam->near = 0.05f;
+    scene.cam->far = size * 8.0f;
+    auto draw = [&](const MeshRef& mesh) {
+      auto* node = scene.tree.root()->add<MeshInstance3D>(mesh, nullptr, "Under");
+      renderer.render_target(*scene.target);
+      Image pic = renderer.read_back(*scene.target);
+      node->queue_free();
+      scene.tree.step(0.0);
+      return pic;
+    };
+    const Image a = draw(indexed), b = draw(plain);
+    ASSERT_EQ(a.width, kPx);
+    ASSERT_EQ(b.width, kPx);
+    int drawn = 0, differ = 0;
+    const glm::ivec3 bg = glm::ivec3(clear * 255.0f + 0.5f);
+    for (int y = 0; y < kPx; ++y)
+      for (int x = 0; x < kPx; ++x) {
+        const glm::ivec4 pa(a.pixel(x, y)), pb(b.pixel(x, y));
+        drawn += glm::length(glm::vec3(glm::ivec3(pa) - bg)) > 24.0f;
+        differ += pa != pb;
+      }
+    EXPECT_GT(drawn, kPx * kPx / 10) << "the mesh fills the picture";
+    EXPECT_EQ(differ, 0) << differ << " pixels differ";
+    if (differ) {
+      const std::string stem = std::string("indexed_render_") + std::to_string(&row - rows);
+      a.save_png(testing::out_path((stem + "_indexed.png").c_str()).string());
+      b.save_png(testing::out_path((stem + "_plain.png").c_str()).string());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vo::terrain
