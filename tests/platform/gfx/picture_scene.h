@@ -1,14 +1,36 @@
 // A scene for pictures taken by tests: a clear-colour environment with ambient light, one sun,
 // an off-screen target and an orthographic camera looking at a point.
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <string>
+
+#include <glm/geometric.hpp>
 
 #include "platform/gfx/gl_env.h"
 #include "platform/render/nodes.h"
 #include "platform/scene/node.h"
 
 namespace vo::render::testing {
+
+// Two pictures of one size side by side: the pixels of `a` that stand out from the background
+// colour `clear` (something was drawn there) and the pixels where a channel of `a` and `b`
+// differs by more than `tolerance`.
+struct PictureDiff {
+  int drawn = 0, differ = 0;
+};
+inline PictureDiff compare_pictures(const Image& a, const Image& b, glm::vec3 clear, int tolerance = 0) {
+  PictureDiff d;
+  const glm::ivec3 bg = glm::ivec3(clear * 255.0f + 0.5f);
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const glm::ivec3 pa(a.pixel(x, y)), pb(b.pixel(x, y));
+      d.drawn += glm::length(glm::vec3(pa - bg)) > 24.0f;
+      const glm::ivec3 e = glm::abs(pa - pb);
+      d.differ += std::max({e.x, e.y, e.z}) > tolerance;
+    }
+  return d;
+}
 
 struct PictureScene {
   SceneTree tree;

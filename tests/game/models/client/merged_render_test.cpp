@@ -53,15 +53,7 @@ TEST(MergedRender, TreeLooksTheSameWithMergedFaces) {
   const Image a = draw(plain), b = draw(merged);
   ASSERT_EQ(a.width, kPx);
   ASSERT_EQ(b.width, kPx);
-  int drawn = 0, differ = 0;
-  const glm::ivec3 bg = glm::ivec3(clear * 255.0f + 0.5f);
-  for (int y = 0; y < kPx; ++y)
-    for (int x = 0; x < kPx; ++x) {
-      const glm::ivec3 pa(a.pixel(x, y)), pb(b.pixel(x, y));
-      drawn += glm::length(glm::vec3(pa - bg)) > 24.0f;
-      const glm::ivec3 d = glm::abs(pa - pb);
-      differ += std::max({d.x, d.y, d.z}) > 2;
-    }
+  const auto [drawn, differ] = testing::compare_pictures(a, b, clear, 2);
   EXPECT_GT(drawn, kPx * kPx / 10) << "the tree fills the picture";
   // Where merged quads meet smaller ones an edge pixel may round the other way; nothing more.
   EXPECT_LE(differ, kPx * kPx / 2000) << differ << " pixels differ";

@@ -122,14 +122,7 @@ TEST(IndexedRender, VoxelMeshesDrawTheSamePixelsAsPlainTriangles) {
     const Image a = draw(indexed), b = draw(plain);
     ASSERT_EQ(a.width, kPx);
     ASSERT_EQ(b.width, kPx);
-    int drawn = 0, differ = 0;
-    const glm::ivec3 bg = glm::ivec3(clear * 255.0f + 0.5f);
-    for (int y = 0; y < kPx; ++y)
-      for (int x = 0; x < kPx; ++x) {
-        const glm::ivec4 pa(a.pixel(x, y)), pb(b.pixel(x, y));
-        drawn += glm::length(glm::vec3(glm::ivec3(pa) - bg)) > 24.0f;
-        differ += pa != pb;
-      }
+    const auto [drawn, differ] = testing::compare_pictures(a, b, clear);
     EXPECT_GT(drawn, kPx * kPx / 10) << "the mesh fills the picture";
     EXPECT_EQ(differ, 0) << differ << " pixels differ";
     if (differ) {
