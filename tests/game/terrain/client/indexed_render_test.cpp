@@ -11,6 +11,7 @@
 #include "game/models/vox_mesh.h"
 #include "game/terrain/client/chunk_build.h"
 #include "game/terrain/client/voxel_terrain.h"
+#include "game/terrain/world_fixture.h"
 #include "platform/gfx/picture_scene.h"
 
 namespace vo::terrain {
@@ -54,8 +55,7 @@ void expect_same_cuts(const Mesh& a, const Mesh& b) {
 TEST(IndexedRender, VoxelMeshesDrawTheSamePixelsAsPlainTriangles) {
   REQUIRE_GL();
   Renderer& renderer = *testing::GlEnv::get().renderer;
-  auto world = std::make_shared<World>();
-  world->generate(WORLD_SEED);
+  const std::shared_ptr<World> world = test::shared_world_handle();
   SceneTree holder;
   auto* terrain = holder.root()->add<VoxelTerrain>();
   terrain->set_world(world);
