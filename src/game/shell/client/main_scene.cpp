@@ -107,8 +107,8 @@ WorldHandle hub_world(Node* parent, const world::StartValues& s, const services:
     if (world::Hud* hud = hub->hud()) windows::open_named(*hud, name);
   };
   h.go_online = [hub](net::NetClient& n, const Value& c) { hub->go_online(n, c); };
-  h.net_test_walk = [hub](net::NetClient& n, const std::string& letter) {
-    hub->add<world::NetTestWalk>(*hub, n, letter);
+  h.net_test_walk = [hub](net::NetClient& n, const std::string& letter, std::function<void()> met) {
+    hub->add<world::NetTestWalk>(*hub, n, letter, std::move(met));
   };
   return h;
 }
@@ -320,7 +320,13 @@ void MainScene::enter_online(const Value& net_char) {
   lost_c_ = net->connection_lost.connect(this, [this] {
     alert_hud("Conexão com o servidor perdida. Seu progresso foi salvo até o último salvamento.", 6.0);
   });
-  if (cli_.has("nettest") && world_.net_test_walk) world_.net_test_walk(*net, cli_.text("nettest", "a"));
+  // A self-test client's screenshot is taken once it met the other client, whatever the delay.
+  if (cli_.has("nettest") && world_.net_test_walk)
+    world_.net_test_walk(*net, cli_.text("nettest", "a"), [this] {
+      if (shot_.path.empty() || shot_done_) return;
+      shot_done_ = true;
+      shot_due_ = true;
+    });
 }
 
 void MainScene::start(const std::string& class_id, ValueDict appearance, const Value& net_char) {
@@ -420,7 +426,7 @@ void MainScene::process(double dt) {
     loading_gate();
   }
   diagnostics();
-  if (!shot_.path.empty() && !shot_done_) {
+  if (!shot_.path.empty() && !shot_done_ && !cli_.has("nettest")) {
     elapsed_ += dt;
     if (elapsed_ >= shot_.delay) {
       shot_done_ = true;

@@ -66,9 +66,9 @@ struct WorldHandle {
   // The `open` hook: opens the HUD's window of that name.
   std::function<void(const std::string&)> open_window;
   // Online play: enters the server's world with the chosen character's record; and the network
-  // self-test's walk for a client letter.
+  // self-test's walk for a client letter, calling back once it met the other client.
   std::function<void(net::NetClient&, const Value&)> go_online;
-  std::function<void(net::NetClient&, const std::string&)> net_test_walk;
+  std::function<void(net::NetClient&, const std::string&, std::function<void()>)> net_test_walk;
 };
 using WorldBuilder = std::function<WorldHandle(Node* parent, const world::StartValues& start)>;
 

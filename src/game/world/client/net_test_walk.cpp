@@ -19,8 +19,8 @@ const char* flag(bool b) { return b ? "true" : "false"; }
 
 }  // namespace
 
-NetTestWalk::NetTestWalk(WorldHub& hub, net::NetClient& net, std::string letter)
-    : Node("NetTestWalk"), hub_(hub), net_(net), letter_(std::move(letter)) {
+NetTestWalk::NetTestWalk(WorldHub& hub, net::NetClient& net, std::string letter, std::function<void()> met)
+    : Node("NetTestWalk"), hub_(hub), net_(net), letter_(std::move(letter)), met_(std::move(met)) {
   build_script();
 }
 
@@ -89,6 +89,16 @@ int NetTestWalk::bag_count() const {
   return n;
 }
 
+std::string NetTestWalk::greeting() const { return format("Olá, sou o cliente %s!", letter_.c_str()); }
+
+// Whether the world channel holds another line than this client's own greeting.
+bool NetTestWalk::heard_other() const {
+  const std::string own = greeting();
+  for (const auto& [ch, who, text] : hub_.presence().chat)
+    if (ch == "Mundo" && text != own) return true;
+  return false;
+}
+
 void NetTestWalk::build_script() {
   const char* L = letter_.c_str();
   auto hero = [this] { return hub_.hero().hero_state(); };
@@ -96,14 +106,20 @@ void NetTestWalk::build_script() {
   then(2.0, [this] { hub_.teleport_player(hub_.place().spawn_point + side_offset()); });
   // 2. The other client: up to 60 looks, a second apart.
   repeat(0.0, [this] { return net_.remotes().empty() && ++tries_ < 60 ? 1.0 : -1.0; });
-  // 3. A greeting on the world channel.
-  then(2.0, [this] { net_.send_chat("Mundo", format("Olá, sou o cliente %s!", letter_.c_str())); });
-  // 4. Who is seen, and what the world channel said.
-  then(3.0, [this, L] {
+  // 3. Who is seen, counted before the greeting: the other client hears the greeting only after
+  // this count, so a client that leaves once it heard it never leaves before it was counted.
+  then(2.0, [this, L] {
+    say(format("NETTEST %s vê %d jogador(es)", L, int(net_.remotes().size())));
+    net_.send_chat("Mundo", greeting());
+  });
+  // 4. The other's greeting: up to 60 looks, half a second apart; then what the channel said.
+  repeat(0.0, [this] { return !heard_other() && ++tries_ < 60 ? 0.5 : -1.0; });
+  then(0.5, [this, L] {
     std::string chat;
     for (const auto& [ch, who, text] : hub_.presence().chat)
       if (ch == "Mundo") chat += (chat.empty() ? "" : " | ") + who + ": " + text;
-    say(format("NETTEST %s vê %d jogador(es); chat: %s", L, int(net_.remotes().size()), chat.c_str()));
+    say(format("NETTEST %s chat: %s", L, chat.c_str()));
+    if (met_) met_();
   });
   // 5. The target: the alive server monster nearest the world's origin.
   then(4.0, [this] { target_ = pick_target(); });

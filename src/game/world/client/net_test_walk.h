@@ -1,6 +1,6 @@
 // The scripted network self-test's walk in the world, run by a test client once it has entered
 // the server's world: it steps beside the spawn point, waits for the other test client, greets on
-// the world channel, kills the server monster nearest the world's origin (one absurd hit among the
+// the world channel, waits for the other's greeting, kills the server monster nearest the world's origin (one absurd hit among the
 // blows), picks up the server's loot, asks for free gold, fakes its gold count, tries the forge,
 // and finally jumps 200 units without telling the server. Every step prints a "NETTEST" line that
 // shows what the server allowed. Each wait is in game time; the game runs on meanwhile.
@@ -24,7 +24,9 @@ class WorldHub;
 
 class NetTestWalk : public Node {
  public:
-  NetTestWalk(WorldHub& hub, net::NetClient& net, std::string letter);
+  // `met` runs once the other client's greeting has arrived: the other saw this client, counted
+  // it and greeted before it, and this client still stands beside the spawn point for some seconds.
+  NetTestWalk(WorldHub& hub, net::NetClient& net, std::string letter, std::function<void()> met = {});
 
   // Whether the walk ran its last step.
   bool finished() const { return step_ >= int(script_.size()); }
@@ -47,10 +49,13 @@ class NetTestWalk : public Node {
   std::string target_entry() const;
   bool target_alive() const;
   int bag_count() const;
+  std::string greeting() const;
+  bool heard_other() const;
 
   WorldHub& hub_;
   net::NetClient& net_;
   std::string letter_;
+  std::function<void()> met_;
   std::vector<Beat> script_;
   int step_ = 0;
   double wait_ = 0.0;

@@ -46,7 +46,7 @@ TEST(NetSelfTest, TwoClientsMeetAndTheServerHoldsTheEconomy) {
     EXPECT_TRUE(has(out, "NETTEST login " + letter + ": true"));
     EXPECT_TRUE(has(out, "NETTEST personagem: true"));
     // Each sees the other and both greetings on the world channel.
-    EXPECT_TRUE(has(out, "NETTEST " + letter + " vê 1 jogador(es); chat: "));
+    EXPECT_TRUE(has(out, "NETTEST " + letter + " vê 1 jogador(es)"));
     EXPECT_TRUE(has(out, "TesteAzinho: Olá, sou o cliente a!"));
     EXPECT_TRUE(has(out, "TesteBzinho: Olá, sou o cliente b!"));
     // The free gold is held to the server's grant; the forged purse is not the server's.
@@ -67,12 +67,12 @@ TEST(NetSelfTest, TheSecondClientsPictureShowsTheFirstPlayer) {
   TempDir dir;
   ServerProcess server(dir.path / "srv");
   ASSERT_NE(server.port(), 0) << server.output();
-  // Client a stands beside the spawn point until some seconds after b arrives; b's picture is
-  // taken within that time, however slowly the machine opens the worlds.
+  // Client b takes its picture once a's greeting arrived: a counted b before greeting and stands
+  // beside the spawn point for some seconds after it heard b, however slowly either client runs.
   FILE* a = start_client(dir.path / "a", server.port(), "a", 40);
   ASSERT_TRUE(server.wait_output("SERVIDOR entrou no mundo: TesteAzinho", 60.0)) << server.output();
   const fs::path shot = dir.path / "b.png";
-  FILE* b = start_client(dir.path / "b", server.port(), "b", 60, "--shot=" + shot.string() + " --delay=6");
+  FILE* b = start_client(dir.path / "b", server.port(), "b", 60, "--shot=" + shot.string());
   const std::string out_b = finish(b), out_a = finish(a);
   EXPECT_TRUE(has(out_a, "NETTEST a vê 1 jogador(es)")) << out_a;
   render::Image img = render::Image::load(shot);
