@@ -1,9 +1,11 @@
 // Terrain blocks: the atlas tile lit by the scene, darkened by the per-vertex occlusion shade
-// (vertex colour). Blocks that stand between the camera and the hero, above the hero's head,
+// (vertex colour red). A face may cover several blocks of one tile: its uv counts blocks across
+// it and colour green is the atlas u where the tile begins, so the tile repeats block by block. Blocks that stand between the camera and the hero, above the hero's head,
 // are thinned with a screen-door pattern so the hero stays visible behind walls and roofs.
 uniform sampler2D atlas;
 uniform vec3 player_pos;
 uniform vec3 cam_fwd;
+uniform float tile_width;  // atlas u of one tile
 
 #ifdef VO_FRAGMENT
 void fragment(inout Surface s) {
@@ -11,7 +13,9 @@ void fragment(inout Surface s) {
   return;  // depth only: no colour, and no occluder thinning punched into the shadows
 #endif
   // The atlas is an sRGB texture: the sampler already returns linear colours.
-  vec4 t = texture(atlas, s.uv);
+  // A margin keeps the nearest texel inside the tile at a block's edges.
+  vec2 f = 0.002 + 0.996 * fract(s.uv);
+  vec4 t = texture(atlas, vec2(s.color.g + f.x * tile_width, f.y));
   float shade = s.color.r;
   s.albedo = t.rgb * shade;
   s.ao = shade;

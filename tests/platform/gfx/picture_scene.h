@@ -66,6 +66,16 @@ struct PictureScene {
     EXPECT_TRUE(pic.save_png(out_path(file.c_str()).string())) << file;
     return pic;
   }
+  // The picture with `mesh` alone added to the scene (taken away again afterwards).
+  Image shoot_mesh(const MeshRef& mesh) {
+    Renderer& renderer = *GlEnv::get().renderer;
+    auto* node = tree.root()->add<MeshInstance3D>(mesh, nullptr, "Under");
+    renderer.render_target(*target);
+    Image pic = renderer.read_back(*target);
+    node->queue_free();
+    tree.step(0.0);
+    return pic;
+  }
   glm::ivec2 pixel_of(glm::vec3 world, const Image& pic) const {
     return glm::ivec2(cam->world_to_pixel(world, glm::ivec2(pic.width, pic.height)));
   }

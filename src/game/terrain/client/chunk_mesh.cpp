@@ -1,9 +1,12 @@
 #include "game/terrain/client/chunk_mesh.h"
 
 #include <algorithm>
+#include <compare>
 #include <unordered_map>
 
 #include <glm/geometric.hpp>
+
+#include "core/rect_merge.h"
 
 #include "game/terrain/client/atlas.h"
 
@@ -26,7 +29,8 @@ constexpr std::array<Face, 6> FACES{{
 constexpr int BOTTOM = 3;
 
 // Per face and corner: the three AO probe offsets from the cell (side 1, side 2, diagonal), the
-// corner position and its atlas UV before the tile offset.
+// corner position and its place on the face in block units (u along the face's first axis, v
+// along its second, v down the block on side faces).
 struct CornerInfo {
   glm::ivec3 s1, s2, d;
   glm::vec3 pos;
@@ -36,6 +40,7 @@ struct FaceInfo {
   glm::vec3 normal;
   std::array<int, 6> order;
   std::array<CornerInfo, 4> corners;
+  int axis_n, axis_u, axis_v;  // the normal's axis and the axes u and v run along
 };
 
 std::array<FaceInfo, 6> make_face_info() {
@@ -52,6 +57,9 @@ std::array<FaceInfo, 6> make_face_info() {
     int axes[2], k = 0;
     for (int a = 0; a < 3; ++a)
       if (fc.n[a] == 0) axes[k++] = a;
+    fi.axis_n = fc.n.x != 0 ? 0 : (fc.n.y != 0 ? 1 : 2);
+    fi.axis_u = fc.n.x != 0 ? 2 : 0;
+    fi.axis_v = fc.n.y != 0 ? 2 : 1;
     for (int i = 0; i < 4; ++i) {
       const glm::ivec3& c = fc.c[size_t(i)];
       glm::ivec3 st1(0), st2(0);
@@ -62,12 +70,8 @@ std::array<FaceInfo, 6> make_face_info() {
       ci.s2 = fc.n + st2;
       ci.d = fc.n + st1 + st2;
       ci.pos = glm::vec3(c);
-      float u, v;
-      if (fc.n.x != 0) { u = float(c.z); v = 1.0f - float(c.y); }
-      else if (fc.n.y != 0) { u = float(c.x); v = float(c.z); }
-      else { u = float(c.x); v = 1.0f - float(c.y); }
-      ci.u = 0.002f + 0.996f * u;
-      ci.v = 0.002f + 0.996f * v;
+      ci.u = float(c[fi.axis_u]);
+      ci.v = fc.n.y != 0 ? float(c[fi.axis_v]) : 1.0f - float(c[fi.axis_v]);
     }
   }
   return out;
@@ -78,50 +82,137 @@ const std::array<FaceInfo, 6>& face_info() {
   return info;
 }
 
+// One quad of facing fi from cell `base`, `size` blocks along each axis (1 along the normal):
+// four corners with the face's normal, the shade of each corner and the block-unit uv the
+// shader repeats the tile by.
+void put_quad(MeshData& m, const FaceInfo& fi, glm::vec3 base, glm::vec3 size, const float shade[4],
+              float tile_u) {
+  m.add_quad_indices(uint32_t(m.positions.size()), fi.order.data());
+  const float su = size[fi.axis_u], sv = size[fi.axis_v];
+  for (int k = 0; k < 4; ++k) {
+    const CornerInfo& ci = fi.corners[size_t(k)];
+    m.positions.push_back(base + ci.pos * size);
+    m.normals.push_back(fi.normal);
+    m.colors.emplace_back(shade[k], tile_u, 0.0f, 1.0f);
+    m.uvs.emplace_back(ci.u * su, ci.v * sv);
+  }
+}
+
+// How a face's corner shades let it merge without changing the shade at any point: the
+// triangles interpolate the corners, so a merged quad shades exactly as its faces did when the
+// shade is even over it, or changes only across a strip of faces (along v for a strip along u,
+// along u for a strip along v).
+enum class Spread : int { Even, AcrossV, AcrossU };
+
+// A face waiting to be merged with the faces beside it in its plane that show the same tile
+// shaded the same way.
+struct Pending {
+  uint32_t group;
+  int f;
+  int slice;  // the cell's coordinate along the normal
+  Spread spread;
+  int v, u;      // the cell's coordinates along the face's v and u axes
+  uint32_t key;  // 1 + tile + NT * (first shade + 4 * second shade), the shades as AO values
+  auto operator<=>(const Pending&) const = default;
+};
+
 // Emits every visible face of the cells that `each` visits, culling and shading through `solid`.
 // `group_of(x, z, normal)` names the group (0 .. groups - 1) a face goes into: the faces come out
-// group by group, each group in visiting order.
+// group by group. Within a group, the faces of one plane and tile are merged: evenly shaded ones
+// into rectangles, ones whose shade changes only along one axis into strips along the other
+// (the tile repeats across a merged quad block by block); any other face stays a quad of its own.
 template <class Each, class Solid, class Group>
 MeshData emit(size_t reserve_faces, size_t groups, Each&& each, Solid&& solid, Group&& group_of) {
   const auto& info = face_info();
   std::vector<MeshData> parts(groups);
-  const size_t reserve_each = reserve_faces * 4 / groups;
-  for (MeshData& m : parts) {
-    m.positions.reserve(reserve_each);
-    m.normals.reserve(reserve_each);
-    m.colors.reserve(reserve_each);
-    m.uvs.reserve(reserve_each);
-    m.indices.reserve(reserve_each / 4 * 6);
-  }
+  std::vector<Pending> pending;
+  pending.reserve(reserve_faces);
   each([&](int x, int y, int z, BlockId t) {
     for (int f = 0; f < 6; ++f) {
       if (f == BOTTOM && t != LEAVES) continue;
       const FaceInfo& fi = info[size_t(f)];
       const glm::ivec3 n = FACES[size_t(f)].n;
       if (solid(x + n.x, y + n.y, z + n.z)) continue;
-      const float tile = float(tile_of(t, f));
-      float shade[4];
+      const int tile = tile_of(t, f);
+      // The AO value at each corner of the face's uv square (index u + 2 v).
+      int value[4];
       for (int i = 0; i < 4; ++i) {
         const CornerInfo& ci = fi.corners[size_t(i)];
         const bool a = solid(x + ci.s1.x, y + ci.s1.y, z + ci.s1.z);
         const bool b = solid(x + ci.s2.x, y + ci.s2.y, z + ci.s2.z);
-        int value;
-        if (a && b) value = 0;
-        else value = 3 - int(a) - int(b) - int(solid(x + ci.d.x, y + ci.d.y, z + ci.d.z));
-        shade[i] = AO_LEVELS[size_t(value)];
+        value[int(ci.u) + 2 * int(ci.v)] =
+            a && b ? 0 : 3 - int(a) - int(b) - int(solid(x + ci.d.x, y + ci.d.y, z + ci.d.z));
       }
-      const glm::vec3 p{float(x), float(y), float(z)};
-      MeshData& m = parts[group_of(x, z, n)];
-      m.add_quad_indices(uint32_t(m.positions.size()), fi.order.data());
-      for (int k = 0; k < 4; ++k) {
-        const CornerInfo& ci = fi.corners[size_t(k)];
-        m.positions.push_back(p + ci.pos);
-        m.normals.push_back(fi.normal);
-        m.colors.emplace_back(shade[k], shade[k], shade[k], 1.0f);
-        m.uvs.emplace_back((tile + ci.u) / float(atlas::NT), ci.v);
+      const uint32_t group = uint32_t(group_of(x, z, n));
+      const glm::ivec3 c{x, y, z};
+      auto key = [&](int first, int second) { return uint32_t(1 + tile + atlas::NT * (first + 4 * second)); };
+      Spread spread;
+      uint32_t k;
+      if (value[0] == value[1] && value[2] == value[3]) {
+        spread = value[0] == value[2] ? Spread::Even : Spread::AcrossV;
+        k = key(value[0], value[2]);
+      } else if (value[0] == value[2] && value[1] == value[3]) {
+        spread = Spread::AcrossU;
+        k = key(value[0], value[1]);
+      } else {
+        float shade[4];
+        for (int i = 0; i < 4; ++i) {
+          const CornerInfo& ci = fi.corners[size_t(i)];
+          shade[i] = AO_LEVELS[size_t(value[int(ci.u) + 2 * int(ci.v)])];
+        }
+        put_quad(parts[group], fi, glm::vec3(c), glm::vec3(1.0f), shade, float(tile) / float(atlas::NT));
+        continue;
       }
+      pending.push_back({group, f, c[fi.axis_n], spread, c[fi.axis_v], c[fi.axis_u], k});
     }
   });
+  // Plane by plane: the faces on a grid over the plane's extent, covered by rectangles (strips
+  // of height one for faces shaded unevenly, the grid laid along v for strips along v).
+  std::sort(pending.begin(), pending.end());
+  std::vector<uint32_t> grid;
+  for (size_t i = 0; i < pending.size();) {
+    const Pending& p0 = pending[i];
+    size_t j = i;
+    int u_lo = p0.u, u_hi = p0.u, v_lo = p0.v, v_hi = p0.v;
+    for (; j < pending.size() && pending[j].group == p0.group && pending[j].f == p0.f &&
+           pending[j].slice == p0.slice && pending[j].spread == p0.spread;
+         ++j) {
+      u_lo = std::min(u_lo, pending[j].u);
+      u_hi = std::max(u_hi, pending[j].u);
+      v_hi = pending[j].v;
+    }
+    const bool along_v = p0.spread == Spread::AcrossU;
+    const int w = along_v ? v_hi - v_lo + 1 : u_hi - u_lo + 1;
+    const int h = along_v ? u_hi - u_lo + 1 : v_hi - v_lo + 1;
+    grid.assign(size_t(w) * size_t(h), 0);
+    for (size_t k = i; k < j; ++k) {
+      const int gu = pending[k].u - u_lo, gv = pending[k].v - v_lo;
+      grid[along_v ? size_t(gu) * size_t(w) + size_t(gv) : size_t(gv) * size_t(w) + size_t(gu)] = pending[k].key;
+    }
+    const FaceInfo& fi = info[size_t(p0.f)];
+    MeshData& m = parts[p0.group];
+    const int max_h = p0.spread == Spread::Even ? h : 1;
+    merge_rects(grid, w, h, max_h, [&](int gx, int gy, int gw, int gh, uint32_t key) {
+      const int u = along_v ? gy : gx, v = along_v ? gx : gy;
+      const int rw = along_v ? gh : gw, rh = along_v ? gw : gh;
+      glm::vec3 base, size(1.0f);
+      base[fi.axis_n] = float(p0.slice);
+      base[fi.axis_u] = float(u_lo + u);
+      base[fi.axis_v] = float(v_lo + v);
+      size[fi.axis_u] = float(rw);
+      size[fi.axis_v] = float(rh);
+      const int tile = int((key - 1) % atlas::NT), first = int((key - 1) / atlas::NT % 4),
+                second = int((key - 1) / atlas::NT / 4);
+      float shade[4];
+      for (int k = 0; k < 4; ++k) {
+        const CornerInfo& ci = fi.corners[size_t(k)];
+        const bool far = along_v ? ci.u > 0.0f : ci.v > 0.0f;
+        shade[k] = AO_LEVELS[size_t(far ? second : first)];
+      }
+      put_quad(m, fi, base, size, shade, float(tile) / float(atlas::NT));
+    });
+    i = j;
+  }
   if (groups == 1) return std::move(parts[0]);
   size_t vertices = 0, elements = 0;
   for (const MeshData& m : parts) {

@@ -1,6 +1,6 @@
 // Face mesher with per-vertex ambient occlusion: the chunk block map of one 32 x 32 chunk and
 // the standalone block pieces (instances, arenas, houses) become one indexed triangle list into the
-// atlas.
+// atlas, coplanar faces that look the same merged into rectangles.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -93,11 +93,16 @@ int tile_of(BlockId b, int face);
 inline constexpr int COLUMN = 8;
 
 // The chunk mesh: culling and AO read the map inside the chunk's columns and the world beyond.
-// Indexed triangles (4 vertices and 6 indices per face, the triangles in face_order) with
-// position, normal, AO colour and atlas UV, grouped column by column: the faces whose centre lies
-// in one COLUMN x COLUMN column (on the world grid) are contiguous in the index list.
+// Indexed quads (4 vertices and 6 indices each, the triangles in face_order). Coplanar faces of
+// one tile whose corners all have one shade, side by side in one column, are merged into
+// rectangles; a face shaded unevenly is a quad of its own. A vertex holds its position, normal,
+// colour (red the AO shade, green the atlas u where the tile begins) and uv in blocks across the
+// quad (the shader repeats the tile once a block). The quads are grouped column by column: those
+// whose centre lies in one COLUMN x COLUMN column (on the world grid) are contiguous in the index
+// list.
 MeshData mesh_chunk(const ChunkBlocks& cb, const GroundSource& g);
-// The standalone mesher: only the given blocks count as solid (later entries replace earlier).
+// The standalone mesher: only the given blocks count as solid (later entries replace earlier);
+// the same quads, in one group.
 MeshData mesh_blocks(std::span<const ExtraBlock> blocks);
 
 // Whether cell p is solid for the chunk mesher.

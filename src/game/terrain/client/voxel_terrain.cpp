@@ -80,6 +80,7 @@ void VoxelTerrain::ensure_materials() {
   if (!terrain_mat) {
     terrain_mat = render::make_shader_material(render::Shader::load("shaders/terrain"));
     terrain_mat->set_param("atlas", atlas);
+    terrain_mat->set_param("tile_width", 1.0f / float(atlas::NT));
     terrain_mat->set_param("player_pos", glm::vec3(0.0f, -1000.0f, 0.0f));  // far below: thins nothing
     terrain_mat->set_param("cam_fwd", glm::vec3(0.0f, 0.0f, -1.0f));
   }

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
+#include <tuple>
 #include <utility>
 
 #include <glm/geometric.hpp>
 
 #include "game/terrain/client/atlas.h"
 #include "game/terrain/client/chunk_mesh.h"
+#include "game/terrain/client/unit_faces.h"
+#include "game/terrain/world_fixture.h"
 
 namespace vo::terrain {
 namespace {
@@ -30,28 +34,42 @@ struct Fixture final : GroundSource {
   std::span<const ExtraBlock> extra_in_chunk(int, int) const override { return extra; }
 };
 
-size_t faces(const MeshData& m) { return m.triangle_count() / 2; }
+// Block faces the mesh shows (a merged quad counts each block it covers).
+size_t faces(const MeshData& m) { return test::one_quad_a_block(m).triangle_count() / 2; }
 
-// Faces whose normal is n and whose first vertex lies in cell (x, y, z).
+int tile_of_vertex(const MeshData& m, size_t i) { return int(std::lround(m.colors[i].g * atlas::NT)); }
+
+// The cell a block-sized face with normal n and lowest corner lo belongs to.
+glm::ivec3 cell_of_face(glm::vec3 lo, glm::vec3 n) {
+  return glm::ivec3(glm::floor(lo + 0.01f)) - glm::ivec3(glm::max(n, glm::vec3(0)));
+}
+
+// The quads with normal n that cover the face of cell (x, y, z).
 struct FaceHit {
   int count = 0;
-  std::vector<float> shades;  // the AO shade of each of the face's six vertices
+  std::vector<float> shades;  // the AO shade of each of the quad's four corners
   int tile = -1;
 };
-FaceHit face_at(const MeshData& indexed, glm::ivec3 cell, glm::vec3 n) {
-  const MeshData m = unindexed(indexed);
+FaceHit face_at(const MeshData& m, glm::ivec3 cell, glm::vec3 n) {
+  const glm::vec3 plane = glm::vec3(cell) + glm::max(n, glm::vec3(0));
   FaceHit hit;
-  for (size_t f = 0; f + 5 < m.positions.size(); f += 6) {
-    if (m.normals[f] != n) continue;
-    glm::vec3 lo = m.positions[f];
-    for (int k = 1; k < 6; ++k) lo = glm::min(lo, m.positions[f + size_t(k)]);
-    if (glm::ivec3(glm::floor(lo + 0.01f)) + glm::ivec3(glm::min(n, glm::vec3(0))) != cell &&
-        glm::ivec3(glm::floor(lo + 0.01f)) - glm::ivec3(glm::max(n, glm::vec3(0))) != cell)
-      continue;
+  for (size_t q = 0; q + 3 < m.positions.size(); q += 4) {
+    if (m.normals[q] != n) continue;
+    glm::vec3 lo = m.positions[q], hi = lo;
+    for (size_t k = 1; k < 4; ++k) {
+      lo = glm::min(lo, m.positions[q + k]);
+      hi = glm::max(hi, m.positions[q + k]);
+    }
+    bool covers = true;
+    for (int a = 0; a < 3; ++a) {
+      if (n[a] != 0.0f) covers = covers && lo[a] == plane[a];
+      else covers = covers && lo[a] <= float(cell[a]) && float(cell[a]) + 1.0f <= hi[a];
+    }
+    if (!covers) continue;
     ++hit.count;
     hit.shades.clear();
-    for (int k = 0; k < 6; ++k) hit.shades.push_back(m.colors[f + size_t(k)].r);
-    hit.tile = int(m.uvs[f].x * atlas::NT);
+    for (size_t k = 0; k < 4; ++k) hit.shades.push_back(m.colors[q + k].r);
+    hit.tile = tile_of_vertex(m, q);
   }
   return hit;
 }
@@ -66,12 +84,18 @@ TEST(ChunkMesh, FlatChunkHasOneCellAndOneLitTopPerColumn) {
   ASSERT_EQ(m.uvs.size(), m.positions.size());
   for (size_t i = 0; i < m.positions.size(); ++i) {
     EXPECT_EQ(m.normals[i], glm::vec3(0, 1, 0));
-    EXPECT_EQ(m.colors[i], glm::vec4(1.0f));
-    EXPECT_EQ(int(m.uvs[i].x * atlas::NT), int(TX_GRASS_TOP));
+    EXPECT_EQ(m.colors[i].r, 1.0f);
+    EXPECT_EQ(tile_of_vertex(m, i), int(TX_GRASS_TOP));
   }
-  // Each face is four vertices shared by its two triangles.
-  EXPECT_EQ(m.vertex_count(), 4 * 1024u);
-  EXPECT_EQ(m.indices.size(), 6 * 1024u);
+  // The even tops of a column are one quad: four vertices shared by its two triangles, the uv
+  // running over the column's eight blocks.
+  constexpr size_t columns = (CHUNK / COLUMN) * (CHUNK / COLUMN);
+  EXPECT_EQ(m.vertex_count(), 4 * columns);
+  EXPECT_EQ(m.indices.size(), 6 * columns);
+  for (const glm::vec2& uv : m.uvs) {
+    EXPECT_TRUE(uv.x == 0.0f || uv.x == float(COLUMN)) << uv.x;
+    EXPECT_TRUE(uv.y == 0.0f || uv.y == float(COLUMN)) << uv.y;
+  }
 }
 
 // The faces come column by column: the triangles whose centre lies in one COLUMN x COLUMN
@@ -105,20 +129,32 @@ TEST(ChunkMesh, FacesComeColumnByColumn) {
   }
 }
 
-TEST(ChunkMesh, TrianglesAreClockwiseFromOutsideAndUvsStayInTheirTile) {
+TEST(ChunkMesh, TrianglesAreClockwiseFromOutsideAndUvsCountBlocks) {
   Fixture g;
   g.h[{5, 5}] = 2;
   g.h[{20, 7}] = -1;
-  MeshData m = unindexed(mesh_chunk(chunk_blocks(g, 0, 0), g));
+  const MeshData q = mesh_chunk(chunk_blocks(g, 0, 0), g);
+  MeshData m = unindexed(q);
   for (size_t i = 0; i + 2 < m.positions.size(); i += 3) {
     glm::vec3 c = glm::cross(m.positions[i + 1] - m.positions[i], m.positions[i + 2] - m.positions[i]);
     ASSERT_LT(glm::dot(c, m.normals[i]), 0.0f) << "triangle " << i / 3;
-    int tile = int(m.uvs[i].x * atlas::NT);
-    for (int k = 0; k < 3; ++k) {
-      float u = m.uvs[i + size_t(k)].x * atlas::NT - float(tile);
-      ASSERT_GT(u, 0.0f);
-      ASSERT_LT(u, 1.0f);
+  }
+  // A quad's uv runs from 0 to its size in blocks: u along x (along z on x faces), v along z
+  // on tops and bottoms and down the side on side faces; the tile is one of the atlas's.
+  for (size_t i = 0; i + 3 < q.positions.size(); i += 4) {
+    const glm::vec3 n = q.normals[i];
+    const int au = n.x != 0.0f ? 2 : 0, av = n.y != 0.0f ? 2 : 1;
+    glm::vec3 lo = q.positions[i];
+    for (size_t k = 1; k < 4; ++k) lo = glm::min(lo, q.positions[i + k]);
+    for (size_t k = 0; k < 4; ++k) {
+      const glm::vec3 d = q.positions[i + k] - lo;
+      const glm::vec3 top = glm::max(glm::max(q.positions[i], q.positions[i + 1]), glm::max(q.positions[i + 2], q.positions[i + 3]));
+      EXPECT_EQ(q.uvs[i + k].x, d[au]);
+      EXPECT_EQ(q.uvs[i + k].y, n.y != 0.0f ? d[av] : top[av] - q.positions[i + k][av]);
+      EXPECT_EQ(tile_of_vertex(q, i + k), tile_of_vertex(q, i));
     }
+    EXPECT_GE(tile_of_vertex(q, i), 0);
+    EXPECT_LT(tile_of_vertex(q, i), atlas::NT);
   }
 }
 
@@ -135,7 +171,7 @@ TEST(ChunkMesh, RaisedColumnShadesItsNeighbours) {
     if (s == 1.0f) ++lit;
     if (s == AO_LEVELS[2]) ++half;
   }
-  EXPECT_EQ(lit + half, 6);
+  EXPECT_EQ(lit + half, 4);
   EXPECT_GT(half, 0);
   // Diagonal neighbour: only its one corner touches the raised cell, through the diagonal.
   FaceHit diag = face_at(m, {6, 0, 6}, {0, 1, 0});
@@ -154,7 +190,7 @@ TEST(ChunkMesh, AoOfTwoSidesIsDarkestEvenWithAnEmptyDiagonal) {
   std::vector<ExtraBlock> one = {{{3, 3, 3}, PLANK}};
   MeshData lone = mesh_blocks(one);
   EXPECT_EQ(faces(lone), 5u);
-  for (const glm::vec4& c : lone.colors) EXPECT_EQ(c, glm::vec4(1.0f));
+  for (const glm::vec4& c : lone.colors) EXPECT_EQ(c.r, 1.0f);
   // Different blocks side by side hide both faces between them; a later entry replaces one.
   std::vector<ExtraBlock> pair = {{{0, 0, 0}, ICE}, {{1, 0, 0}, STONE}, {{1, 0, 0}, CRYSTAL}};
   MeshData pm = mesh_blocks(pair);
@@ -221,6 +257,75 @@ TEST(ChunkMesh, BuiltBlocksReplaceAndCull) {
   EXPECT_EQ(*std::min_element(under.shades.begin(), under.shades.end()), AO_LEVELS[2]);
   EXPECT_EQ(*std::max_element(under.shades.begin(), under.shades.end()), 1.0f);
   EXPECT_EQ(face_at(m, {11, 3, 12}, {0, -1, 0}).count, 0);
+}
+
+// A wall of five blocks on flat ground: its long sides (shaded darker at the foot, evenly
+// along the wall) are one strip each, and the even ground beside it merges into rectangles.
+TEST(ChunkMesh, WallSideIsOneStripDarkerAtItsFoot) {
+  Fixture g;
+  for (int x = 2; x < 7; ++x) g.extra.push_back({{x, 1, 10}, STONE});
+  const MeshData m = mesh_chunk(chunk_blocks(g, 0, 0), g);
+  EXPECT_EQ(faces(m), 1024u - 5u + 5u + 5u + 5u + 2u);  // tops moved up, two long sides, two ends
+  for (const glm::vec3 n : {glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)}) {
+    int quads = 0;
+    for (size_t q = 0; q + 3 < m.positions.size(); q += 4)
+      if (m.normals[q] == n && m.positions[q].y >= 1.0f) ++quads;
+    EXPECT_EQ(quads, 1) << "side " << n.z;
+    const FaceHit side = face_at(m, {4, 1, 10}, n);
+    ASSERT_EQ(side.count, 1);
+    EXPECT_EQ(*std::min_element(side.shades.begin(), side.shades.end()), AO_LEVELS[1]);
+    EXPECT_EQ(*std::max_element(side.shades.begin(), side.shades.end()), 1.0f);
+  }
+  EXPECT_LT(m.vertex_count(), 4u * 40u);
+}
+
+// On generated chunks the merged quads stand for every exposed face once, each with its block's
+// tile; a quad over more than one block changes its shade along one axis at most, and merging
+// saves at least a third of the vertices.
+TEST(ChunkMesh, MergedQuadsCoverEachExposedFaceOnce) {
+  const World& w = test::shared_world();
+  const WorldGround g(w);
+  const glm::vec3 spawn = w.spawn_point();
+  const int cx = chunk_of(int(std::floor(spawn.x))), cz = chunk_of(int(std::floor(spawn.z)));
+  for (const auto& c : {std::pair{cx, cz}, std::pair{cx + 1, cz - 1}, std::pair{cx - 2, cz + 1}}) {
+    SCOPED_TRACE(testing::Message() << "chunk " << c.first << "," << c.second);
+    const ChunkBlocks cb = chunk_blocks(g, c.first, c.second);
+    const MeshData m = mesh_chunk(cb, g);
+    const MeshData unit = test::one_quad_a_block(m);
+    EXPECT_LT(m.vertex_count() * 3, unit.vertex_count() * 2);
+    for (size_t q = 0; q + 3 < m.positions.size(); q += 4) {
+      const glm::vec2 size = glm::max(glm::max(m.uvs[q], m.uvs[q + 1]), glm::max(m.uvs[q + 2], m.uvs[q + 3]));
+      // The shade at each corner of the quad's uv rectangle (index u + 2 v).
+      float at[4];
+      for (size_t k = 0; k < 4; ++k) at[int(m.uvs[q + k].x > 0.0f) + 2 * int(m.uvs[q + k].y > 0.0f)] = m.colors[q + k].r;
+      if (size.x > 1.0f) EXPECT_TRUE(at[0] == at[1] && at[2] == at[3]) << "a shade changes along u";
+      if (size.y > 1.0f) EXPECT_TRUE(at[0] == at[2] && at[1] == at[3]) << "a shade changes along v";
+    }
+    auto solid = [&](glm::ivec3 p) { return solid_local(cb, g, p.x, p.y, p.z); };
+    std::set<std::tuple<int, int, int, int>> seen;
+    for (size_t q = 0; q + 3 < unit.positions.size(); q += 4) {
+      const glm::vec3 n = unit.normals[q];
+      int f = 0;
+      while (f < 6 && glm::vec3(face_normal(f)) != n) ++f;
+      ASSERT_LT(f, 6);
+      glm::vec3 lo = unit.positions[q];
+      for (size_t k = 1; k < 4; ++k) lo = glm::min(lo, unit.positions[q + k]);
+      const glm::ivec3 cell = cell_of_face(lo, n);
+      ASSERT_TRUE(cb.has(cell.x, cell.y, cell.z));
+      EXPECT_FALSE(solid(cell + face_normal(f)));
+      EXPECT_EQ(tile_of_vertex(unit, q), tile_of(cb.at(cell.x, cell.y, cell.z), f));
+      EXPECT_TRUE(seen.insert({cell.x, cell.y, cell.z, f}).second) << "a face drawn twice";
+    }
+    size_t exposed = 0;
+    for (int y = cb.y_lo(); y <= cb.y_hi(); ++y)
+      for (int z = cb.z0(); z < cb.z0() + CHUNK; ++z)
+        for (int x = cb.x0(); x < cb.x0() + CHUNK; ++x)
+          for (int f = 0; f < 6; ++f)
+            if (cb.has(x, y, z) && (f != 3 || cb.at(x, y, z) == LEAVES) &&
+                !solid(glm::ivec3(x, y, z) + face_normal(f)))
+              ++exposed;
+    EXPECT_EQ(seen.size(), exposed);
+  }
 }
 
 TEST(ChunkMesh, TileChoiceByFace) {

@@ -54,7 +54,6 @@ void expect_same_cuts(const Mesh& a, const Mesh& b) {
 
 TEST(IndexedRender, VoxelMeshesDrawTheSamePixelsAsPlainTriangles) {
   REQUIRE_GL();
-  Renderer& renderer = *testing::GlEnv::get().renderer;
   const std::shared_ptr<World> world = test::shared_world_handle();
   SceneTree holder;
   auto* terrain = holder.root()->add<VoxelTerrain>();
@@ -111,15 +110,7 @@ TEST(IndexedRender, VoxelMeshesDrawTheSamePixelsAsPlainTriangles) {
     scene.sun->shadow_enabled = true;
     scene.cam->near = 0.05f;
     scene.cam->far = size * 8.0f;
-    auto draw = [&](const MeshRef& mesh) {
-      auto* node = scene.tree.root()->add<MeshInstance3D>(mesh, nullptr, "Under");
-      renderer.render_target(*scene.target);
-      Image pic = renderer.read_back(*scene.target);
-      node->queue_free();
-      scene.tree.step(0.0);
-      return pic;
-    };
-    const Image a = draw(indexed), b = draw(plain);
+    const Image a = scene.shoot_mesh(indexed), b = scene.shoot_mesh(plain);
     ASSERT_EQ(a.width, kPx);
     ASSERT_EQ(b.width, kPx);
     const auto [drawn, differ] = testing::compare_pictures(a, b, clear);

@@ -2,6 +2,7 @@
 // shows the atlas tile in the same colours as the engine's own textured material.
 #include <gtest/gtest.h>
 
+#include "game/terrain/client/atlas.h"
 #include "game/terrain/client/chunk_mesh.h"
 #include "game/terrain/client/voxel_terrain.h"
 #include "platform/render/nodes.h"
@@ -38,11 +39,18 @@ glm::vec3 top_colour(BlockId b, bool terrain_shader) {
   const ExtraBlock block{{0, 0, 0}, b};
   piece->build_from(std::span(&block, 1));
   if (!terrain_shader) {
-    // The same faces and atlas through the engine's plain textured material.
+    // The same faces and atlas through the engine's plain textured material: each block face's
+    // uv (0..1 over the block) taken to its tile in the atlas, within the tile's margin.
     auto mat = render::make_lit({1, 1, 1, 1});
     mat->texture = piece->atlas;
     auto* mi = dynamic_cast<render::MeshInstance3D*>(piece->find_child("piece", false));
-    if (mi) mi->material_override = mat;
+    if (mi) {
+      MeshData d = mi->mesh->surface(0).data;
+      for (size_t i = 0; i < d.uvs.size(); ++i)
+        d.uvs[i] = {d.colors[i].g + (0.002f + 0.996f * d.uvs[i].x) / float(atlas::NT), 0.002f + 0.996f * d.uvs[i].y};
+      mi->mesh = render::Mesh::from_data(std::move(d));
+      mi->material_override = mat;
+    }
   }
   target->request_frame();
   gl_env().renderer->draw_frame(tree);
