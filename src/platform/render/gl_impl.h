@@ -37,8 +37,9 @@ GLuint make_fbo(GLuint color, GLuint depth);
 inline void scissor(const PixelRect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
 void delete_handle(const GpuHandle& h);
 
-// Per-target GL objects.
+// Per-target GL objects, of the renderer context `context`.
 struct TargetGpu {
+  uint32_t context = 0;
   glm::ivec2 size{0, 0};
   int samples = 0;
   GLuint fbo_ms = 0, rb_color_ms = 0, rb_depth_ms = 0;
@@ -62,6 +63,7 @@ struct TargetGpu {
 
 // A full-window picture's own pass at the size of its source (ScreenPicture::per_source_pixel).
 struct PictureGpu {
+  uint32_t context = 0;
   glm::ivec2 size{0, 0};
   GLuint fbo = 0, tex = 0;
   ~PictureGpu();
@@ -132,6 +134,17 @@ struct Renderer::Impl {
   double time = 0;
   FrameStats* stats = nullptr;
   Renderer* owner = nullptr;
+  // The context whose GL objects this renderer makes (gpu_context_open).
+  uint32_t context = 0;
+  GpuHandle made(GLuint id, GpuHandle::Kind kind) const { return GpuHandle{id, kind, context}; }
+  // A handle of another context (a resource drawn by an earlier renderer) is let go and emptied,
+  // so that the object is made anew in this one; true when that happened.
+  bool drop_foreign(GpuHandle& h) const {
+    if (!h.id || h.context == context) return false;
+    release_gpu(h);
+    h = {};
+    return true;
+  }
   int failed_programs = 0;
   FrontEnd front;
   int last_objects = 0;  // draw items the last target's camera kept

@@ -53,12 +53,12 @@ GLuint make_fbo(GLuint color, GLuint depth) {
 }
 
 PictureGpu::~PictureGpu() {
-  release_gpu(GpuHandle{fbo, GpuHandle::Framebuffer});
-  release_gpu(GpuHandle{tex, GpuHandle::Texture});
+  release_gpu(GpuHandle{fbo, GpuHandle::Framebuffer, context});
+  release_gpu(GpuHandle{tex, GpuHandle::Texture, context});
 }
 
 TargetGpu::~TargetGpu() {
-  auto rel = [](GLuint id, GpuHandle::Kind k) { release_gpu(GpuHandle{id, k}); };
+  auto rel = [&](GLuint id, GpuHandle::Kind k) { release_gpu(GpuHandle{id, k, context}); };
   rel(fbo_ms, GpuHandle::Framebuffer);
   rel(rb_color_ms, GpuHandle::Renderbuffer);
   rel(rb_depth_ms, GpuHandle::Renderbuffer);
@@ -87,12 +87,16 @@ void Renderer::Impl::upload_texture(Texture& t) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
     return;
   }
+  if (drop_foreign(t.gpu)) {
+    t.gpu_revision = 0;
+    t.gpu_filter_key = ~0ull;
+  }
   const uint64_t fkey = uint64_t(t.filter) | (t.repeat ? 16u : 0u);
   if (t.gpu.id && t.gpu_revision == t.revision() && t.gpu_filter_key == fkey) return;
   if (!t.gpu.id) {
     GLuint id = 0;
     glGenTextures(1, &id);
-    t.gpu = GpuHandle{id, GpuHandle::Texture};
+    t.gpu = made(id, GpuHandle::Texture);
   }
   glBindTexture(GL_TEXTURE_2D, t.gpu.id);
   const bool mip = t.filter == Filter::LinearMipmap || t.filter == Filter::NearestMipmap;
@@ -137,6 +141,7 @@ void Renderer::Impl::upload_texture(Texture& t) {
 void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& m) {
   Mesh::Surface& s = mesh.surface(surface);
   const bool cull = owner->face_culling;
+  if (drop_foreign(s.vao) | drop_foreign(s.vbo) | drop_foreign(s.ibo)) s.gpu_revision = 0;
   if (s.vao.id && s.gpu_revision != 0) {
     // A surface uploaded in class order while face culling is off, or in the stored order while
     // it was off, is uploaded again; one kept in the stored order for its material stays.
@@ -155,7 +160,7 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
       if (!s.vao.id) {
         GLuint id = 0;
         glGenVertexArrays(1, &id);
-        s.vao = GpuHandle{id, GpuHandle::VertexArray};
+        s.vao = made(id, GpuHandle::VertexArray);
       }
       return;
     }
@@ -197,12 +202,12 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
   if (!s.vao.id) {
     GLuint id = 0;
     glGenVertexArrays(1, &id);
-    s.vao = GpuHandle{id, GpuHandle::VertexArray};
+    s.vao = made(id, GpuHandle::VertexArray);
   }
   if (!s.vbo.id) {
     GLuint id = 0;
     glGenBuffers(1, &id);
-    s.vbo = GpuHandle{id, GpuHandle::Buffer};
+    s.vbo = made(id, GpuHandle::Buffer);
   }
   glBindVertexArray(s.vao.id);
   glBindBuffer(GL_ARRAY_BUFFER, s.vbo.id);
@@ -220,7 +225,7 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
     if (!s.ibo.id) {
       GLuint id = 0;
       glGenBuffers(1, &id);
-      s.ibo = GpuHandle{id, GpuHandle::Buffer};
+      s.ibo = made(id, GpuHandle::Buffer);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.ibo.id);
     const uint32_t* src = d.indices.data();
@@ -239,22 +244,24 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
 }
 
 void Renderer::Impl::upload_instances(MultiMeshInstance3D& mm) {
+  drop_foreign(mm.gpu_buffer);
   if (mm.gpu_buffer.id && mm.gpu_revision == mm.revision()) return;
   if (!mm.gpu_buffer.id) {
     GLuint id = 0;
     glGenBuffers(1, &id);
-    mm.gpu_buffer = GpuHandle{id, GpuHandle::Buffer};
+    mm.gpu_buffer = made(id, GpuHandle::Buffer);
   }
   fill_instances(mm, mm.gpu_buffer.id, nullptr);
   mm.gpu_revision = mm.revision();
 }
 
 void Renderer::Impl::upload_subset(const MultiMeshInstance3D& mm, MultiMeshInstance3D::InstanceSubset& sub) {
+  drop_foreign(sub.buffer);
   if (sub.buffer.id && sub.uploaded) return;
   if (!sub.buffer.id) {
     GLuint id = 0;
     glGenBuffers(1, &id);
-    sub.buffer = GpuHandle{id, GpuHandle::Buffer};
+    sub.buffer = made(id, GpuHandle::Buffer);
   }
   fill_instances(mm, sub.buffer.id, &sub.indices);
   sub.uploaded = true;
@@ -294,10 +301,11 @@ void Renderer::Impl::ensure_target(RenderTarget& t, TargetGpu*& g) {
   int want = t.msaa <= 0 ? 0 : std::min(t.msaa >= 8 ? 8 : t.msaa >= 4 ? 4 : 2, max_samples);
   if (want < 2) want = 0;
   const glm::ivec2 size = glm::clamp(t.size(), glm::ivec2(1), glm::ivec2(max_texture_size));
-  if (g->fbo_out && g->size == size && g->samples == want) return;
-  // Rebuild everything for the new size or sample count.
+  if (g->fbo_out && g->size == size && g->samples == want && g->context == context) return;
+  // Rebuild everything for the new size, sample count or context.
   t.gpu = std::make_shared<TargetGpu>();
   g = static_cast<TargetGpu*>(t.gpu.get());
+  g->context = context;
   g->size = size;
   g->samples = want;
   g->tex_hdr = make_tex(size, GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR);

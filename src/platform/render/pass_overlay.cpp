@@ -77,9 +77,10 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
     s.ready = p->id != 0;
     if (!s.ready) continue;
     auto* pg = static_cast<PictureGpu*>(s.pic->gpu.get());
-    if (!pg || pg->size != s.src_size) {
+    if (!pg || pg->size != s.src_size || pg->context != context) {
       s.pic->gpu = std::make_shared<PictureGpu>();
       pg = static_cast<PictureGpu*>(s.pic->gpu.get());
+      pg->context = context;
       pg->size = s.src_size;
       pg->tex = make_tex(s.src_size, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
       pg->fbo = make_fbo(pg->tex, 0);

@@ -170,6 +170,7 @@ Renderer::Renderer(Window* window) : window_(window) {
   window->make_current();
   impl_ = std::make_unique<Impl>();
   impl_->owner = this;
+  impl_->context = gpu_context_open();
   impl_->stats = &stats_;
   glGenVertexArrays(1, &impl_->empty_vao);
   glGetIntegerv(GL_MAX_SAMPLES, &impl_->max_samples);
@@ -194,7 +195,8 @@ Renderer::Renderer(Window* window) : window_(window) {
 Renderer::~Renderer() {
   std::erase(live_renderers(), this);
   if (!impl_) return;
-  for (auto& h : take_released_gpu()) delete_handle(h);
+  for (auto& h : take_released_gpu(impl_->context)) delete_handle(h);
+  gpu_context_close(impl_->context);
   impl_->release_timers();
   for (auto& [k, p] : impl_->programs)
     if (p->id) glDeleteProgram(p->id);
@@ -273,7 +275,7 @@ void Renderer::draw_frame(SceneTree& tree) {
   collect_targets(tree.root(), targets, pics);
   if (impl_) {
     window_->make_current();
-    for (auto& h : take_released_gpu()) delete_handle(h);
+    for (auto& h : take_released_gpu(impl_->context)) delete_handle(h);
     impl_->time = tree.real_time();
     impl_->stats = &stats_;
     impl_->begin_timed_frame();

@@ -13,12 +13,16 @@
 namespace vo::render {
 
 namespace {
-// The handles released since the renderer last took them. The list is made on first use and
-// never destroyed: resources held by static caches of other files are freed at program exit,
-// after this file's statics would be gone, and their releases must still land somewhere valid.
+// The handles released since their renderers last took them, and the contexts still open. The
+// list is made on first use and never destroyed: resources held by static caches of other files
+// are freed at program exit, after this file's statics would be gone, and their releases must
+// still land somewhere valid.
 struct ReleaseList {
   std::mutex mu;
   std::vector<GpuHandle> handles;
+  std::vector<uint32_t> open;
+  uint32_t next_context = 1;
+  bool is_open(uint32_t c) const { return std::find(open.begin(), open.end(), c) != open.end(); }
 };
 ReleaseList& released() {
   static ReleaseList* list = new ReleaseList();
@@ -27,17 +31,38 @@ ReleaseList& released() {
 std::atomic<uint64_t> g_next_id{1};
 }  // namespace
 
+uint32_t gpu_context_open() {
+  ReleaseList& r = released();
+  std::lock_guard<std::mutex> lk(r.mu);
+  r.open.push_back(r.next_context);
+  return r.next_context++;
+}
+
+void gpu_context_close(uint32_t context) {
+  ReleaseList& r = released();
+  std::lock_guard<std::mutex> lk(r.mu);
+  std::erase(r.open, context);
+  std::erase_if(r.handles, [&](const GpuHandle& h) { return h.context == context; });
+}
+
 void release_gpu(GpuHandle h) {
   if (h.id == 0 || h.kind == GpuHandle::None) return;
   ReleaseList& r = released();
   std::lock_guard<std::mutex> lk(r.mu);
+  if (h.context != 0 && !r.is_open(h.context)) return;
   r.handles.push_back(h);
 }
 
-std::vector<GpuHandle> take_released_gpu() {
+std::vector<GpuHandle> take_released_gpu(uint32_t context) {
   ReleaseList& r = released();
   std::lock_guard<std::mutex> lk(r.mu);
-  return std::exchange(r.handles, {});
+  std::vector<GpuHandle> mine;
+  std::erase_if(r.handles, [&](const GpuHandle& h) {
+    if (h.context != 0 && h.context != context) return false;
+    mine.push_back(h);
+    return true;
+  });
+  return mine;
 }
 
 uint64_t next_resource_id() { return g_next_id.fetch_add(1); }

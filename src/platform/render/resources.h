@@ -22,17 +22,27 @@
 
 namespace vo::render {
 
-// A handle to one GL object. Freed objects are queued and deleted by the renderer on the thread
-// that owns the context, so resources may be dropped anywhere (e.g. a chunk node freed after a
-// worker built it).
+// A handle to one GL object of one graphics context. Freed objects are queued and deleted by the
+// renderer of their context on the thread that owns it, so resources may be dropped anywhere
+// (e.g. a chunk node freed after a worker built it). GL names are numbers each context counts
+// on its own: a mesh or texture that outlives a renderer (a cache kept for the whole program)
+// holds names its next renderer's context gives to other objects, so a handle says whose it is.
 struct GpuHandle {
   enum Kind : uint8_t { None, Buffer, VertexArray, Texture, Framebuffer, Renderbuffer };
   uint32_t id = 0;
   Kind kind = None;
+  uint32_t context = 0;  // gpu_context_open's number; 0: deleted by whichever renderer takes it
 };
+// A renderer's context, from its start to its end: a number no other context gets.
+uint32_t gpu_context_open();
+// Its end: what was queued for it and what is released for it later is dropped, since its
+// objects go with it.
+void gpu_context_close(uint32_t context);
+// Queues `h` for deletion by its context's renderer (nothing once that context closed).
 void release_gpu(GpuHandle h);
-// Takes the queued handles (the renderer calls this once per frame).
-std::vector<GpuHandle> take_released_gpu();
+// Takes the handles queued for `context` and those of no context (the renderer calls this once
+// per frame).
+std::vector<GpuHandle> take_released_gpu(uint32_t context);
 
 uint64_t next_resource_id();
 
