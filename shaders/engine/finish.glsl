@@ -1,9 +1,18 @@
 // Turns a target's linear HDR picture into its final 8-bit picture: ambient occlusion (from
 // ssao.glsl), glow, exposure, tone mapping, colour adjustment, sRGB encoding. Alpha passes
-// through (transparent targets).
+// through (transparent targets). With VO_PICTURE_IN_FINISH the window picture's own step
+// (picture.glsl, put in at the pragma below) runs on the finished pixel as its 8-bit picture
+// stores it, into a second picture: the window picture's pass at the source's size, in this pass.
 #ifdef VO_FRAGMENT
 in vec2 v_uv;
-out vec4 FRAG_COLOR;
+layout(location = 0) out vec4 FRAG_COLOR;
+#ifdef VO_PICTURE_IN_FINISH
+layout(location = 1) out vec4 PICTURE_COLOR;
+#pragma vo_user
+// The value an 8-bit picture stores for `c` and gives back when read: each channel clamped,
+// rounded to the nearest of 255 steps (ties to even, as the conversion of the store).
+vec4 stored8(vec4 c) { return roundEven(clamp(c, 0.0, 1.0) * 255.0) / 255.0; }
+#endif
 uniform sampler2D HDR;
 uniform sampler2D GLOW;
 uniform float GLOW_INTENSITY;  // 0: no glow
@@ -56,5 +65,8 @@ void main() {
   col = clamp(col, 0.0, 1.0);
   col = mix(col * 12.92, 1.055 * pow(col, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), col));
   FRAG_COLOR = vec4(col, clamp(c.a, 0.0, 1.0));
+#ifdef VO_PICTURE_IN_FINISH
+  PICTURE_COLOR = picture(stored8(FRAG_COLOR), v_uv);
+#endif
 }
 #endif

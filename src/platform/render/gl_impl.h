@@ -66,6 +66,12 @@ struct PictureGpu {
   uint32_t context = 0;
   glm::ivec2 size{0, 0};
   GLuint fbo = 0, tex = 0;
+  // The frame (Renderer::Impl::frame_serial) and shader with which its source's finish ran the
+  // picture's shader into `tex` (0: never).
+  uint64_t finished_frame = 0, finished_shader = 0;
+  // That finish's frame buffer: the source's picture and `tex`, attached anew each time (either
+  // may have been made anew since).
+  GLuint fbo_finish = 0;
   ~PictureGpu();
 };
 
@@ -193,6 +199,9 @@ struct Renderer::Impl {
   Program* surface_program(const Material& m, bool instanced, bool instance_color, bool shadow,
                            bool shadow_map = false, int fog_mode = 0);
   Program* fullscreen_program(const std::string& name, const Shader* user = nullptr);
+  // The finish (finish.glsl); with `picture`, the finish that also runs that window picture
+  // shader's step into a second output (picture.glsl inside it).
+  Program* finish_program(const Shader* picture);
   void draw_fullscreen();
 
   // ---- resources and targets (gl_resources.cpp) ----
@@ -319,6 +328,24 @@ struct Renderer::Impl {
   // that the window is drawn in one go.
   void picture_pass(const std::vector<ScreenPicture*>& pics, glm::ivec2 window_size, double real_time,
                     glm::vec4 clear_color);
+  // Whether a picture's shader runs at its source's size (`src`) into its own picture, which is
+  // then stretched over the window (`ws`): it depends on the source pixel alone, the stretch is
+  // nearest and changes the size, and the picture is not shown in parts.
+  static bool staged_shader(const ScreenPicture& pic, GLint filter, glm::ivec2 src, glm::ivec2 ws, bool parts);
+  // The picture's own picture at `size` (made anew when the size changes).
+  PictureGpu& picture_gpu(ScreenPicture& pic, glm::ivec2 size);
+  // The picture program's uniforms for `pic` from a source of `src` pixels; its own parameters
+  // from texture unit `unit` on.
+  void set_picture_uniforms(Program& p, const ScreenPicture& pic, glm::ivec2 src, glm::ivec2 ws, double real_time,
+                            int unit);
+  // The window's pictures of the frame being drawn, and the window's size (draw_frame sets them
+  // while it renders the targets): a target's finish runs the shader of the staged picture that
+  // shows it (Renderer::finish_pictures).
+  const std::vector<ScreenPicture*>* frame_pictures = nullptr;
+  glm::ivec2 frame_window{0, 0};
+  uint64_t frame_serial = 0;
+  // The staged picture of the frame whose shader `t`'s finish runs, or null.
+  ScreenPicture* picture_in_finish(const RenderTarget& t, glm::ivec2 size);
 
   // One target: the front end's sets, then the passes (renderer.cpp).
   void render(RenderTarget& t, SceneTree* tree, int shadow_size);

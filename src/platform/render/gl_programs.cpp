@@ -152,6 +152,18 @@ Program* Renderer::Impl::fullscreen_program(const std::string& name, const Shade
   });
 }
 
+Program* Renderer::Impl::finish_program(const Shader* picture) {
+  if (!picture) return fullscreen_program("finish");
+  const std::string key = "full:finish+picture:" + std::to_string(picture->id());
+  return program(key, [&] {
+    std::string defs = "#define VO_PICTURE_IN_FINISH\n";
+    if (picture->has_post()) defs += "#define VO_USER_POST\n";
+    std::string body = with_user(engine_source("finish"), with_user(engine_source("picture"), picture->code()));
+    return std::make_pair("#version 330 core\n#define VO_VERTEX\n" + engine_source("fullscreen"),
+                          "#version 330 core\n#define VO_FRAGMENT\n" + defs + body);
+  });
+}
+
 void Renderer::Impl::draw_fullscreen() {
   glBindVertexArray(empty_vao);
   glDrawArrays(GL_TRIANGLES, 0, 3);

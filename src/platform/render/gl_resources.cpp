@@ -54,6 +54,7 @@ GLuint make_fbo(GLuint color, GLuint depth) {
 
 PictureGpu::~PictureGpu() {
   release_gpu(GpuHandle{fbo, GpuHandle::Framebuffer, context});
+  release_gpu(GpuHandle{fbo_finish, GpuHandle::Framebuffer, context});
   release_gpu(GpuHandle{tex, GpuHandle::Texture, context});
 }
 

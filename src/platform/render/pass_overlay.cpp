@@ -21,6 +21,50 @@ struct Shown {
 };
 }  // namespace
 
+bool Renderer::Impl::staged_shader(const ScreenPicture& pic, GLint filter, glm::ivec2 src, glm::ivec2 ws,
+                                   bool parts) {
+  return pic.per_source_pixel && pic.shader && filter == GL_NEAREST && src != ws && !parts;
+}
+
+PictureGpu& Renderer::Impl::picture_gpu(ScreenPicture& pic, glm::ivec2 size) {
+  auto* pg = static_cast<PictureGpu*>(pic.gpu.get());
+  if (!pg || pg->size != size || pg->context != context) {
+    pic.gpu = std::make_shared<PictureGpu>();
+    pg = static_cast<PictureGpu*>(pic.gpu.get());
+    pg->context = context;
+    pg->size = size;
+    pg->tex = make_tex(size, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
+    pg->fbo = make_fbo(pg->tex, 0);
+  }
+  return *pg;
+}
+
+void Renderer::Impl::set_picture_uniforms(Program& p, const ScreenPicture& pic, glm::ivec2 src, glm::ivec2 ws,
+                                          double real_time, int unit) {
+  p.set("SCREEN_SIZE", glm::vec2(src));
+  p.set("PIXEL_SIZE", 1.0f / glm::vec2(src));
+  p.set("VO_WINDOW_SIZE", glm::vec2(ws));
+  p.set("VO_TIME", float(real_time));
+  p.set("VO_MODULATE", pic.modulate);
+  p.set("VO_PREMULTIPLIED", pic.source.get() ? 1 : 0);
+  bind_params(p, pic.params, unit);
+}
+
+ScreenPicture* Renderer::Impl::picture_in_finish(const RenderTarget& t, glm::ivec2 size) {
+  if (!owner->finish_pictures || !frame_pictures) return nullptr;
+  for (ScreenPicture* pic : *frame_pictures) {
+    if (!pic->visible || pic->source.get() != &t) continue;
+    const GLint f =
+        pic->filter == Filter::Nearest || pic->filter == Filter::NearestMipmap ? GL_NEAREST : GL_LINEAR;
+    // Inside the finish the source's picture is being drawn: a shader that reads it is left to
+    // the picture's own pass.
+    if (staged_shader(*pic, f, size, frame_window, false) &&
+        pic->shader->code().find("SCREEN_TEXTURE") == std::string::npos)
+      return pic;
+  }
+  return nullptr;
+}
+
 void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::ivec2 ws, double real_time,
                                   glm::vec4 clear_color) {
   std::vector<Shown> shown;
@@ -50,8 +94,7 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
     // A shader that depends on the source pixel alone runs at the source's size, into a picture
     // that is then stretched as it is (nearest, so each window pixel shows its source pixel's
     // result).
-    const bool staged = pic->per_source_pixel && pic->shader && f == GL_NEAREST && src_size != ws && !parts;
-    shown.push_back({pic, tex, src_size, parts, f, staged});
+    shown.push_back({pic, tex, src_size, parts, f, staged_shader(*pic, f, src_size, ws, parts != nullptr)});
   }
   auto use = [&](Program* p, const Shown& s) {
     glUseProgram(p->id);
@@ -60,33 +103,21 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, s.filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, s.filter);
     p->set("SCREEN_TEXTURE", 0);
-    p->set("SCREEN_SIZE", glm::vec2(s.src_size));
-    p->set("PIXEL_SIZE", 1.0f / glm::vec2(s.src_size));
-    p->set("VO_WINDOW_SIZE", glm::vec2(ws));
-    p->set("VO_TIME", float(real_time));
-    p->set("VO_MODULATE", s.pic->modulate);
-    p->set("VO_PREMULTIPLIED", s.pic->source.get() ? 1 : 0);
-    bind_params(*p, s.pic->params, 1);
+    set_picture_uniforms(*p, *s.pic, s.src_size, ws, real_time, 1);
   };
   // The staged shaders first, each into its own picture: the window is cleared and drawn after
   // them, in one go.
   glDisable(GL_BLEND);
   for (Shown& s : shown) {
     if (!s.staged) continue;
+    PictureGpu& pg = picture_gpu(*s.pic, s.src_size);
+    // Its source's finish ran the shader this frame.
+    if (pg.finished_frame == frame_serial && pg.finished_shader == s.pic->shader->id()) continue;
     Program* p = fullscreen_program("picture", s.pic->shader.get());
     s.ready = p->id != 0;
     if (!s.ready) continue;
-    auto* pg = static_cast<PictureGpu*>(s.pic->gpu.get());
-    if (!pg || pg->size != s.src_size || pg->context != context) {
-      s.pic->gpu = std::make_shared<PictureGpu>();
-      pg = static_cast<PictureGpu*>(s.pic->gpu.get());
-      pg->context = context;
-      pg->size = s.src_size;
-      pg->tex = make_tex(s.src_size, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
-      pg->fbo = make_fbo(pg->tex, 0);
-    }
     use(p, s);
-    glBindFramebuffer(GL_FRAMEBUFFER, pg->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, pg.fbo);
     glViewport(0, 0, s.src_size.x, s.src_size.y);
     draw_fullscreen();
   }

@@ -82,9 +82,30 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
     }
   }
 
-  // Finish into the 8-bit picture.
-  Program* p = fullscreen_program("finish");
-  glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_out);
+  // Finish into the 8-bit picture, and with it the shader of the window picture that shows it
+  // staged (its picture at this size) on the value the 8-bit picture stores.
+  ScreenPicture* pic = parts ? nullptr : picture_in_finish(t, size);
+  Program* p = finish_program(pic ? pic->shader.get() : nullptr);
+  if (pic && !p->id) {
+    pic = nullptr;
+    p = finish_program(nullptr);
+  }
+  if (pic) {
+    PictureGpu& pg = picture_gpu(*pic, size);
+    if (!pg.fbo_finish) {
+      glGenFramebuffers(1, &pg.fbo_finish);
+      glBindFramebuffer(GL_FRAMEBUFFER, pg.fbo_finish);
+      const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+      glDrawBuffers(2, both);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, pg.fbo_finish);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex_out, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, pg.tex, 0);
+    pg.finished_frame = frame_serial;
+    pg.finished_shader = pic->shader->id();
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_out);
+  }
   glViewport(0, 0, size.x, size.y);
   if (p->id) {
     glUseProgram(p->id);
@@ -106,6 +127,7 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
     p->set("AO", 2);
     p->set("AO_INTENSITY", ao ? env.ssao_intensity : 0.0f);
     p->set("TEXEL", 1.0f / glm::vec2(size));
+    if (pic) set_picture_uniforms(*p, *pic, size, frame_window, time, 3);
     if (parts) {
       // What the last picture held outside the new parts goes back to transparent black.
       glEnable(GL_SCISSOR_TEST);

@@ -282,12 +282,18 @@ void Renderer::draw_frame(SceneTree& tree) {
   }
   // Weak handles: a target's frame signal may free other targets.
   std::vector<Ref<RenderTarget>> refs(targets.begin(), targets.end());
+  if (impl_) {
+    impl_->frame_serial++;
+    impl_->frame_pictures = &pics;
+    impl_->frame_window = window_->size();
+  }
   for (auto& r : refs) {
     RenderTarget* t = r.get();
     if (!t || t->update == UpdateMode::Disabled) continue;
     render_target(*t);
   }
   if (impl_) {
+    impl_->frame_pictures = nullptr;
     const glm::ivec2 ws = window_->size();
     {
       Impl::TimedPass timed(*impl_, RenderPass::Post);

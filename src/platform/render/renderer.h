@@ -111,6 +111,12 @@ class Renderer {
   // labels over the world) draws, finishes and shows those parts alone; off: every picture whole.
   // The window's picture is the same either way.
   bool draw_in_parts = true;
+  // A window picture whose shader runs at its source target's size (ScreenPicture::
+  // per_source_pixel) runs it inside that target's finish, into its own picture beside the
+  // target's, on the value the target's 8-bit picture stores: one pass, one frame-buffer switch
+  // and one wait for the finished picture fewer. Off: the picture's pass reads the finished
+  // picture. The window's picture is the same either way.
+  bool finish_pictures = true;
   // A kept shadow map that lacks still casters needed now (or some of their instances or runs)
   // takes just those, drawn over what it holds; off: it is drawn anew. The map is the same either
   // way where the view samples it.

@@ -626,6 +626,81 @@ TEST(RenderNodes, PictureShaderPerSourcePixelStretchesTheSameWindow) {
   EXPECT_EQ(r.gl_errors(), 0);
 }
 
+// A staged picture shader run inside its source's finish, on the value the 8-bit picture stores,
+// gives the window pixel for pixel what its own pass over the finished picture gives (and what
+// the shader run at the window's size gives), over a picture of many tone-mapped colours, for
+// the game's pixel look, opaque and blended; one draw fewer. A shader that reads the source
+// picture itself keeps its own pass.
+TEST(RenderNodes, FinishRunsTheStagedPictureShaderOnTheStoredValues) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({160, 90}, 9.0f);
+  st.target->update = UpdateMode::Always;
+  st.target->transparent_bg = false;
+  auto env = std::make_shared<Environment>(*st.target->environment);
+  env->clear_color = {0.2f, 0.3f, 0.4f, 1};
+  env->tonemap = Tonemap::Filmic;
+  env->exposure = 1.05f;
+  env->adjust_enabled = true;
+  env->saturation = 1.1f;
+  st.target->environment = env;
+  Image noise(160, 90);
+  uint32_t seed = 12345;
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 160; ++x) {
+      uint8_t c[3];
+      for (uint8_t& v : c) {
+        seed = seed * 1664525u + 1013904223u;
+        v = uint8_t(seed >> 24);
+      }
+      noise.set_pixel(x, y, {c[0], c[1], c[2], 255});
+    }
+  auto mat = make_unshaded({1.6f, 1.6f, 1.6f, 1});
+  mat->texture = Texture::from_image(std::move(noise));
+  mat->texture->filter = Filter::Nearest;
+  st.target->add<MeshInstance3D>(Mesh::from_data(mesh_quad({16, 9})), mat);
+  auto* under = st.tree.root()->add<ScreenPicture>("Under");
+  under->texture = Texture::from_image(Image(4, 4, {40, 160, 90, 255}));
+  auto* view = st.tree.root()->add<ScreenPicture>("View");
+  view->source = Ref<RenderTarget>(st.target);
+  struct Case {
+    const char* what;
+    ShaderRef shader;
+    bool blend;
+    bool merged;
+  } cases[] = {
+      {"pixel look", Shader::load("shaders/pix_post"), false, true},
+      {"pixel look blended", Shader::load("shaders/pix_post"), true, true},
+      {"reads the source", Shader::from_code("void post(inout vec4 color, vec2 uv) {\n"
+                                             "  color.rgb = floor(texture(SCREEN_TEXTURE, uv).bgr * 9.0) / 9.0;\n"
+                                             "}",
+                                             "test_reads_source"),
+       false, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.shader->has_post()) << c.what;
+    view->shader = c.shader;
+    view->blend = c.blend;
+    view->per_source_pixel = false;
+    r.draw_frame(st.tree);
+    const Image whole = r.read_window();
+    view->per_source_pixel = true;
+    r.finish_pictures = false;
+    r.draw_frame(st.tree);
+    const Image own_pass = r.read_window(), finished = r.read_back(*st.target);
+    const int draws = r.stats().draw_calls;
+    r.finish_pictures = true;
+    r.draw_frame(st.tree);
+    const Image in_finish = r.read_window();
+    EXPECT_EQ(r.stats().draw_calls, draws - (c.merged ? 1 : 0)) << c.what;
+    EXPECT_TRUE(own_pass.rgba == whole.rgba) << c.what;
+    EXPECT_TRUE(in_finish.rgba == own_pass.rgba) << c.what;
+    EXPECT_TRUE(r.read_back(*st.target).rgba == finished.rgba) << c.what;  // the target's own picture
+  }
+  EXPECT_EQ(r.failed_shaders(), 0);
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
 // Labels over a transparent target are drawn, finished and shown in the parts of the picture
 // they cover; the window and the target's picture come out as when every picture is drawn whole,
 // as labels appear, move, overlap, grow and go, over a patterned picture that would show a part
