@@ -1,7 +1,6 @@
 #include "game/terrain/client/chunk_mesh.h"
 
 #include <algorithm>
-#include <compare>
 #include <unordered_map>
 
 #include <glm/geometric.hpp>
@@ -82,20 +81,156 @@ const std::array<FaceInfo, 6>& face_info() {
   return info;
 }
 
-// One quad of facing fi from cell `base`, `size` blocks along each axis (1 along the normal):
-// four corners with the face's normal, the shade of each corner and the block-unit uv the
-// shader repeats the tile by.
-void put_quad(MeshData& m, const FaceInfo& fi, glm::vec3 base, glm::vec3 size, const float shade[4],
-              float tile_u) {
-  m.add_quad_indices(uint32_t(m.positions.size()), fi.order.data());
-  const float su = size[fi.axis_u], sv = size[fi.axis_v];
-  for (int k = 0; k < 4; ++k) {
-    const CornerInfo& ci = fi.corners[size_t(k)];
-    m.positions.push_back(base + ci.pos * size);
-    m.normals.push_back(fi.normal);
-    m.colors.emplace_back(shade[k], tile_u, 0.0f, 1.0f);
-    m.uvs.emplace_back(ci.u * su, ci.v * sv);
+// A face or a merged rectangle of faces: facing f from cell `base`, `size` blocks along each axis
+// (1 along the normal), with the shade of each corner (in the face's corner order) and the atlas u
+// where its tile begins.
+struct Quad {
+  int f;
+  glm::ivec3 base, size;
+  std::array<float, 4> shade;
+  float tile_u;
+};
+
+// The lattice points that are quad corners, over a box of the lattice.
+class CornerSet {
+ public:
+  explicit CornerSet(const std::vector<std::vector<Quad>>& parts) {
+    bool any = false;
+    for (const auto& quads : parts)
+      for (const Quad& q : quads) {
+        lo_ = any ? glm::min(lo_, q.base) : q.base;
+        hi_ = any ? glm::max(hi_, q.base + q.size) : q.base + q.size;
+        any = true;
+      }
+    dim_ = hi_ - lo_ + 1;
+    if (!any) return;
+    bits_.assign(size_t(dim_.x) * size_t(dim_.y) * size_t(dim_.z), false);
+    const auto& info = face_info();
+    for (const auto& quads : parts)
+      for (const Quad& q : quads)
+        for (const CornerInfo& ci : info[size_t(q.f)].corners) bits_[index(corner(q, ci))] = true;
   }
+  bool has(glm::ivec3 p) const { return bits_[index(p)]; }
+  static glm::ivec3 corner(const Quad& q, const CornerInfo& ci) {
+    return q.base + glm::ivec3(ci.pos) * q.size;
+  }
+
+ private:
+  size_t index(glm::ivec3 p) const {
+    const glm::ivec3 l = p - lo_;
+    return (size_t(l.y) * size_t(dim_.z) + size_t(l.z)) * size_t(dim_.x) + size_t(l.x);
+  }
+  glm::ivec3 lo_{0}, hi_{0}, dim_{0};
+  std::vector<bool> bits_;
+};
+
+// Writes quad q. A corner of another quad (or, on an edge `all_points` names, every lattice
+// point) inside one of its edges becomes a vertex of that edge too, so that edges meet vertex to
+// vertex and no crack opens where a long edge passes a corner; such a quad is a fan of triangles
+// from a corner whose edges have no such point, a zipper between its two opposite edges that
+// have them, or else a fan from its centre. Position, uv (blocks across the quad) and shade are
+// affine over the quad, so any vertex takes them exactly.
+template <class AllPoints>
+void put_quad(MeshData& m, const Quad& q, const CornerSet& corners, AllPoints&& all_points) {
+  const FaceInfo& fi = face_info()[size_t(q.f)];
+  glm::ivec3 c[4];
+  for (int k = 0; k < 4; ++k) c[k] = CornerSet::corner(q, fi.corners[size_t(k)]);
+  // The points inside each edge c[k] -> c[k + 1], in order.
+  std::array<std::vector<glm::ivec3>, 4> inner;
+  size_t extra = 0;
+  for (int k = 0; k < 4; ++k) {
+    const glm::ivec3 a = c[k], b = c[(k + 1) % 4];
+    const glm::ivec3 d = glm::sign(b - a);
+    const int len = std::abs(b.x - a.x) + std::abs(b.y - a.y) + std::abs(b.z - a.z);
+    const bool every = len > 1 && all_points(a, b);
+    for (int t = 1; t < len; ++t) {
+      const glm::ivec3 p = a + d * t;
+      if (every || corners.has(p)) inner[size_t(k)].push_back(p);
+    }
+    extra += inner[size_t(k)].size();
+  }
+  const uint32_t first = uint32_t(m.positions.size());
+  const glm::vec3 origin(q.base);
+  const float top_v = float(q.base[fi.axis_v] + q.size[fi.axis_v]);
+  const bool side = fi.axis_n != 1;
+  auto vertex = [&](glm::vec3 p) {
+    const float u = p[fi.axis_u] - origin[fi.axis_u];
+    const float v = side ? top_v - p[fi.axis_v] : p[fi.axis_v] - origin[fi.axis_v];
+    m.positions.push_back(p);
+    m.normals.push_back(fi.normal);
+    m.uvs.emplace_back(u, v);
+  };
+  auto shade_at = [&](int edge, float t) {  // t from c[edge] to c[edge + 1]
+    return q.shade[size_t(edge)] + (q.shade[size_t((edge + 1) % 4)] - q.shade[size_t(edge)]) * t;
+  };
+  if (extra == 0) {
+    m.add_quad_indices(first, fi.order.data());
+    for (int k = 0; k < 4; ++k) {
+      vertex(glm::vec3(c[k]));
+      m.colors.emplace_back(q.shade[size_t(k)], q.tile_u, 0.0f, 1.0f);
+    }
+    return;
+  }
+  // The boundary in corner order, with where each edge starts in it.
+  std::vector<uint32_t> ring;
+  size_t starts[4];
+  for (int k = 0; k < 4; ++k) {
+    starts[k] = ring.size();
+    ring.push_back(uint32_t(m.positions.size()));
+    vertex(glm::vec3(c[k]));
+    m.colors.emplace_back(q.shade[size_t(k)], q.tile_u, 0.0f, 1.0f);
+    const auto& pts = inner[size_t(k)];
+    for (size_t i = 0; i < pts.size(); ++i) {
+      ring.push_back(uint32_t(m.positions.size()));
+      vertex(glm::vec3(pts[i]));
+      const glm::ivec3 e = c[(k + 1) % 4] - c[k];
+      const float len = float(std::abs(e.x) + std::abs(e.y) + std::abs(e.z));
+      const glm::ivec3 dp = pts[i] - c[k];
+      const float t = float(std::abs(dp.x) + std::abs(dp.y) + std::abs(dp.z)) / len;
+      m.colors.emplace_back(shade_at(k, t), q.tile_u, 0.0f, 1.0f);
+    }
+  }
+  // Clockwise as seen from outside, like the face's own two triangles.
+  auto tri = [&](uint32_t a, uint32_t b, uint32_t d) {
+    const glm::vec3 cr = glm::cross(m.positions[b] - m.positions[a], m.positions[d] - m.positions[a]);
+    if (glm::dot(cr, fi.normal) > 0.0f) std::swap(b, d);
+    m.indices.insert(m.indices.end(), {a, b, d});
+  };
+  const size_t n = ring.size();
+  for (int k = 0; k < 4; ++k) {
+    // A corner whose two edges (k - 1 -> k and k -> k + 1) are clean: a fan from it.
+    if (inner[size_t(k)].empty() && inner[size_t((k + 3) % 4)].empty()) {
+      const size_t s0 = starts[k];
+      for (size_t i = 1; i + 1 < n; ++i) tri(ring[s0], ring[(s0 + i) % n], ring[(s0 + i + 1) % n]);
+      return;
+    }
+  }
+  for (int k = 0; k < 2; ++k) {
+    // Points on edges k and k + 2 alone: a zipper between the two, which run opposite ways.
+    if (!inner[size_t(k + 1)].empty() || !inner[size_t((k + 3) % 4)].empty()) continue;
+    std::vector<uint32_t> a(ring.begin() + ptrdiff_t(starts[k]), ring.begin() + ptrdiff_t(starts[k + 1] + 1));
+    std::vector<uint32_t> b;
+    for (size_t i = starts[k + 2]; i <= starts[k + 2] + inner[size_t(k + 2)].size() + 1; ++i) b.push_back(ring[i % n]);
+    std::reverse(b.begin(), b.end());  // now from the corner beside a's start
+    const int ax = std::abs(c[(k + 1) % 4].x - c[k].x) > 0 ? 0 : std::abs(c[(k + 1) % 4].y - c[k].y) > 0 ? 1 : 2;
+    auto at = [&](uint32_t v) { return std::abs(m.positions[v][ax] - m.positions[a[0]][ax]); };
+    size_t i = 0, j = 0;
+    while (i + 1 < a.size() || j + 1 < b.size()) {
+      if (j + 1 >= b.size() || (i + 1 < a.size() && at(a[i + 1]) <= at(b[j + 1]))) {
+        tri(a[i], b[j], a[i + 1]);
+        ++i;
+      } else {
+        tri(a[i], b[j], b[j + 1]);
+        ++j;
+      }
+    }
+    return;
+  }
+  // Points on three or four edges (an evenly shaded rectangle): a fan from its centre.
+  const uint32_t centre = uint32_t(m.positions.size());
+  vertex(glm::vec3(c[0] + c[2]) * 0.5f);
+  m.colors.emplace_back(q.shade[0], q.tile_u, 0.0f, 1.0f);
+  for (size_t i = 0; i < n; ++i) tri(centre, ring[i], ring[(i + 1) % n]);
 }
 
 // How a face's corner shades let it merge without changing the shade at any point: the
@@ -107,24 +242,25 @@ enum class Spread : int { Even, AcrossV, AcrossU };
 // A face waiting to be merged with the faces beside it in its plane that show the same tile
 // shaded the same way.
 struct Pending {
-  uint32_t group;
-  int f;
-  int slice;  // the cell's coordinate along the normal
-  Spread spread;
-  int v, u;      // the cell's coordinates along the face's v and u axes
-  uint32_t key;  // 1 + tile + NT * (first shade + 4 * second shade), the shades as AO values
-  auto operator<=>(const Pending&) const = default;
+  uint64_t plane;  // group, facing, spread and the cell's coordinate along the normal, packed
+  int v, u;        // the cell's coordinates along the face's v and u axes
+  uint32_t key;    // 1 + tile + NT * (first shade + 4 * second shade), the shades as AO values
 };
+uint64_t plane_of(uint32_t group, int f, Spread spread, int slice) {
+  return (uint64_t(group) << 40) | (uint64_t(f) << 36) | (uint64_t(spread) << 32) |
+         uint64_t(uint32_t(slice) ^ 0x80000000u);
+}
 
 // Emits every visible face of the cells that `each` visits, culling and shading through `solid`.
 // `group_of(x, z, normal)` names the group (0 .. groups - 1) a face goes into: the faces come out
 // group by group. Within a group, the faces of one plane and tile are merged: evenly shaded ones
 // into rectangles, ones whose shade changes only along one axis into strips along the other
 // (the tile repeats across a merged quad block by block); any other face stays a quad of its own.
-template <class Each, class Solid, class Group>
-MeshData emit(size_t reserve_faces, size_t groups, Each&& each, Solid&& solid, Group&& group_of) {
+template <class Each, class Solid, class Group, class AllPoints>
+MeshData emit(size_t reserve_faces, size_t groups, Each&& each, Solid&& solid, Group&& group_of,
+              AllPoints&& all_points) {
   const auto& info = face_info();
-  std::vector<MeshData> parts(groups);
+  std::vector<std::vector<Quad>> quads(groups);
   std::vector<Pending> pending;
   pending.reserve(reserve_faces);
   each([&](int x, int y, int z, BlockId t) {
@@ -155,33 +291,36 @@ MeshData emit(size_t reserve_faces, size_t groups, Each&& each, Solid&& solid, G
         spread = Spread::AcrossU;
         k = key(value[0], value[1]);
       } else {
-        float shade[4];
+        Quad q{f, c, glm::ivec3(1), {}, float(tile) / float(atlas::NT)};
         for (int i = 0; i < 4; ++i) {
           const CornerInfo& ci = fi.corners[size_t(i)];
-          shade[i] = AO_LEVELS[size_t(value[int(ci.u) + 2 * int(ci.v)])];
+          q.shade[size_t(i)] = AO_LEVELS[size_t(value[int(ci.u) + 2 * int(ci.v)])];
         }
-        put_quad(parts[group], fi, glm::vec3(c), glm::vec3(1.0f), shade, float(tile) / float(atlas::NT));
+        quads[group].push_back(q);
         continue;
       }
-      pending.push_back({group, f, c[fi.axis_n], spread, c[fi.axis_v], c[fi.axis_u], k});
+      pending.push_back({plane_of(group, f, spread, c[fi.axis_n]), c[fi.axis_v], c[fi.axis_u], k});
     }
   });
   // Plane by plane: the faces on a grid over the plane's extent, covered by rectangles (strips
   // of height one for faces shaded unevenly, the grid laid along v for strips along v).
-  std::sort(pending.begin(), pending.end());
+  std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) { return a.plane < b.plane; });
   std::vector<uint32_t> grid;
   for (size_t i = 0; i < pending.size();) {
     const Pending& p0 = pending[i];
     size_t j = i;
     int u_lo = p0.u, u_hi = p0.u, v_lo = p0.v, v_hi = p0.v;
-    for (; j < pending.size() && pending[j].group == p0.group && pending[j].f == p0.f &&
-           pending[j].slice == p0.slice && pending[j].spread == p0.spread;
-         ++j) {
+    for (; j < pending.size() && pending[j].plane == p0.plane; ++j) {
       u_lo = std::min(u_lo, pending[j].u);
       u_hi = std::max(u_hi, pending[j].u);
-      v_hi = pending[j].v;
+      v_lo = std::min(v_lo, pending[j].v);
+      v_hi = std::max(v_hi, pending[j].v);
     }
-    const bool along_v = p0.spread == Spread::AcrossU;
+    const uint32_t group = uint32_t(p0.plane >> 40);
+    const int f = int((p0.plane >> 36) & 15);
+    const Spread spread = Spread((p0.plane >> 32) & 15);
+    const int slice = int(uint32_t(p0.plane) ^ 0x80000000u);
+    const bool along_v = spread == Spread::AcrossU;
     const int w = along_v ? v_hi - v_lo + 1 : u_hi - u_lo + 1;
     const int h = along_v ? u_hi - u_lo + 1 : v_hi - v_lo + 1;
     grid.assign(size_t(w) * size_t(h), 0);
@@ -189,29 +328,38 @@ MeshData emit(size_t reserve_faces, size_t groups, Each&& each, Solid&& solid, G
       const int gu = pending[k].u - u_lo, gv = pending[k].v - v_lo;
       grid[along_v ? size_t(gu) * size_t(w) + size_t(gv) : size_t(gv) * size_t(w) + size_t(gu)] = pending[k].key;
     }
-    const FaceInfo& fi = info[size_t(p0.f)];
-    MeshData& m = parts[p0.group];
-    const int max_h = p0.spread == Spread::Even ? h : 1;
+    const FaceInfo& fi = info[size_t(f)];
+    const int max_h = spread == Spread::Even ? h : 1;
     merge_rects(grid, w, h, max_h, [&](int gx, int gy, int gw, int gh, uint32_t key) {
       const int u = along_v ? gy : gx, v = along_v ? gx : gy;
       const int rw = along_v ? gh : gw, rh = along_v ? gw : gh;
-      glm::vec3 base, size(1.0f);
-      base[fi.axis_n] = float(p0.slice);
-      base[fi.axis_u] = float(u_lo + u);
-      base[fi.axis_v] = float(v_lo + v);
-      size[fi.axis_u] = float(rw);
-      size[fi.axis_v] = float(rh);
       const int tile = int((key - 1) % atlas::NT), first = int((key - 1) / atlas::NT % 4),
                 second = int((key - 1) / atlas::NT / 4);
-      float shade[4];
+      Quad q{f, glm::ivec3(0), glm::ivec3(1), {}, float(tile) / float(atlas::NT)};
+      q.base[fi.axis_n] = slice;
+      q.base[fi.axis_u] = u_lo + u;
+      q.base[fi.axis_v] = v_lo + v;
+      q.size[fi.axis_u] = rw;
+      q.size[fi.axis_v] = rh;
       for (int k = 0; k < 4; ++k) {
         const CornerInfo& ci = fi.corners[size_t(k)];
         const bool far = along_v ? ci.u > 0.0f : ci.v > 0.0f;
-        shade[k] = AO_LEVELS[size_t(far ? second : first)];
+        q.shade[size_t(k)] = AO_LEVELS[size_t(far ? second : first)];
       }
-      put_quad(m, fi, base, size, shade, float(tile) / float(atlas::NT));
+      quads[group].push_back(q);
     });
     i = j;
+  }
+  const CornerSet corners(quads);
+  std::vector<MeshData> parts(groups);
+  for (size_t g = 0; g < groups; ++g) {
+    MeshData& m = parts[g];
+    m.positions.reserve(quads[g].size() * 5);
+    m.normals.reserve(quads[g].size() * 5);
+    m.colors.reserve(quads[g].size() * 5);
+    m.uvs.reserve(quads[g].size() * 5);
+    m.indices.reserve(quads[g].size() * 7);
+    for (const Quad& q : quads[g]) put_quad(m, q, corners, all_points);
   }
   if (groups == 1) return std::move(parts[0]);
   size_t vertices = 0, elements = 0;
@@ -365,7 +513,12 @@ MeshData mesh_chunk(const ChunkBlocks& cb, const GroundSource& g) {
     const int gz = (z - z0 + (n.z > 0 ? 1 : 0)) / COLUMN;
     return size_t(gz) * G + size_t(gx);
   };
-  return emit(size_t(CHUNK * CHUNK * 2), size_t(G * G), each, solid, group_of);
+  // The next chunk merges its faces on its own: an edge on the chunk's border takes a vertex at
+  // every block, so the faces on both sides meet vertex to vertex whatever either merged.
+  auto on_border = [&](glm::ivec3 a, glm::ivec3 b) {
+    return (a.x == b.x && (a.x == x0 || a.x == x0 + CHUNK)) || (a.z == b.z && (a.z == z0 || a.z == z0 + CHUNK));
+  };
+  return emit(size_t(CHUNK * CHUNK * 2), size_t(G * G), each, solid, group_of, on_border);
 }
 
 namespace {
@@ -394,7 +547,8 @@ MeshData mesh_blocks(std::span<const ExtraBlock> blocks) {
     auto it = index.find(key_of(x, y, z));
     return it != index.end() && cells[it->second].block != AIR;
   };
-  return emit(cells.size(), 1, each, solid, [](int, int, glm::ivec3) { return size_t(0); });
+  return emit(cells.size(), 1, each, solid, [](int, int, glm::ivec3) { return size_t(0); },
+              [](glm::ivec3, glm::ivec3) { return false; });
 }
 
 }  // namespace vo::terrain

@@ -44,13 +44,14 @@ glm::ivec3 cell_of_face(glm::vec3 lo, glm::vec3 n) {
   return glm::ivec3(glm::floor(lo + 0.01f)) - glm::ivec3(glm::max(n, glm::vec3(0)));
 }
 
-// The quads with normal n that cover the face of cell (x, y, z).
+// The block faces with normal n the mesh shows for cell (x, y, z).
 struct FaceHit {
   int count = 0;
-  std::vector<float> shades;  // the AO shade of each of the quad's four corners
+  std::vector<float> shades;  // the AO shade at each of the face's four corners
   int tile = -1;
 };
-FaceHit face_at(const MeshData& m, glm::ivec3 cell, glm::vec3 n) {
+FaceHit face_at(const MeshData& merged, glm::ivec3 cell, glm::vec3 n) {
+  const MeshData m = test::one_quad_a_block(merged);
   const glm::vec3 plane = glm::vec3(cell) + glm::max(n, glm::vec3(0));
   FaceHit hit;
   for (size_t q = 0; q + 3 < m.positions.size(); q += 4) {
@@ -87,14 +88,19 @@ TEST(ChunkMesh, FlatChunkHasOneCellAndOneLitTopPerColumn) {
     EXPECT_EQ(m.colors[i].r, 1.0f);
     EXPECT_EQ(tile_of_vertex(m, i), int(TX_GRASS_TOP));
   }
-  // The even tops of a column are one quad: four vertices shared by its two triangles, the uv
-  // running over the column's eight blocks.
-  constexpr size_t columns = (CHUNK / COLUMN) * (CHUNK / COLUMN);
-  EXPECT_EQ(m.vertex_count(), 4 * columns);
-  EXPECT_EQ(m.indices.size(), 6 * columns);
-  for (const glm::vec2& uv : m.uvs) {
-    EXPECT_TRUE(uv.x == 0.0f || uv.x == float(COLUMN)) << uv.x;
-    EXPECT_TRUE(uv.y == 0.0f || uv.y == float(COLUMN)) << uv.y;
+  // The even tops of a column are one quad, its uv running over the column's eight blocks.
+  // Inside the chunk the quads meet corner to corner: four vertices and two triangles each. An
+  // edge on the chunk's border takes a vertex at every block (seven more), and a quad with such
+  // an edge is a fan from a corner away from the border: the 12 quads on the border add 4 x 14 +
+  // 8 x 7 vertices and as many triangles.
+  EXPECT_EQ(m.vertex_count(), 16u * 4u + 4u * 14u + 8u * 7u);
+  EXPECT_EQ(m.triangle_count(), 16u * 2u + 4u * 14u + 8u * 7u);
+  for (size_t i = 0; i < m.positions.size(); ++i) {
+    const glm::vec3 p = m.positions[i];
+    for (const auto [uv, at] : {std::pair{m.uvs[i].x, p.x}, std::pair{m.uvs[i].y, p.z}}) {
+      const float in_column = std::fmod(at, float(COLUMN));
+      EXPECT_TRUE(uv == in_column || (in_column == 0.0f && uv == float(COLUMN))) << uv << " at " << at;
+    }
   }
 }
 
@@ -139,22 +145,23 @@ TEST(ChunkMesh, TrianglesAreClockwiseFromOutsideAndUvsCountBlocks) {
     glm::vec3 c = glm::cross(m.positions[i + 1] - m.positions[i], m.positions[i + 2] - m.positions[i]);
     ASSERT_LT(glm::dot(c, m.normals[i]), 0.0f) << "triangle " << i / 3;
   }
-  // A quad's uv runs from 0 to its size in blocks: u along x (along z on x faces), v along z
-  // on tops and bottoms and down the side on side faces; the tile is one of the atlas's.
-  for (size_t i = 0; i + 3 < q.positions.size(); i += 4) {
-    const glm::vec3 n = q.normals[i];
+  // The uv counts blocks from 0 across a quad: u along x (along z on x faces), v along z on
+  // tops and bottoms and down the side on side faces; one tile of the atlas a triangle.
+  for (size_t t = 0; t + 2 < q.indices.size(); t += 3) {
+    const uint32_t a = q.indices[t];
+    const glm::vec3 n = q.normals[a];
     const int au = n.x != 0.0f ? 2 : 0, av = n.y != 0.0f ? 2 : 1;
-    glm::vec3 lo = q.positions[i];
-    for (size_t k = 1; k < 4; ++k) lo = glm::min(lo, q.positions[i + k]);
-    for (size_t k = 0; k < 4; ++k) {
-      const glm::vec3 d = q.positions[i + k] - lo;
-      const glm::vec3 top = glm::max(glm::max(q.positions[i], q.positions[i + 1]), glm::max(q.positions[i + 2], q.positions[i + 3]));
-      EXPECT_EQ(q.uvs[i + k].x, d[au]);
-      EXPECT_EQ(q.uvs[i + k].y, n.y != 0.0f ? d[av] : top[av] - q.positions[i + k][av]);
-      EXPECT_EQ(tile_of_vertex(q, i + k), tile_of_vertex(q, i));
+    for (size_t k = 0; k < 3; ++k) {
+      const uint32_t b = q.indices[t + k];
+      const glm::vec3 d = q.positions[b] - q.positions[a];
+      EXPECT_EQ(q.uvs[b].x - q.uvs[a].x, d[au]);
+      EXPECT_EQ(q.uvs[b].y - q.uvs[a].y, n.y != 0.0f ? d[av] : -d[av]);
+      EXPECT_GE(q.uvs[b].x, 0.0f);
+      EXPECT_GE(q.uvs[b].y, 0.0f);
+      EXPECT_EQ(tile_of_vertex(q, b), tile_of_vertex(q, a));
     }
-    EXPECT_GE(tile_of_vertex(q, i), 0);
-    EXPECT_LT(tile_of_vertex(q, i), atlas::NT);
+    EXPECT_GE(tile_of_vertex(q, a), 0);
+    EXPECT_LT(tile_of_vertex(q, a), atlas::NT);
   }
 }
 
@@ -260,28 +267,33 @@ TEST(ChunkMesh, BuiltBlocksReplaceAndCull) {
 }
 
 // A wall of five blocks on flat ground: its long sides (shaded darker at the foot, evenly
-// along the wall) are one strip each, and the even ground beside it merges into rectangles.
+// along the wall) are one strip each, whose foot also takes the corners of the ground's quads
+// there as vertices; the even ground beside it merges into rectangles.
 TEST(ChunkMesh, WallSideIsOneStripDarkerAtItsFoot) {
   Fixture g;
   for (int x = 2; x < 7; ++x) g.extra.push_back({{x, 1, 10}, STONE});
   const MeshData m = mesh_chunk(chunk_blocks(g, 0, 0), g);
   EXPECT_EQ(faces(m), 1024u - 5u + 5u + 5u + 5u + 2u);  // tops moved up, two long sides, two ends
   for (const glm::vec3 n : {glm::vec3(0, 0, 1), glm::vec3(0, 0, -1)}) {
-    int quads = 0;
-    for (size_t q = 0; q + 3 < m.positions.size(); q += 4)
-      if (m.normals[q] == n && m.positions[q].y >= 1.0f) ++quads;
-    EXPECT_EQ(quads, 1) << "side " << n.z;
-    const FaceHit side = face_at(m, {4, 1, 10}, n);
-    ASSERT_EQ(side.count, 1);
-    EXPECT_EQ(*std::min_element(side.shades.begin(), side.shades.end()), AO_LEVELS[1]);
-    EXPECT_EQ(*std::max_element(side.shades.begin(), side.shades.end()), 1.0f);
+    std::set<uint32_t> vertices;
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3)
+      if (m.normals[m.indices[t]] == n)
+        for (size_t k = 0; k < 3; ++k) vertices.insert(m.indices[t + k]);
+    EXPECT_GE(vertices.size(), 4u) << "side " << n.z;
+    EXPECT_LE(vertices.size(), 4u + 4u) << "side " << n.z;
+    for (int x = 2; x < 7; ++x) {
+      const FaceHit side = face_at(m, {x, 1, 10}, n);
+      ASSERT_EQ(side.count, 1);
+      EXPECT_FLOAT_EQ(*std::min_element(side.shades.begin(), side.shades.end()), AO_LEVELS[1]);
+      EXPECT_FLOAT_EQ(*std::max_element(side.shades.begin(), side.shades.end()), 1.0f);
+    }
   }
-  EXPECT_LT(m.vertex_count(), 4u * 40u);
+  EXPECT_LT(m.vertex_count(), 4u * 80u);
 }
 
 // On generated chunks the merged quads stand for every exposed face once, each with its block's
-// tile; a quad over more than one block changes its shade along one axis at most, and merging
-// saves at least a third of the vertices.
+// tile and the shade of a face of its own at every corner, and merging saves at least a third
+// of the vertices.
 TEST(ChunkMesh, MergedQuadsCoverEachExposedFaceOnce) {
   const World& w = test::shared_world();
   const WorldGround g(w);
@@ -293,13 +305,11 @@ TEST(ChunkMesh, MergedQuadsCoverEachExposedFaceOnce) {
     const MeshData m = mesh_chunk(cb, g);
     const MeshData unit = test::one_quad_a_block(m);
     EXPECT_LT(m.vertex_count() * 3, unit.vertex_count() * 2);
-    for (size_t q = 0; q + 3 < m.positions.size(); q += 4) {
-      const glm::vec2 size = glm::max(glm::max(m.uvs[q], m.uvs[q + 1]), glm::max(m.uvs[q + 2], m.uvs[q + 3]));
-      // The shade at each corner of the quad's uv rectangle (index u + 2 v).
-      float at[4];
-      for (size_t k = 0; k < 4; ++k) at[int(m.uvs[q + k].x > 0.0f) + 2 * int(m.uvs[q + k].y > 0.0f)] = m.colors[q + k].r;
-      if (size.x > 1.0f) EXPECT_TRUE(at[0] == at[1] && at[2] == at[3]) << "a shade changes along u";
-      if (size.y > 1.0f) EXPECT_TRUE(at[0] == at[2] && at[1] == at[3]) << "a shade changes along v";
+    // Each block's corners take occlusion levels from the merged triangles over it.
+    for (const glm::vec4& col : unit.colors) {
+      float nearest = 9.0f;
+      for (float l : AO_LEVELS) nearest = std::min(nearest, std::abs(col.r - l));
+      EXPECT_LT(nearest, 1e-5f) << col.r;
     }
     auto solid = [&](glm::ivec3 p) { return solid_local(cb, g, p.x, p.y, p.z); };
     std::set<std::tuple<int, int, int, int>> seen;

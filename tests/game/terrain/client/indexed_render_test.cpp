@@ -80,10 +80,11 @@ TEST(IndexedRender, VoxelMeshesDrawTheSamePixelsAsPlainTriangles) {
     const MeshData* glow;       // a second surface, or nullptr
     MaterialRef material, glow_material;
     float view;                 // picture height in world units
-    bool quads;                 // quads alone: four vertices for six elements
+    bool quads;                 // quads alone: four vertices for six elements (merged terrain
+                                // quads take extra vertices where others' corners meet them)
   };
   const Row rows[] = {
-      {"start chunk", &start.terrain, nullptr, terrain->terrain_mat, nullptr, 44.0f, true},
+      {"start chunk", &start.terrain, nullptr, terrain->terrain_mat, nullptr, 44.0f, false},
       {"water", &wet.water, &wet.terrain, terrain->water_mat, terrain->terrain_mat, 44.0f, true},
       {"tree model", &tree->solid, &tree->glow, models::model_material(), models::glow_material(), 0.0f, true},
       {"box and drum", &kit, nullptr, make_lit({0.8f, 0.6f, 0.4f, 1.0f}), nullptr, 5.0f, false},
