@@ -1,10 +1,12 @@
 // Voxel model costs: a hero figure built and meshed from its appearance, and a 16^3 scenery
-// model meshed with merged faces (argument 1) and without (argument 0).
+// model meshed with merged faces (argument 1) and without (argument 0), with the triangles and
+// vertices of its solid surface.
 #include <benchmark/benchmark.h>
 
 #include "game/data/game_data.h"
 #include "game/models/appearance.h"
 #include "game/models/char_builder.h"
+#include "game/models/vox_file.h"
 #include "game/models/vox_mesh.h"
 
 namespace {
@@ -43,13 +45,15 @@ PartCells scenery16() {
 
 void mesh_loop(benchmark::State& state, const std::vector<PartCells>& parts) {
   const MeshOptions opt{.merge = state.range(0) != 0};
-  size_t triangles = 0;
+  size_t triangles = 0, vertices = 0;
   for (auto _ : state) {
     AssembledModel m = assemble(parts, 0.0f, 1.0f / 16.0f, opt);
     triangles = m.parts[0].mesh.solid.triangle_count();
+    vertices = m.parts[0].mesh.solid.vertex_count();
     benchmark::DoNotOptimize(m.parts.data());
   }
   state.counters["triangles"] = double(triangles);
+  state.counters["vertices"] = double(vertices);
 }
 
 void BM_MeshScenery16(benchmark::State& state) { mesh_loop(state, {scenery16()}); }
@@ -63,5 +67,21 @@ void BM_MeshSceneryFull16(benchmark::State& state) {
   mesh_loop(state, {p});
 }
 BENCHMARK(BM_MeshSceneryFull16)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The largest tree of the start fields, read once and meshed (merged) as the build cache does on
+// a miss: the chunk worker's cost for a new scenery model.
+void BM_MeshTreeModel(benchmark::State& state) {
+  const std::vector<PartCells> parts = to_part_cells(read_vox_file(path_for("carvalho")));
+  size_t triangles = 0, vertices = 0;
+  for (auto _ : state) {
+    PartMesh m = merge_parts(assemble(parts, 0.0f, 1.0f / 16.0f));
+    triangles = m.solid.triangle_count();
+    vertices = m.solid.vertex_count();
+    benchmark::DoNotOptimize(m.solid.positions.data());
+  }
+  state.counters["triangles"] = double(triangles);
+  state.counters["vertices"] = double(vertices);
+}
+BENCHMARK(BM_MeshTreeModel)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -64,6 +64,9 @@ out vec4 v_color;
 out vec2 v_uv;
 out vec4 v_custom;
 out float v_view_depth;
+#ifdef VO_FLAT_TINT
+flat out vec4 v_tint;
+#endif
 
 #pragma vo_user
 
@@ -102,6 +105,9 @@ void main() {
   v_color = color;
   v_uv = v.uv;
   v_custom = v.custom;
+#ifdef VO_FLAT_TINT
+  v_tint = v.custom;
+#endif
 #ifdef VO_SHADOW_PASS
   gl_Position = VO_LIGHT_VP * vec4(world, 1.0);
 #else
@@ -120,6 +126,9 @@ in vec4 v_color;
 in vec2 v_uv;
 in vec4 v_custom;
 in float v_view_depth;
+#ifdef VO_FLAT_TINT
+flat in vec4 v_tint;
+#endif
 
 out vec4 FRAG_COLOR;
 
@@ -180,17 +189,20 @@ void main() {
   s.world_pos = v_world;
   s.uv = v_uv;
   s.color = v_color;
+#ifdef VO_FLAT_TINT
+  s.color *= v_tint;
+#endif
   s.custom = v_custom;
   s.screen_uv = gl_FragCoord.xy / VO_VIEWPORT_SIZE;
   s.roughness = VO_ROUGHNESS;
   s.ao = 1.0;
 #ifdef VO_VERTEX_COLOR
 #ifdef VO_VERTEX_COLOR_SRGB
-  s.albedo *= VO_SRGB(v_color.rgb);
+  s.albedo *= VO_SRGB(s.color.rgb);
 #else
-  s.albedo *= v_color.rgb;
+  s.albedo *= s.color.rgb;
 #endif
-  s.alpha *= v_color.a;
+  s.alpha *= s.color.a;
 #endif
 #ifdef VO_TEXTURE
   vec4 tex = texture(VO_ALBEDO_TEXTURE, v_uv);

@@ -60,9 +60,12 @@ struct Grid {
 
 constexpr int kOrder[6] = {0, 2, 1, 0, 3, 2};  // a quad's corners as two triangles
 
-// Appends one quad (corners in the order of kFaces) as four vertices and the six indices of its
-// two triangles.
-void push_quad(MeshData& m, const glm::vec3* p, const glm::vec4* c, glm::vec3 n) {
+constexpr glm::vec4 kWhite{1.0f};
+constexpr glm::vec4 kUntinted{0.0f};  // a shared corner no quad has tinted yet
+
+// Appends one quad (corners in the order of kFaces) as four vertices of its own and the six
+// indices of its two triangles; `tinted` (the solid surface) gives them the neutral tint.
+void push_quad(MeshData& m, const glm::vec3* p, const glm::vec4* c, glm::vec3 n, bool tinted) {
   const size_t at = m.positions.size();
   m.add_quad_indices(uint32_t(at), kOrder);
   m.positions.resize(at + 4);
@@ -76,14 +79,49 @@ void push_quad(MeshData& m, const glm::vec3* p, const glm::vec4* c, glm::vec3 n)
     N[v] = n;
     C[v] = c[v];
   }
+  if (tinted) m.custom.resize(at + 4, kWhite);
 }
 
-void reserve_quads(MeshData& m, size_t quads) {
+void reserve_quads(MeshData& m, size_t quads, bool tinted) {
   m.positions.reserve(quads * 4);
   m.normals.reserve(quads * 4);
   m.colors.reserve(quads * 4);
+  if (tinted) m.custom.reserve(quads * 4);
   m.indices.reserve(quads * 6);
 }
+
+// The vertices of one direction's quads on the solid surface, by corner point (cell units) and
+// occlusion level: quads that meet at a point with the same level there take the same vertex.
+class CornerTable {
+ public:
+  void reset(size_t corners) {
+    size_t cap = 64;
+    while (cap < corners * 2) cap *= 2;
+    slots_.assign(cap, Slot{});
+  }
+  // The vertex slot of point p at level l: ~0u while none was made.
+  uint32_t& at(glm::ivec3 p, int l) {
+    const size_t mask = slots_.size() - 1;
+    size_t h = (uint32_t(p.x) * 73856093u ^ uint32_t(p.y) * 19349663u ^ uint32_t(p.z) * 83492791u) & mask;
+    for (;; h = (h + 1) & mask) {
+      Slot& s = slots_[h];
+      if (!s.used) {
+        s.used = true;
+        s.p = p;
+        return s.v[l];
+      }
+      if (s.p == p) return s.v[l];
+    }
+  }
+
+ private:
+  struct Slot {
+    glm::ivec3 p{0};
+    bool used = false;
+    uint32_t v[4] = {~0u, ~0u, ~0u, ~0u};
+  };
+  std::vector<Slot> slots_;
+};
 
 // A face's occlusion: the level (index into kAo) of corner k in bits 2k, 2k + 1.
 constexpr unsigned kOpenCorners = 0xff;
@@ -133,7 +171,7 @@ class FaceSink {
 
   void reserve(size_t solid, size_t glow) {
     for (int s = 0; s < 2; ++s) {
-      reserve_quads(s ? out_.glow : out_.solid, s ? glow : solid);
+      reserve_quads(s ? out_.glow : out_.solid, s ? glow : solid, s == 0);
     }
   }
 
@@ -158,7 +196,7 @@ class FaceSink {
     const glm::vec3 base = (glm::vec3(g) - pivot_) * vs_;
     glm::vec3 p[4];
     for (int k = 0; k < 4; ++k) p[k] = base + glm::vec3(kFaces[dir][k]) * vs_;
-    push_quad(glow ? out_.glow : out_.solid, p, c, glm::vec3(kDirs[dir]));
+    push_quad(glow ? out_.glow : out_.solid, p, c, glm::vec3(kDirs[dir]), !glow);
   }
 
   void finish() {
@@ -168,8 +206,19 @@ class FaceSink {
       rects.clear();
       for (int d = 0; d < 6; ++d) merge_direction(faces_[s][d], d, rects);
       MeshData& m = s ? out_.glow : out_.solid;
-      reserve_quads(m, rects.size());
-      for (const Rect& r : rects) emit(r, faces_[s][r.d][r.face], s != 0, m);
+      reserve_quads(m, rects.size(), s == 0);
+      thread_local CornerTable corners;
+      for (size_t i = 0; i < rects.size(); ++i) {
+        const Rect& r = rects[i];
+        if (s == 0 && (i == 0 || rects[i - 1].d != r.d)) {  // a new direction: no shared corner
+          size_t n = i;
+          while (n < rects.size() && rects[n].d == r.d) ++n;
+          corners.reset(4 * (n - i));
+        }
+        emit(r, faces_[s][r.d][r.face], s != 0, m, corners);
+      }
+      for (glm::vec4& t : m.custom)
+        if (t == kUntinted) t = kWhite;  // no triangle ends on it: its tint is never read
     }
   }
 
@@ -193,20 +242,65 @@ class FaceSink {
   static int axis_u(int a) { return a == 2 ? 1 : 2; }
   static int axis_v(int a) { return a == 0 ? 1 : 0; }
 
-  void emit(const Rect& r, const Face& f, bool glow, MeshData& m) const {
+  // Writes one merged quad. A glowing quad, and a solid one whose colour reaches 1 at a corner
+  // (clamped there, so not a product of one colour and the corner shades), gets four vertices
+  // of its own with its corner colours. Any other solid quad draws its colour times the face
+  // shade as the tint of its corners 1 and 2 (the last vertices of its two triangles) over the
+  // occlusion of each corner as the vertex colour: the same colours, and a corner vertex serves
+  // every quad of the direction meeting at that point with the same occlusion there, unless it
+  // carries another quad's different tint (then the quad takes a copy of its own).
+  void emit(const Rect& r, const Face& f, bool glow, MeshData& m, CornerTable& corners) const {
     const int a = r.d / 2, ua = axis_u(a), va = axis_v(a);
+    glm::ivec3 g[4];
     glm::vec3 p[4];
     for (int k = 0; k < 4; ++k) {
       const glm::ivec3& fk = kFaces[r.d][k];
-      const float cs = float(r.s + fk[a]);
-      const float cu = float(fk[ua] ? r.u1 : r.u0), cv = float(fk[va] ? r.v1 : r.v0);
+      const int cs = r.s + fk[a];
+      const int cu = fk[ua] ? r.u1 : r.u0, cv = fk[va] ? r.v1 : r.v0;
+      g[k] = a == 0 ? glm::ivec3(cs, cv, cu) : a == 1 ? glm::ivec3(cv, cs, cu) : glm::ivec3(cv, cu, cs);
       // Built whole: lanes written one by one at a run-time index stall the vector load after.
-      const glm::vec3 q = a == 0 ? glm::vec3(cs, cv, cu) : a == 1 ? glm::vec3(cv, cs, cu) : glm::vec3(cv, cu, cs);
-      p[k] = (q - pivot_) * vs_;
+      p[k] = (glm::vec3(g[k]) - pivot_) * vs_;
     }
-    glm::vec4 c[4];
-    face_colors(f.col, f.ao, glow, r.d, f.rim, c);
-    push_quad(m, p, c, glm::vec3(kDirs[r.d]));
+    const glm::vec3 n(kDirs[r.d]);
+    const float shade = face_shade(r.d, f.rim);
+    bool clamps = false;
+    for (int k = 0; k < 4 && !glow; ++k) {
+      const float fk = kAo[corner_level(f.ao, k)] * shade;
+      clamps = clamps || f.col.r * fk > 1.0f || f.col.g * fk > 1.0f || f.col.b * fk > 1.0f;
+    }
+    if (glow || clamps) {
+      glm::vec4 c[4];
+      face_colors(f.col, f.ao, glow, r.d, f.rim, c);
+      push_quad(m, p, c, n, !glow);
+      return;
+    }
+    uint32_t v[4];
+    for (int k = 0; k < 4; ++k) {
+      const int level = corner_level(f.ao, k);
+      uint32_t& slot = corners.at(g[k], level);
+      if (slot == ~0u) {
+        slot = uint32_t(m.positions.size());
+        m.positions.push_back(p[k]);
+        m.normals.push_back(n);
+        m.colors.push_back({kAo[level], kAo[level], kAo[level], 1.0f});
+        m.custom.push_back(kUntinted);
+      }
+      v[k] = slot;
+    }
+    const glm::vec4 tint{f.col.r * shade, f.col.g * shade, f.col.b * shade, 1.0f};
+    for (const int k : {1, 2}) {
+      const uint32_t i = v[k];
+      if (m.custom[i] == kUntinted) {
+        m.custom[i] = tint;
+      } else if (m.custom[i] != tint) {
+        v[k] = uint32_t(m.positions.size());
+        m.positions.push_back(m.positions[i]);
+        m.normals.push_back(n);
+        m.colors.push_back(m.colors[i]);
+        m.custom.push_back(tint);
+      }
+    }
+    for (int k = 0; k < 6; ++k) m.indices.push_back(v[kOrder[k]]);
   }
 
   // Merges the faces of one surface and direction into quads. Within a slice faces come in rows

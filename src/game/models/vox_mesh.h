@@ -22,8 +22,11 @@ extern const glm::ivec3 kFaces[6][4];
 extern const float kAo[4];                // 0.55, 0.72, 0.86, 1.0
 
 // One part's mesh: the solid surface (drawn with the rig's model material) and the glow surface
-// (drawn with the shared unlit glow material); either may be empty. Four vertices and six
-// indices per face.
+// (drawn with the shared unlit glow material); either may be empty. Six indices per quad. The
+// glow surface gives each quad four vertices of its own. The solid surface's colour is the
+// vertex colour times the tint (`custom`) of each triangle's last vertex, taken flat: merged
+// quads share their corner vertices where the occlusion there is the same (see the .cpp), and
+// one-quad-per-side meshes give every quad four vertices and the neutral tint.
 struct PartMesh {
   MeshData solid;
   MeshData glow;

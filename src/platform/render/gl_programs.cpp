@@ -109,7 +109,7 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
                         uint64_t(shadow) << 7 | uint64_t(receive) << 8 |
                         uint64_t(fog & 1) << 9 | uint64_t(m.reads_screen) << 10 |
                         uint64_t(m.alpha_scissor) << 11 | uint64_t(specular) << 12 | uint64_t(fog >> 1) << 13 |
-                        uint64_t(m.reads_depth) << 14;
+                        uint64_t(m.reads_depth) << 14 | uint64_t(m.vertex_color && m.flat_tint) << 15;
   const uint64_t fast = (uint64_t(sh ? sh->id() : 0) << 16) | bits;
   if (auto it = surface_cache.find(fast); it != surface_cache.end()) return it->second;
   std::string defs;
@@ -119,6 +119,7 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
   def(m.unshaded, "VO_UNSHADED");
   def(m.vertex_color, "VO_VERTEX_COLOR");
   def(m.vertex_color_srgb, "VO_VERTEX_COLOR_SRGB");
+  def(m.vertex_color && m.flat_tint, "VO_FLAT_TINT");
   def(m.texture != nullptr, "VO_TEXTURE");
   def(instanced, "VO_INSTANCED");
   def(instance_color, "VO_INSTANCE_COLOR");

@@ -147,6 +147,9 @@ struct Material {
   bool double_sided = false;
   bool vertex_color = false;        // multiply albedo by the vertex colour
   bool vertex_color_srgb = false;   // vertex colours are sRGB (converted to linear)
+  // The vertex colour is multiplied by `custom` of each triangle's last vertex, not interpolated
+  // (a face's own colour over corner shades its neighbours' vertices may carry too).
+  bool flat_tint = false;
   glm::vec4 albedo{1, 1, 1, 1};     // sRGB colour and alpha
   TextureRef texture;               // albedo texture (multiplied)
   glm::vec3 emission{0, 0, 0};      // sRGB emission colour

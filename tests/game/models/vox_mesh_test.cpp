@@ -23,6 +23,13 @@ PartCells part_of(std::string name, std::vector<glm::ivec3> cells, Color c = {0.
   return p;
 }
 
+// The colour element k of a mesh draws at its vertex: the vertex colour times the tint of the
+// last vertex of the element's triangle (white without tints).
+glm::vec4 drawn_at(const MeshData& m, size_t k) {
+  const glm::vec4 tint = m.custom.empty() ? glm::vec4(1.0f) : m.custom[m.vertex_of(k - k % 3 + 2)];
+  return m.colors[m.vertex_of(k)] * tint;
+}
+
 TEST(VoxMesh, SingleCellFacesShadesPivotAndHeight) {
   PartCells torso = part_of("torso", {{0, 0, 0}}, {0.5f, 0.4f, 0.9f, 1});
   AssembledModel m = assemble({torso}, 0.0f, 0.05f);
@@ -36,7 +43,7 @@ TEST(VoxMesh, SingleCellFacesShadesPivotAndHeight) {
   // Face order +x, -x, +y, -y, +z, -z; all corners unoccluded, rim 1.06.
   const float k[6] = {0.9858f, 0.9858f, 1.1448f, 0.7632f, 1.06f, 1.06f};
   for (int f = 0; f < 6; ++f) {
-    const glm::vec4 c = s.colors[size_t(f * 4)];
+    const glm::vec4 c = drawn_at(s, size_t(f * 6));
     EXPECT_NEAR(c.r, std::min(0.5f * k[f], 1.0f), 1e-5) << f;
     EXPECT_NEAR(c.b, std::min(0.9f * k[f], 1.0f), 1e-5) << f;
     EXPECT_EQ(s.normals[size_t(f * 4)], glm::vec3(kDirs[f]));
@@ -51,7 +58,7 @@ TEST(VoxMesh, SingleCellFacesShadesPivotAndHeight) {
 }
 
 // The colour the mesh draws at `q` on a face with normal `n`: interpolated over the triangle that
-// holds it; nullopt when no triangle of that normal holds it.
+// holds it, times that triangle's tint; nullopt when no triangle of that normal holds it.
 std::optional<glm::vec4> color_at(const MeshData& indexed, glm::vec3 n, glm::vec3 q) {
   const MeshData m = unindexed(indexed);
   for (size_t t = 0; t + 2 < m.positions.size(); t += 3) {
@@ -64,7 +71,8 @@ std::optional<glm::vec4> color_at(const MeshData& indexed, glm::vec3 n, glm::vec
     const float wb = glm::dot(glm::cross(a - c, q - c), -n) / area;
     const float wc = 1.0f - wa - wb;
     if (wa < -1e-4f || wb < -1e-4f || wc < -1e-4f) continue;
-    return m.colors[t] * wa + m.colors[t + 1] * wb + m.colors[t + 2] * wc;
+    const glm::vec4 tint = m.custom.empty() ? glm::vec4(1.0f) : m.custom[t + 2];  // the last vertex's
+    return (m.colors[t] * wa + m.colors[t + 1] * wb + m.colors[t + 2] * wc) * tint;
   }
   return std::nullopt;
 }
@@ -88,13 +96,14 @@ TEST(VoxMesh, MergedFacesDrawTheSameSurfaceWithFewerTriangles) {
   struct Case {
     const char* name;
     PartCells part;
-    bool fewer;  // whether merging must save triangles
+    bool fewer;   // whether merging must save triangles
+    bool shares;  // whether merged quads must share corner vertices
   };
   std::vector<Case> cases;
   {
     PartCells p;
     block({0, 0, 0}, {5, 3, 4}, grey, p);
-    cases.push_back({"box", p, true});
+    cases.push_back({"box", p, true, false});
   }
   {
     // A step and a wall on a floor: occlusion shades stripes along the inner edges.
@@ -102,7 +111,7 @@ TEST(VoxMesh, MergedFacesDrawTheSameSurfaceWithFewerTriangles) {
     block({0, 0, 0}, {7, 0, 7}, grey, p);
     block({0, 1, 0}, {7, 3, 0}, red, p);
     block({3, 1, 3}, {5, 1, 5}, grey, p);
-    cases.push_back({"floor_wall_step", p, true});
+    cases.push_back({"floor_wall_step", p, true, true});
   }
   {
     // A glowing strip in a slab; a marker among the cells.
@@ -110,7 +119,7 @@ TEST(VoxMesh, MergedFacesDrawTheSameSurfaceWithFewerTriangles) {
     block({0, 0, 0}, {6, 1, 6}, grey, p);
     block({2, 2, 0}, {2, 2, 6}, glow, p);
     p.cells[cell_key(4, 2, 4)] = kMarker;
-    cases.push_back({"glow_strip", p, true});
+    cases.push_back({"glow_strip", p, true, true});
   }
   {
     // A ragged ball with holes and two colours (every cell of a tree crown looks different).
@@ -122,13 +131,21 @@ TEST(VoxMesh, MergedFacesDrawTheSameSurfaceWithFewerTriangles) {
           if (dx * dx + dy * dy + dz * dz > 1.0f || (x * 7 + y * 13 + z * 5) % 11 == 0) continue;
           p.cells[cell_key(x, y, z)] = (x + y) % 5 == 0 ? red : grey;
         }
-    cases.push_back({"ragged_ball", p, false});
+    cases.push_back({"ragged_ball", p, false, true});
   }
   {
     // Pre-shaded hero cells: tops lighter, bottoms darker.
     PartCells p;
     block({0, 0, 0}, {3, 5, 2}, red, p);
-    cases.push_back({"pre_shaded", pre_shade({p})[0], true});
+    cases.push_back({"pre_shaded", pre_shade({p})[0], true, true});
+  }
+  {
+    // A near-white slab with a ledge: its open top corners reach full brightness (clamped), the
+    // occluded ones by the ledge stay below it.
+    PartCells p;
+    block({0, 0, 0}, {6, 0, 6}, Color{0.95f, 0.93f, 0.97f, 1}, p);
+    block({0, 1, 0}, {6, 1, 1}, grey, p);
+    cases.push_back({"bright_ledge", p, true, true});
   }
   {
     // Two blocks far apart: meshed from the cell map instead of a dense grid.
@@ -136,7 +153,7 @@ TEST(VoxMesh, MergedFacesDrawTheSameSurfaceWithFewerTriangles) {
     block({0, 0, 0}, {3, 2, 3}, grey, p);
     block({900, 700, 800}, {902, 703, 801}, red, p);
     p.cells[cell_key(901, 704, 800)] = glow;
-    cases.push_back({"far_apart", p, true});
+    cases.push_back({"far_apart", p, true, false});
   }
   const glm::vec3 pivot{1.5f, 0.0f, 2.0f};
   const float vs = 0.25f;
@@ -172,11 +189,16 @@ TEST(VoxMesh, MergedFacesDrawTheSameSurfaceWithFewerTriangles) {
       const MeshData& b2 = s ? again.glow : again.solid;
       EXPECT_EQ(indexed.positions, b2.positions);
       EXPECT_EQ(indexed.colors, b2.colors);
+      EXPECT_EQ(indexed.custom, b2.custom);
       EXPECT_EQ(indexed.indices, b2.indices);
       ASSERT_EQ(indexed.normals.size(), indexed.positions.size());
       ASSERT_EQ(indexed.colors.size(), indexed.positions.size());
-      ASSERT_EQ(indexed.positions.size() % 4, 0u);
-      ASSERT_EQ(indexed.indices.size(), indexed.positions.size() / 4 * 6);
+      // The solid surface carries a tint a vertex; glowing quads keep four vertices of their own.
+      ASSERT_EQ(indexed.custom.size(), s ? 0u : indexed.positions.size());
+      ASSERT_EQ(indexed.indices.size() % 6, 0u);
+      for (uint32_t i : indexed.indices) ASSERT_LT(i, indexed.positions.size());
+      if (s) EXPECT_EQ(indexed.positions.size() * 3, indexed.indices.size() * 2);
+      else if (c.shares) EXPECT_LT(indexed.positions.size() * 3, indexed.indices.size() * 2);
       const MeshData b = unindexed(indexed);
       EXPECT_LE(b.triangle_count(), a.triangle_count());
       if (c.fewer && a.triangle_count() > 12) {  // more than one cell
@@ -264,13 +286,9 @@ TEST(VoxMesh, CornerOcclusionTable) {
   // The mesher applies it: two side cells above make the corner vertex 0.55 of the lone top.
   PartCells p = part_of("x", {{0, 0, 0}, {-1, 1, 0}, {0, 1, -1}});
   PartMesh pm = mesh_part(p, {0, 0, 0}, 1);
-  bool found = false;
-  for (size_t i = 0; i < pm.solid.positions.size(); ++i)
-    if (pm.solid.normals[i] == glm::vec3(0, 1, 0) && pm.solid.positions[i] == glm::vec3(0, 1, 0)) {
-      EXPECT_NEAR(pm.solid.colors[i].r, 0.5f * 0.55f * 1.08f * 1.06f, 1e-5);
-      found = true;
-    }
-  EXPECT_TRUE(found);
+  const std::optional<glm::vec4> c = color_at(pm.solid, {0, 1, 0}, {0, 1, 0});
+  ASSERT_TRUE(c.has_value());
+  EXPECT_NEAR(c->r, 0.5f * 0.55f * 1.08f * 1.06f, 1e-5);
 }
 
 TEST(VoxMesh, PivotRules) {

@@ -19,6 +19,7 @@ render::MaterialRef model_material() {
   auto m = std::make_shared<render::Material>();
   m->vertex_color = true;
   m->vertex_color_srgb = true;
+  m->flat_tint = true;
   m->roughness = 0.85f;
   m->emission = glm::vec3(0.0f);
   m->emission_energy = 1.0f;

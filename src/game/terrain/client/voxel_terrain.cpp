@@ -102,7 +102,10 @@ void VoxelTerrain::ensure_materials() {
     crystal_mat_->roughness = 0.2f;
     crystal_box_ = render::Mesh::from_data(render::mesh_box({1.0f, 1.0f, 1.0f}));
   }
-  if (!prop_mat_) prop_mat_ = vertex_colored(false);
+  if (!prop_mat_) {
+    prop_mat_ = vertex_colored(false);
+    prop_mat_->flat_tint = true;  // the model mesher's solid surfaces
+  }
   if (!glow_mat_) glow_mat_ = vertex_colored(true);
 }
 

@@ -1,4 +1,5 @@
-// The voxel meshes are indexed (four vertices a face): drawn on a real off-screen window they
+// The voxel meshes are indexed (four vertices a face, fewer where model quads share corners
+// with their neighbours): drawn on a real off-screen window they
 // give exactly the picture of the same triangles listed plainly (six vertices a face), shadows
 // included, and the renderer cuts them into the same column runs and pieces.
 #include <gtest/gtest.h>
@@ -80,22 +81,25 @@ TEST(IndexedRender, VoxelMeshesDrawTheSamePixelsAsPlainTriangles) {
     const MeshData* glow;       // a second surface, or nullptr
     MaterialRef material, glow_material;
     float view;                 // picture height in world units
-    bool quads;                 // quads alone: four vertices for six elements (merged terrain
-                                // quads take extra vertices where others' corners meet them)
+    int corners;                // vertices a face: 4 of its own, 3 fewer (model quads share
+                                // corners), 0 any (merged terrain quads take extra vertices
+                                // where others' corners meet them)
   };
   const Row rows[] = {
-      {"start chunk", &start.terrain, nullptr, terrain->terrain_mat, nullptr, 44.0f, false},
-      {"water", &wet.water, &wet.terrain, terrain->water_mat, terrain->terrain_mat, 44.0f, true},
-      {"tree model", &tree->solid, &tree->glow, models::model_material(), models::glow_material(), 0.0f, true},
-      {"box and drum", &kit, nullptr, make_lit({0.8f, 0.6f, 0.4f, 1.0f}), nullptr, 5.0f, false},
+      {"start chunk", &start.terrain, nullptr, terrain->terrain_mat, nullptr, 44.0f, 0},
+      {"water", &wet.water, &wet.terrain, terrain->water_mat, terrain->terrain_mat, 44.0f, 4},
+      {"tree model", &tree->solid, &tree->glow, models::model_material(), models::glow_material(), 0.0f, 3},
+      {"box and drum", &kit, nullptr, make_lit({0.8f, 0.6f, 0.4f, 1.0f}), nullptr, 5.0f, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const MeshData& m = *row.mesh;
     ASSERT_FALSE(m.empty());
-    // Quads share their corners: two vertices of every six elements are saved.
+    // A quad's two triangles share two corners: two vertices of every six elements are saved;
+    // merged model quads also share corners with their neighbours.
     ASSERT_FALSE(m.indices.empty());
-    if (row.quads) EXPECT_EQ(m.indices.size() * 2, m.positions.size() * 3);
+    if (row.corners == 4) EXPECT_EQ(m.indices.size() * 2, m.positions.size() * 3);
+    else if (row.corners == 3) EXPECT_LT(m.positions.size() * 3, m.indices.size() * 2);
     else EXPECT_LT(m.positions.size(), m.indices.size());
     auto indexed = std::make_shared<Mesh>();
     indexed->add_surface(m, row.material);
