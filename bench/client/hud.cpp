@@ -24,11 +24,11 @@ render::GraphicsContext& gl_context() {
 
 // The timed rounds: `before`, the HUD's step of 1/60 s (its banner held up), the draw into a
 // 1280 x 720 canvas and, when the second argument is 1, the flush into the window (else the
-// canvas is dropped). Gives the vertices of the last draw.
+// canvas is dropped). Counts the vertices sent and the indices (three a triangle) of the last draw.
 template <class Before>
-size_t time_hud_frames(benchmark::State& state, world::Hud& hud, render::Renderer* renderer, Before before) {
+void time_hud_frames(benchmark::State& state, world::Hud& hud, render::Renderer* renderer, Before before) {
   render::Canvas2D canvas;
-  size_t verts = 0;
+  size_t verts = 0, indices = 0;
   for (auto _ : state) {
     before();
     hud.step(1.0 / 60.0);
@@ -36,9 +36,11 @@ size_t time_hud_frames(benchmark::State& state, world::Hud& hud, render::Rendere
     canvas.begin({1280, 720});
     hud.draw(canvas);
     verts = canvas.vertex_count();
+    indices = canvas.index_count();
     if (state.range(1)) canvas.flush(renderer); else canvas.begin({1, 1});
   }
-  return verts;
+  state.counters["vertices"] = double(verts);
+  state.counters["indices"] = double(indices);
 }
 
 void BM_HudFrame(benchmark::State& state) {
@@ -72,7 +74,7 @@ void BM_HudFrame(benchmark::State& state) {
   for (int i = 0; i < 6; ++i) hud.log_msg("Você derrotou: Lobo Corrompido Nv 15 (+120 XP)");
   hud.show_cast("Coletando…", 0.5);
   hud.message("Nível 18!", 5.0);
-  state.counters["vertices"] = double(time_hud_frames(state, hud, g.renderer.get(), [] {}));
+  time_hud_frames(state, hud, g.renderer.get(), [] {});
 }
 // A boss beside the hero: the boss bar and a violet minimap marker.
 class BenchBoss : public Node3D, public actors::Combatant, public actors::BossView {
@@ -117,9 +119,7 @@ void BM_HudFrameInWorld(benchmark::State& state) {
   actors::HeroState& h = *hub->hero().hero_state();
   h.cds = {3.0, 1.0, 0.0, 20.0};
   h.attack_cd = 0.2;
-  const size_t verts =
-      time_hud_frames(state, hud, g.renderer.get(), [&] { hud.update_player(h, hub->hero().position(), 42); });
-  state.counters["vertices"] = double(verts);
+  time_hud_frames(state, hud, g.renderer.get(), [&] { hud.update_player(h, hub->hero().position(), 42); });
   state.counters["boss_bar"] = hud.boss_panel->visible;
   state.counters["event"] = hud.event_panel->visible;
   tree.root()->remove_child(hub);

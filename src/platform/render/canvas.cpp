@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/constants.hpp>
@@ -15,12 +16,14 @@ Canvas2D::Canvas2D() { white_ = Texture::from_image(Image(1, 1, {255, 255, 255, 
 
 Canvas2D::~Canvas2D() {
   release_gpu({vbo_, GpuHandle::Buffer});
+  release_gpu({ibo_, GpuHandle::Buffer});
   release_gpu({vao_, GpuHandle::VertexArray});
 }
 
 void Canvas2D::begin(glm::ivec2 size) {
   size_ = glm::max(size, glm::ivec2(1));
   verts_.clear();
+  indices_.clear();
   batches_.clear();
   clips_.clear();
   xf_ = glm::mat3(1.0f);
@@ -39,13 +42,23 @@ void Canvas2D::push(const Vertex* v, size_t n, Texture* tex) {
   const glm::ivec4 clip = clips_.empty() ? glm::ivec4(0, 0, -1, -1) : clips_.back();
   if (clip.z == 0 || clip.w == 0) return;  // clipped away entirely
   if (batches_.empty() || batches_.back().tex != tex || batches_.back().clip != clip)
-    batches_.push_back({tex, clip, verts_.size(), 0});
+    batches_.push_back({tex, clip, indices_.size(), 0, verts_.size()});
+  Batch& b = batches_.back();
   for (size_t i = 0; i < n; ++i) {
     Vertex x = v[i];
     x.pos = xform(x.pos);
-    verts_.push_back(x);
+    // The same vertex among the batch's last few (bit for bit): named again.
+    size_t at = verts_.size();
+    const size_t from = !reuse_vertices ? at : std::max(b.first_vertex, at > kReuseWindow ? at - kReuseWindow : 0);
+    for (size_t k = at; k-- > from;)
+      if (std::memcmp(&verts_[k], &x, sizeof(Vertex)) == 0) {
+        at = k;
+        break;
+      }
+    if (at == verts_.size()) verts_.push_back(x);
+    indices_.push_back(uint32_t(at));
   }
-  batches_.back().count += n;
+  b.count += n;
 }
 
 void Canvas2D::triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec4 color) {
@@ -269,6 +282,7 @@ void Canvas2D::pop_clip() {
 void Canvas2D::flush(Renderer* r) {
   if (!r || r->is_null() || verts_.empty()) {
     verts_.clear();
+    indices_.clear();
     batches_.clear();
     return;
   }
@@ -281,7 +295,9 @@ void Canvas2D::flush(Renderer* r) {
   if (!vao_) {
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
     glBindVertexArray(vao_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
@@ -295,8 +311,11 @@ void Canvas2D::flush(Renderer* r) {
   glUniform1i(loc_tex_, 0);
   const GLint loc_srgb = glGetUniformLocation(program_, "CANVAS_SRGB");
   glBindVertexArray(vao_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts_.size() * sizeof(Vertex)), verts_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)), indices_.data(),
+               GL_STREAM_DRAW);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -311,11 +330,13 @@ void Canvas2D::flush(Renderer* r) {
     }
     glBindTexture(GL_TEXTURE_2D, r->texture_id(*b.tex));
     glUniform1i(loc_srgb, b.tex->srgb() ? 1 : 0);
-    glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+    glDrawElements(GL_TRIANGLES, GLsizei(b.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(b.first * sizeof(uint32_t)));
   }
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   verts_.clear();
+  indices_.clear();
   batches_.clear();
 }
 

@@ -67,11 +67,19 @@ class Canvas2D {
   void set_solid(const TextureRef& tex, glm::vec2 uv = {0, 0});
   // Lines, polylines, arcs and circles get a one-pixel fading fringe.
   bool antialias = true;
+  // A pushed vertex equal to one of the last few of its batch is named again instead of sent
+  // again (see flush); off: every vertex is sent as pushed. The picture is the same either way.
+  bool reuse_vertices = true;
   const glm::mat3& transform() const { return xf_; }
 
-  // Draws the batched commands into the bound framebuffer (GL only) and clears the batch.
+  // Draws the batched commands into the bound framebuffer (GL only) and clears the batch. The
+  // triangles go indexed: a vertex equal to one of the last few of its batch (the corners two
+  // triangles of a quad share, a fan's rim) is named again instead of sent again, so the vertex
+  // shader runs on it once; the triangles and their order are those pushed.
   void flush(Renderer* renderer);
+  // Vertices sent and indices (three a triangle) of what is batched.
   size_t vertex_count() const { return verts_.size(); }
+  size_t index_count() const { return indices_.size(); }
   size_t batch_count() const { return batches_.size(); }
 
  private:
@@ -82,8 +90,11 @@ class Canvas2D {
   struct Batch {
     Texture* tex;
     glm::ivec4 clip;  // x, y, w, h in pixels; w < 0: none
-    size_t first, count;
+    size_t first, count;  // its indices
+    size_t first_vertex;  // its vertices start here (none is named by another batch)
   };
+  // How many of a batch's last vertices a new one is compared with.
+  static constexpr size_t kReuseWindow = 8;
   void push(const Vertex* v, size_t n, Texture* tex);
   void quad(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, glm::vec4 ca, glm::vec4 cb, glm::vec4 cc,
             glm::vec4 cd);
@@ -96,6 +107,7 @@ class Canvas2D {
   glm::mat3 xf_{1.0f};
   std::vector<glm::ivec4> clips_;
   std::vector<Vertex> verts_;
+  std::vector<uint32_t> indices_;
   std::vector<Batch> batches_;
   Texture* solid_tex() const { return solid_ ? solid_.get() : white_.get(); }
   TextureRef white_;
@@ -107,7 +119,7 @@ class Canvas2D {
   };
   std::unordered_map<std::string, TextEntry> text_cache_;
   std::list<std::string> text_lru_;
-  uint32_t vao_ = 0, vbo_ = 0, program_ = 0;
+  uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0, program_ = 0;
   int loc_size_ = -1, loc_tex_ = -1;
 };
 

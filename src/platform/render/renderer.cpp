@@ -132,7 +132,6 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
         screen_rects(sets, v, 2, kMaxParts, parts_scratch))
       parts = &parts_scratch;
     if (parts) stats->picture_parts += int(parts->size());
-    clear_scene();
     if (fitted) {
       ls.shadow_matrix = shadow_fit.light_vp;
       TimedPass timed(*this, RenderPass::Shadow);
@@ -140,8 +139,11 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
     } else {
       ls.shadow_light = -1;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, g->scene_fbo());
-    glViewport(0, 0, size.x, size.y);
+    // Cleared after the shadow pass, so that the clear opens the scene the world is drawn in: a
+    // software rasterizer clears its tiles there as it starts them, where a clear flushed alone
+    // (by the shadow map's frame buffer) writes the whole picture out and has the next scene read
+    // it back.
+    clear_scene();
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, ls.shadow_light >= 0 ? shadow_sample_tex : dummy_shadow_tex);
     glActiveTexture(GL_TEXTURE0);

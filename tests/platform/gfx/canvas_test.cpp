@@ -67,6 +67,58 @@ TEST(Canvas, ShapesClipsAndTextOverTheWindow) {
 namespace vo::render {
 namespace {
 
+// Vertices named again by index give the window pixel for pixel what vertices sent as pushed
+// give, over blended, overlapping and clipped shapes of every kind, with fewer vertices sent and
+// as many triangles.
+TEST(Canvas, ReusedVerticesDrawTheSameWindow) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  SceneTree tree;
+  Canvas2D canvas;
+  Image dots(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) dots.set_pixel(x, y, {uint8_t(60 * x), uint8_t(60 * y), 200, uint8_t(80 + 40 * x)});
+  TextureRef tex = Texture::from_image(std::move(dots));
+  tex->filter = Filter::Nearest;
+  size_t verts = 0, indices = 0;
+  auto draw = [&](bool reuse) {
+    r.overlay = [&, reuse](glm::ivec2 size) {
+      canvas.begin(size);
+      canvas.reuse_vertices = reuse;
+      for (int i = 0; i < 6; ++i) canvas.rect({10.0f + 17.5f * i, 10.0f + 3.0f * i}, {40, 25}, {1, 0.2f * i, 0, 0.45f});
+      canvas.rect_outline({20, 60}, {90, 40}, {0, 1, 1, 0.7f}, 3);
+      canvas.polygon({{150, 10}, {210, 10}, {210, 30}, {170, 30}, {170, 70}, {150, 70}}, {0, 1, 0, 0.6f});
+      canvas.push_clip({230, 10}, {35, 28});
+      canvas.circle({245, 25}, 26, {0, 0, 1, 0.8f});
+      canvas.image(tex, {225, 5}, {50, 50}, {1, 1, 1, 0.9f});
+      canvas.pop_clip();
+      canvas.polyline({{20, 130}, {90, 110}, {150, 160}, {220, 120}}, {1, 1, 1, 0.75f}, 5, true);
+      canvas.arc({320, 120}, 40, 0.3f, 4.0f, {1, 0.5f, 0, 1}, 2.5f);
+      canvas.line({300, 40}, {420, 70}, {0.8f, 0.8f, 0.2f, 1}, 0.6f);
+      canvas.text("Olá, Volmir", {20, 180}, 22, {1, 1, 1, 0.8f});
+      canvas.outlined_text("Capitã Elara", {300, 180}, 20, {1, 0.9f, 0.3f, 1}, 2, {0, 0, 0, 0.8f}, 0.5f);
+      canvas.set_transform(glm::mat3(0.9f, 0.2f, 0, -0.2f, 0.9f, 0, 420, 220, 1));
+      canvas.circle({0, 0}, 30, {0.5f, 0, 1, 0.5f}, 20);
+      canvas.image(tex, {-20, -20}, {60, 30}, {1, 1, 1, 1}, {0.25f, 0, 0.75f, 1});
+      verts = canvas.vertex_count();
+      indices = canvas.index_count();
+      canvas.flush(&r);
+    };
+    r.draw_frame(tree);
+    r.overlay = nullptr;
+    return r.read_window();
+  };
+  const Image sent = draw(false);
+  const size_t sent_verts = verts;
+  EXPECT_EQ(indices, sent_verts);
+  const Image reused = draw(true);
+  EXPECT_EQ(indices, sent_verts);
+  EXPECT_LT(verts * 3, sent_verts * 2) << "a third of the vertices or more named again";
+  EXPECT_TRUE(reused.rgba == sent.rgba);
+  reused.save_png(testing::out_path("canvas_reused.png"));
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
 // A target's picture shown inside a 2D control (a 3D stage in a window), without a read-back.
 TEST(Canvas, ShowsARenderTargetPicture) {
   REQUIRE_GL();
