@@ -34,15 +34,17 @@ const ChunkCoord CHUNKS[] = {{0, 0}, {0, -5}, {4, -5}};
 void BM_ChunkMeshAndCollision(benchmark::State& state) {
   const ChunkCoord c = CHUNKS[state.range(0)];
   const WorldGround g(world());
-  size_t tris = 0;
+  size_t tris = 0, vertices = 0;
   for (auto _ : state) {
     ChunkBlocks cb = chunk_blocks(g, c.x, c.z);
     MeshData m = mesh_chunk(cb, g);
     BlockGrid grid = collision_grid(cb);
     tris = m.triangle_count();
+    vertices = m.vertex_count();
     benchmark::DoNotOptimize(grid);
   }
   state.counters["triangles"] = double(tris);
+  state.counters["vertices"] = double(vertices);
 }
 BENCHMARK(BM_ChunkMeshAndCollision)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,6 @@
 #include "world_fixture.h"
 
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -13,4 +14,8 @@ std::shared_ptr<World> shared_world_handle() {
   return world;
 }
 const World& shared_world() { return *shared_world_handle(); }
+glm::ivec2 start_chunk() {
+  const glm::vec3 spawn = shared_world().spawn_point();
+  return {chunk_of(int(std::floor(spawn.x))), chunk_of(int(std::floor(spawn.z)))};
+}
 }  // namespace vo::terrain::test

@@ -104,13 +104,13 @@ class CornerSet {
       }
     dim_ = hi_ - lo_ + 1;
     if (!any) return;
-    bits_.assign(size_t(dim_.x) * size_t(dim_.y) * size_t(dim_.z), false);
+    bits_.assign(size_t(dim_.x) * size_t(dim_.y) * size_t(dim_.z), 0);
     const auto& info = face_info();
     for (const auto& quads : parts)
       for (const Quad& q : quads)
-        for (const CornerInfo& ci : info[size_t(q.f)].corners) bits_[index(corner(q, ci))] = true;
+        for (const CornerInfo& ci : info[size_t(q.f)].corners) bits_[index(corner(q, ci))] = 1;
   }
-  bool has(glm::ivec3 p) const { return bits_[index(p)]; }
+  bool has(glm::ivec3 p) const { return bits_[index(p)] != 0; }
   static glm::ivec3 corner(const Quad& q, const CornerInfo& ci) {
     return q.base + glm::ivec3(ci.pos) * q.size;
   }
@@ -121,7 +121,7 @@ class CornerSet {
     return (size_t(l.y) * size_t(dim_.z) + size_t(l.z)) * size_t(dim_.x) + size_t(l.x);
   }
   glm::ivec3 lo_{0}, hi_{0}, dim_{0};
-  std::vector<bool> bits_;
+  std::vector<uint8_t> bits_;
 };
 
 // Writes quad q. A corner of another quad (or, on an edge `all_points` names, every lattice
@@ -130,25 +130,35 @@ class CornerSet {
 // from a corner whose edges have no such point, a zipper between its two opposite edges that
 // have them, or else a fan from its centre. Position, uv (blocks across the quad) and shade are
 // affine over the quad, so any vertex takes them exactly.
+// Lists put_quad reuses from quad to quad.
+struct QuadScratch {
+  std::vector<glm::ivec3> points;
+  std::vector<uint32_t> ring, a, b;
+};
+
 template <class AllPoints>
-void put_quad(MeshData& m, const Quad& q, const CornerSet& corners, AllPoints&& all_points) {
+void put_quad(MeshData& m, const Quad& q, const CornerSet& corners, AllPoints&& all_points, QuadScratch& scratch) {
   const FaceInfo& fi = face_info()[size_t(q.f)];
   glm::ivec3 c[4];
   for (int k = 0; k < 4; ++k) c[k] = CornerSet::corner(q, fi.corners[size_t(k)]);
-  // The points inside each edge c[k] -> c[k + 1], in order.
-  std::array<std::vector<glm::ivec3>, 4> inner;
-  size_t extra = 0;
+  // The points inside each edge c[k] -> c[k + 1], in order: points[edge[k] .. edge[k + 1]).
+  std::vector<glm::ivec3>& points = scratch.points;
+  points.clear();
+  size_t edge[5];
   for (int k = 0; k < 4; ++k) {
+    edge[k] = points.size();
     const glm::ivec3 a = c[k], b = c[(k + 1) % 4];
     const glm::ivec3 d = glm::sign(b - a);
     const int len = std::abs(b.x - a.x) + std::abs(b.y - a.y) + std::abs(b.z - a.z);
     const bool every = len > 1 && all_points(a, b);
     for (int t = 1; t < len; ++t) {
       const glm::ivec3 p = a + d * t;
-      if (every || corners.has(p)) inner[size_t(k)].push_back(p);
+      if (every || corners.has(p)) points.push_back(p);
     }
-    extra += inner[size_t(k)].size();
   }
+  edge[4] = points.size();
+  auto clean = [&](int k) { return edge[k] == edge[k + 1]; };
+  const size_t extra = points.size();
   const uint32_t first = uint32_t(m.positions.size());
   const glm::vec3 origin(q.base);
   const float top_v = float(q.base[fi.axis_v] + q.size[fi.axis_v]);
@@ -172,20 +182,20 @@ void put_quad(MeshData& m, const Quad& q, const CornerSet& corners, AllPoints&& 
     return;
   }
   // The boundary in corner order, with where each edge starts in it.
-  std::vector<uint32_t> ring;
+  std::vector<uint32_t>& ring = scratch.ring;
+  ring.clear();
   size_t starts[4];
   for (int k = 0; k < 4; ++k) {
     starts[k] = ring.size();
     ring.push_back(uint32_t(m.positions.size()));
     vertex(glm::vec3(c[k]));
     m.colors.emplace_back(q.shade[size_t(k)], q.tile_u, 0.0f, 1.0f);
-    const auto& pts = inner[size_t(k)];
-    for (size_t i = 0; i < pts.size(); ++i) {
+    for (size_t i = edge[k]; i < edge[k + 1]; ++i) {
       ring.push_back(uint32_t(m.positions.size()));
-      vertex(glm::vec3(pts[i]));
+      vertex(glm::vec3(points[i]));
       const glm::ivec3 e = c[(k + 1) % 4] - c[k];
       const float len = float(std::abs(e.x) + std::abs(e.y) + std::abs(e.z));
-      const glm::ivec3 dp = pts[i] - c[k];
+      const glm::ivec3 dp = points[i] - c[k];
       const float t = float(std::abs(dp.x) + std::abs(dp.y) + std::abs(dp.z)) / len;
       m.colors.emplace_back(shade_at(k, t), q.tile_u, 0.0f, 1.0f);
     }
@@ -199,7 +209,7 @@ void put_quad(MeshData& m, const Quad& q, const CornerSet& corners, AllPoints&& 
   const size_t n = ring.size();
   for (int k = 0; k < 4; ++k) {
     // A corner whose two edges (k - 1 -> k and k -> k + 1) are clean: a fan from it.
-    if (inner[size_t(k)].empty() && inner[size_t((k + 3) % 4)].empty()) {
+    if (clean(k) && clean((k + 3) % 4)) {
       const size_t s0 = starts[k];
       for (size_t i = 1; i + 1 < n; ++i) tri(ring[s0], ring[(s0 + i) % n], ring[(s0 + i + 1) % n]);
       return;
@@ -207,10 +217,12 @@ void put_quad(MeshData& m, const Quad& q, const CornerSet& corners, AllPoints&& 
   }
   for (int k = 0; k < 2; ++k) {
     // Points on edges k and k + 2 alone: a zipper between the two, which run opposite ways.
-    if (!inner[size_t(k + 1)].empty() || !inner[size_t((k + 3) % 4)].empty()) continue;
-    std::vector<uint32_t> a(ring.begin() + ptrdiff_t(starts[k]), ring.begin() + ptrdiff_t(starts[k + 1] + 1));
-    std::vector<uint32_t> b;
-    for (size_t i = starts[k + 2]; i <= starts[k + 2] + inner[size_t(k + 2)].size() + 1; ++i) b.push_back(ring[i % n]);
+    if (!clean(k + 1) || !clean((k + 3) % 4)) continue;
+    std::vector<uint32_t>& a = scratch.a;
+    std::vector<uint32_t>& b = scratch.b;
+    a.assign(ring.begin() + ptrdiff_t(starts[k]), ring.begin() + ptrdiff_t(starts[k + 1] + 1));
+    b.clear();
+    for (size_t i = starts[k + 2]; i <= starts[k + 2] + (edge[k + 3] - edge[k + 2]) + 1; ++i) b.push_back(ring[i % n]);
     std::reverse(b.begin(), b.end());  // now from the corner beside a's start
     const int ax = std::abs(c[(k + 1) % 4].x - c[k].x) > 0 ? 0 : std::abs(c[(k + 1) % 4].y - c[k].y) > 0 ? 1 : 2;
     auto at = [&](uint32_t v) { return std::abs(m.positions[v][ax] - m.positions[a[0]][ax]); };
@@ -351,6 +363,7 @@ MeshData emit(size_t reserve_faces, size_t groups, Each&& each, Solid&& solid, G
     i = j;
   }
   const CornerSet corners(quads);
+  QuadScratch scratch;
   std::vector<MeshData> parts(groups);
   for (size_t g = 0; g < groups; ++g) {
     MeshData& m = parts[g];
@@ -359,7 +372,7 @@ MeshData emit(size_t reserve_faces, size_t groups, Each&& each, Solid&& solid, G
     m.colors.reserve(quads[g].size() * 5);
     m.uvs.reserve(quads[g].size() * 5);
     m.indices.reserve(quads[g].size() * 7);
-    for (const Quad& q : quads[g]) put_quad(m, q, corners, all_points);
+    for (const Quad& q : quads[g]) put_quad(m, q, corners, all_points, scratch);
   }
   if (groups == 1) return std::move(parts[0]);
   size_t vertices = 0, elements = 0;

@@ -94,8 +94,11 @@ inline constexpr int COLUMN = 8;
 
 // The chunk mesh: culling and AO read the map inside the chunk's columns and the world beyond.
 // Indexed quads (4 vertices and 6 indices each, the triangles in face_order). Coplanar faces of
-// one tile whose corners all have one shade, side by side in one column, are merged into
-// rectangles; a face shaded unevenly is a quad of its own. A vertex holds its position, normal,
+// one tile side by side in one column are merged: evenly shaded ones into rectangles, ones whose
+// shade changes along one axis only into strips along the other; any other face is a quad of its
+// own. A corner of another quad inside a merged quad's edge (and every block of an edge on the
+// chunk's border) is a vertex of that edge too, the quad then a fan of triangles, so that edges
+// meet vertex to vertex. A vertex holds its position, normal,
 // colour (red the AO shade, green the atlas u where the tile begins) and uv in blocks across the
 // quad (the shader repeats the tile once a block). The quads are grouped column by column: those
 // whose centre lies in one COLUMN x COLUMN column (on the world grid) are contiguous in the index

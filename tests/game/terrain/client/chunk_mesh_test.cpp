@@ -297,8 +297,7 @@ TEST(ChunkMesh, WallSideIsOneStripDarkerAtItsFoot) {
 TEST(ChunkMesh, MergedQuadsCoverEachExposedFaceOnce) {
   const World& w = test::shared_world();
   const WorldGround g(w);
-  const glm::vec3 spawn = w.spawn_point();
-  const int cx = chunk_of(int(std::floor(spawn.x))), cz = chunk_of(int(std::floor(spawn.z)));
+  const int cx = test::start_chunk().x, cz = test::start_chunk().y;
   for (const auto& c : {std::pair{cx, cz}, std::pair{cx + 1, cz - 1}, std::pair{cx - 2, cz + 1}}) {
     SCOPED_TRACE(testing::Message() << "chunk " << c.first << "," << c.second);
     const ChunkBlocks cb = chunk_blocks(g, c.first, c.second);

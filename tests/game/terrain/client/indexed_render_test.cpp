@@ -61,8 +61,7 @@ TEST(IndexedRender, VoxelMeshesDrawTheSamePixelsAsPlainTriangles) {
   terrain->set_world(world);
   ModelCache models(voxel_model_loader());
   // The start chunk, and the nearest chunk with water.
-  const glm::vec3 spawn = world->spawn_point();
-  const ChunkCoord home{chunk_of(int(std::floor(spawn.x))), chunk_of(int(std::floor(spawn.z)))};
+  const ChunkCoord home{test::start_chunk().x, test::start_chunk().y};
   ChunkBuild start = build_chunk(*world, home, ChunkOptions{}, models), wet;
   for (int r = 0; r <= 6 && wet.water.empty(); ++r)
     for (int dz = -r; dz <= r && wet.water.empty(); ++dz)

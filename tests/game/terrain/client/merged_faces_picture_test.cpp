@@ -47,8 +47,7 @@ TEST(MergedFacesPicture, MergedQuadsDrawTheSamePixelsAsOneQuadABlock) {
   auto* terrain = holder.root()->add<VoxelTerrain>();
   terrain->set_world(world);
   ModelCache models(voxel_model_loader());
-  const glm::vec3 spawn = world->spawn_point();
-  const ChunkCoord home{chunk_of(int(std::floor(spawn.x))), chunk_of(int(std::floor(spawn.z)))};
+  const ChunkCoord home{test::start_chunk().x, test::start_chunk().y};
   const ChunkBuild start = build_chunk(*world, home, ChunkOptions{}, models);
   const std::vector<ExtraBlock> blocks = house();
   const MeshData piece = mesh_blocks(blocks);
