@@ -1,4 +1,5 @@
 #include "core/value.h"
+#include "core/value_flat.h"
 
 #include <cmath>
 #include <cstring>
@@ -758,6 +759,93 @@ std::vector<uint8_t> encode(const Value& v, CodecForm form) {
   std::vector<uint8_t> out;
   encode_into(v, out, form);
   return out;
+}
+
+// ---- flat reader -------------------------------------------------------------------------------
+
+namespace {
+const DecodeLimits kNoLimits{};  // the flat reader checks its own bounds
+}
+
+bool FlatReader::head(uint8_t stored, uint8_t var, uint8_t fix, uint64_t& n) {
+  if (p_ == end_) return false;
+  const uint8_t tag = *p_;
+  if (tag >= fix && tag < fix + 16) {
+    n = tag & 0x0F;
+    ++p_;
+    return true;
+  }
+  if (tag != stored && tag != var) return false;
+  Reader r{p_ + 1, end_, kNoLimits};
+  if (!r.count(tag == var, n)) return false;
+  p_ = r.p;
+  return true;
+}
+
+bool FlatReader::list(uint64_t& count) {
+  // Every element takes at least one byte.
+  return head(uint8_t(Value::Type::List), kVarList, kFixList, count) && count <= uint64_t(end_ - p_);
+}
+
+bool FlatReader::whole(int64_t& out) {
+  if (p_ == end_) return false;
+  const uint8_t tag = *p_;
+  Reader r{p_ + 1, end_, kNoLimits};
+  if (tag >= kFixInt) {
+    out = tag - kFixInt;
+  } else if (tag == kVarInt) {
+    uint64_t u;
+    if (!r.varint(u)) return false;
+    out = unzigzag(u);
+  } else if (tag == uint8_t(Value::Type::Int)) {
+    if (!r.get(out)) return false;
+  } else {
+    return false;
+  }
+  p_ = r.p;
+  return true;
+}
+
+bool FlatReader::number(double& out) {
+  if (p_ == end_) return false;
+  const uint8_t tag = *p_;
+  Reader r{p_ + 1, end_, kNoLimits};
+  if (tag == uint8_t(Value::Type::Real)) {
+    if (!r.get(out)) return false;
+  } else if (tag == kReal32) {
+    float f;
+    if (!r.get(f)) return false;
+    out = double(f);
+  } else {
+    int64_t i;
+    if (!whole(i)) return false;
+    out = double(i);
+    return true;
+  }
+  p_ = r.p;
+  return true;
+}
+
+bool FlatReader::vec3(glm::vec3& out) {
+  if (p_ == end_ || *p_ != uint8_t(Value::Type::Vec3) || size_t(end_ - p_) < 13) return false;
+  float c[3];
+  std::memcpy(c, p_ + 1, sizeof c);
+  out = glm::vec3(c[0], c[1], c[2]);
+  p_ += 13;
+  return true;
+}
+
+bool FlatReader::text(std::string_view& out) {
+  uint64_t n;
+  const uint8_t* at = p_;
+  if (!head(uint8_t(Value::Type::Text), kVarText, kFixText, n)) return false;
+  if (n > max_text_ || n > uint64_t(end_ - p_)) {
+    p_ = at;
+    return false;
+  }
+  out = std::string_view(reinterpret_cast<const char*>(p_), size_t(n));
+  p_ += n;
+  return true;
 }
 
 std::optional<Value> decode(std::span<const uint8_t> bytes, const DecodeLimits& limits) {

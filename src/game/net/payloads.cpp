@@ -1,5 +1,10 @@
 #include "game/net/payloads.h"
 
+#include <cmath>
+
+#include "core/value_flat.h"
+#include "game/net/protocol.h"
+
 namespace vo::net {
 
 Value PlayerState::to_value() const {
@@ -14,6 +19,25 @@ std::optional<PlayerState> PlayerState::from_value(const Value& v) {
   s.yaw = v.at(2).as_real();
   s.anim = int(v.at(3).as_int());
   s.mount = v.at(4).as_text();
+  return s;
+}
+
+StateReport StateReport::from_args(const ValueList& a) {
+  return {a[0].as_vec3(), a[1].as_real(), a[2].as_int(), a[3].as_text(), a[4].as_text()};
+}
+
+std::optional<StateReport> StateReport::read(std::span<const uint8_t> packet, const DecodeLimits& limits) {
+  if (packet.size() < 2 || uint16_t(packet[0] | packet[1] << 8) != call::c_state ||
+      packet.size() - 2 > limits.max_total)
+    return std::nullopt;
+  FlatReader r(packet.subspan(2), limits.max_text);
+  StateReport s;
+  uint64_t n = 0;
+  if (!r.list(n) || n != 5 || !r.vec3(s.pos) || !r.number(s.yaw) || !r.whole(s.anim) ||
+      !r.text(s.mount) || !r.text(s.inst) || !r.at_end())
+    return std::nullopt;
+  if (!std::isfinite(s.pos.x) || !std::isfinite(s.pos.y) || !std::isfinite(s.pos.z) || !std::isfinite(s.yaw))
+    return std::nullopt;
   return s;
 }
 

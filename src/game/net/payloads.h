@@ -3,7 +3,9 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -24,6 +26,22 @@ struct PlayerState {
   Value to_value() const;
   // nullopt when the entry is not a list of five; fields of another kind read as their defaults.
   static std::optional<PlayerState> from_value(const Value& v);
+};
+
+// A client's own state, the arguments of c_state: [pos, yaw, anim, mount, inst]. The texts view
+// the received bytes or the decoded call they were read from.
+struct StateReport {
+  glm::vec3 pos{0.0f};
+  double yaw = 0.0;
+  int64_t anim = 0;
+  std::string_view mount, inst;
+
+  // From a decoded call whose arguments match the call table.
+  static StateReport from_args(const ValueList& a);
+  // Straight from a received packet (its call id included) under the call table's limits, with
+  // no Value built: nullopt for anything but a well-formed c_state of the declared types (a
+  // finite position, a finite yaw), which the general decoder then judges.
+  static std::optional<StateReport> read(std::span<const uint8_t> packet, const DecodeLimits& limits);
 };
 
 // An open-world monster's state: [id, hp, max hp, alive, night] on the wire.

@@ -67,15 +67,21 @@ std::vector<uint8_t> CallTable::encode(uint16_t id, const ValueList& args) const
 }
 
 std::vector<uint8_t> CallTable::encode_list(uint16_t id, std::span<const std::span<const uint8_t>> values) const {
+  std::vector<uint8_t> out;
+  encode_list_into(id, values, out);
+  return out;
+}
+
+void CallTable::encode_list_into(uint16_t id, std::span<const std::span<const uint8_t>> values,
+                                 std::vector<uint8_t>& out) const {
   size_t n = 2 + 2 + 11;
   for (auto v : values) n += v.size();
-  std::vector<uint8_t> out;
+  out.clear();
   out.reserve(n);
   put_id(id, out);
   encode_list_head(1, out, CodecForm::Wire);  // the argument list
   encode_list_head(values.size(), out, CodecForm::Wire);
   for (auto v : values) out.insert(out.end(), v.begin(), v.end());
-  return out;
 }
 
 static bool arg_matches(Arg a, const Value& v) {
@@ -130,11 +136,12 @@ bool CallTable::send(Host& host, uint32_t peer, uint16_t id, const ValueList& ar
 }
 
 bool CallTable::send_list(Host& host, uint32_t peer, uint16_t id,
-                          std::span<const std::span<const uint8_t>> values) const {
+                          std::span<const std::span<const uint8_t>> values,
+                          std::vector<uint8_t>& scratch) const {
   const CallSpec* spec = find(id);
   if (!spec) return false;
-  auto bytes = encode_list(id, values);
-  return host.send(peer, spec->channel, bytes);
+  encode_list_into(id, values, scratch);
+  return host.send(peer, spec->channel, scratch);
 }
 
 }  // namespace vo::transport

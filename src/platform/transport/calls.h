@@ -63,11 +63,15 @@ class CallTable {
 
   // Bounds used when decoding arguments (the total is also capped by the packet size).
   DecodeLimits& limits() { return limits_; }
+  const DecodeLimits& limits() const { return limits_; }
 
   std::vector<uint8_t> encode(uint16_t id, const ValueList& args) const;
   // A call whose one argument is a list of values each already encoded as an argument is
   // (encode_value): the same bytes as encode(id, {that list}).
   std::vector<uint8_t> encode_list(uint16_t id, std::span<const std::span<const uint8_t>> values) const;
+  // The same bytes into `out` (emptied first; its storage is reused).
+  void encode_list_into(uint16_t id, std::span<const std::span<const uint8_t>> values,
+                        std::vector<uint8_t>& out) const;
   // A value's bytes as an argument or inside one.
   static std::vector<uint8_t> encode_value(const Value& v) { return vo::encode(v, CodecForm::Wire); }
   // Decodes and checks a received packet against what a receiver of direction `incoming`
@@ -78,8 +82,9 @@ class CallTable {
 
   // Encodes and sends a call on its declared channel; false when the peer cannot take it.
   bool send(Host& host, uint32_t peer, uint16_t id, const ValueList& args) const;
-  // The same for a call built by encode_list.
-  bool send_list(Host& host, uint32_t peer, uint16_t id, std::span<const std::span<const uint8_t>> values) const;
+  // The same for a call built by encode_list, through the caller's buffer `scratch`.
+  bool send_list(Host& host, uint32_t peer, uint16_t id, std::span<const std::span<const uint8_t>> values,
+                 std::vector<uint8_t>& scratch) const;
 
  private:
   std::vector<CallSpec> specs_;

@@ -38,6 +38,25 @@ void size_receive_buffer(ENetHost* h, size_t connections) {
 
 }  // namespace
 
+struct Host::Pool {
+  std::vector<std::unique_ptr<uint8_t[]>> blocks;
+  std::vector<uint8_t*> free;
+
+  uint8_t* take() {
+    if (free.empty()) {
+      blocks.push_back(std::make_unique<uint8_t[]>(MAX_DATAGRAM));
+      return blocks.back().get();
+    }
+    uint8_t* b = free.back();
+    free.pop_back();
+    return b;
+  }
+  // The transport's free callback of a pooled packet.
+  static void give_back(ENetPacket* pk) {
+    static_cast<Pool*>(pk->userData)->free.push_back(pk->data);
+  }
+};
+
 bool is_ipv4_literal(std::string_view host) {
   in_addr a{};
   std::string h(host);
@@ -55,6 +74,8 @@ std::optional<std::string> resolve_ipv4(std::string_view host) {
   if (d.empty()) return std::nullopt;
   return d;
 }
+
+Host::Host() : pool_(std::make_unique<Pool>()) {}
 
 Host::~Host() {
   if (host_) {
@@ -135,6 +156,15 @@ uint32_t Host::connect(std::string_view host, uint16_t port, Timeout timeout) {
 
 uint32_t Host::id_of(ENetPeer* p) { return uint32_t(reinterpret_cast<uintptr_t>(p->data)); }
 
+// Fills an event in place: its data's storage stays for the next received packet.
+static void set_event(Event& ev, Event::Kind kind, uint32_t peer, bool was, Channel ch) {
+  ev.kind = kind;
+  ev.peer = peer;
+  ev.was_connected = was;
+  ev.channel = ch;
+  ev.data.clear();
+}
+
 bool Host::poll(Event& ev, uint32_t wait_ms) {
   ENetEvent e{};
   for (;;) {
@@ -156,7 +186,7 @@ bool Host::poll(Event& ev, uint32_t wait_ms) {
           peers_[id] = e.peer;
         }
         connected_.insert(id);
-        ev = Event{Event::Kind::Connect, id, true, Channel::Reliable, {}};
+        set_event(ev, Event::Kind::Connect, id, true, Channel::Reliable);
         return true;
       }
       case ENET_EVENT_TYPE_DISCONNECT: {
@@ -164,15 +194,13 @@ bool Host::poll(Event& ev, uint32_t wait_ms) {
         e.peer->data = nullptr;
         if (id == 0 || peers_.erase(id) == 0) break;  // a peer we already dropped
         bool was = connected_.erase(id) != 0;
-        ev = Event{Event::Kind::Disconnect, id, was, Channel::Reliable, {}};
+        set_event(ev, Event::Kind::Disconnect, id, was, Channel::Reliable);
         return true;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
         uint32_t id = id_of(e.peer);
-        ev = Event{};
-        ev.kind = Event::Kind::Receive;
-        ev.peer = id;
-        ev.channel = e.channelID == 0 ? Channel::Reliable : Channel::Unreliable;
+        set_event(ev, Event::Kind::Receive, id, false,
+                  e.channelID == 0 ? Channel::Reliable : Channel::Unreliable);
         ev.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
         enet_packet_destroy(e.packet);
         if (id == 0 || connected_.count(id) == 0) break;
@@ -189,7 +217,20 @@ bool Host::send(uint32_t peer, Channel ch, std::span<const uint8_t> data) {
   auto it = peers_.find(peer);
   if (it == peers_.end() || connected_.count(peer) == 0) return false;
   enet_uint32 flags = ch == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
-  ENetPacket* pk = enet_packet_create(data.data(), data.size(), flags);
+  ENetPacket* pk = nullptr;
+  if (!data.empty() && data.size() <= MAX_DATAGRAM) {
+    uint8_t* block = pool_->take();
+    std::memcpy(block, data.data(), data.size());
+    pk = enet_packet_create(block, data.size(), flags | ENET_PACKET_FLAG_NO_ALLOCATE);
+    if (!pk) {
+      pool_->free.push_back(block);
+      return false;
+    }
+    pk->userData = pool_.get();
+    pk->freeCallback = &Pool::give_back;
+  } else {
+    pk = enet_packet_create(data.data(), data.size(), flags);
+  }
   if (!pk) return false;
   if (enet_peer_send(it->second, uint8_t(ch), pk) != 0) {
     enet_packet_destroy(pk);

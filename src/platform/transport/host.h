@@ -64,9 +64,12 @@ class Host {
   // peer id, or 0 when the address does not resolve or no connection slot is free.
   uint32_t connect(std::string_view host, uint16_t port, Timeout timeout = {});
 
-  // Waits up to `wait_ms` for the next event (0: only what is ready). False when none.
+  // Waits up to `wait_ms` for the next event (0: only what is ready). False when none. A
+  // received packet's bytes go into `ev.data`, whose storage is reused from call to call.
   bool poll(Event& ev, uint32_t wait_ms = 0);
-  // Queues bytes for a peer; false when the peer is unknown or not connected.
+  // Queues bytes for a peer; false when the peer is unknown or not connected. Packets of at
+  // most MAX_DATAGRAM bytes take a block of the host's own pool (kept for reuse once the packet
+  // is sent or acknowledged), so a tick's many batches cost no heap allocation for their bytes.
   bool send(uint32_t peer, Channel ch, std::span<const uint8_t> data);
   // Queues bytes for every connected peer on the channel.
   void broadcast(Channel ch, std::span<const uint8_t> data);
@@ -92,7 +95,7 @@ class Host {
   uint64_t bytes_received() const;
 
  private:
-  Host() = default;
+  Host();
   uint32_t id_of(_ENetPeer* p);
   _ENetHost* host_ = nullptr;
   uint16_t port_ = 0;
@@ -100,6 +103,11 @@ class Host {
   std::unordered_map<uint32_t, _ENetPeer*> peers_;
   std::unordered_set<uint32_t> connected_;
   uint64_t sent_base_ = 0, received_base_ = 0;
+  // Blocks of MAX_DATAGRAM bytes for outgoing packets: every block made, and those free. Packets
+  // that still hold blocks return them when the transport frees them, so the pool is destroyed
+  // after the transport's host.
+  struct Pool;
+  std::unique_ptr<Pool> pool_;
 };
 
 }  // namespace vo::transport

@@ -374,6 +374,64 @@ TEST(Rules, BatchedPayloadsAndNetworkSettings) {
   unsetenv("VOLMIR_FALLBACK_IP");
 }
 
+// A state read straight from its bytes is the state the table's decoder reads, for every way the
+// codec may write its values; whatever the decoder refuses, the direct read declines too.
+TEST(Rules, StatesReadFromTheirBytesAsTheDecoderReadsThem) {
+  auto bytes = [](const ValueList& args, CodecForm form = CodecForm::Wire, uint16_t id = call::c_state) {
+    std::vector<uint8_t> out{uint8_t(id & 0xff), uint8_t(id >> 8)};
+    encode_into(Value(args), out, form);
+    return out;
+  };
+  auto args = [](Value pos, Value yaw, Value anim, Value mount, Value inst) {
+    return ValueList{std::move(pos), std::move(yaw), std::move(anim), std::move(mount), std::move(inst)};
+  };
+  const Value p(glm::vec3(1.5f, -2.0f, 300.25f));
+  const float nan = std::nanf("");
+  std::vector<uint8_t> trailing = bytes(args(p, Value(0.5), Value(1), Value(""), Value("")));
+  trailing.push_back(0);
+  std::vector<uint8_t> cut = bytes(args(p, Value(0.5), Value(1), Value("cavalo"), Value("")));
+  cut.pop_back();
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> packet;
+  };
+  const Case cases[] = {
+      {"as a client sends it", bytes(args(p, Value(0.5), Value(1), Value("cavalo"), Value("")))},
+      {"a yaw only eight bytes hold", bytes(args(p, Value(0.1), Value(4), Value(""), Value("masmorra")))},
+      {"a whole yaw", bytes(args(p, Value(-3), Value(0), Value(""), Value("")))},
+      {"codes as varints and eight bytes",
+       bytes(args(p, Value(2.0), Value(int64_t(-5000)), Value(std::string(40, 'm')), Value(std::string(300, 'i'))))},
+      {"the largest code", bytes(args(p, Value(2.0), Value(INT64_MIN), Value(""), Value("")))},
+      {"the stored form", bytes(args(p, Value(0.1), Value(300), Value("lobo"), Value("casa")), CodecForm::Stored)},
+      {"a position that is no number", bytes(args(Value(glm::vec3(nan, 0, 0)), Value(0.5), Value(1), Value(""), Value("")))},
+      {"an endless yaw", bytes(args(p, Value(INFINITY), Value(1), Value(""), Value("")))},
+      {"a real code", bytes(args(p, Value(0.5), Value(1.5), Value(""), Value("")))},
+      {"a flag for a mount", bytes(args(p, Value(0.5), Value(1), Value(true), Value("")))},
+      {"a list for a position", bytes(args(Value::list({Value(1), Value(2), Value(3)}), Value(0.5), Value(1), Value(""), Value("")))},
+      {"four arguments", bytes({p, Value(0.5), Value(1), Value("")})},
+      {"a text beyond the decoder's limit",
+       bytes(args(p, Value(0.5), Value(1), Value(std::string(SAVE_TEXT_MAX + 1, 'm')), Value("")))},
+      {"a trailing byte", trailing},
+      {"cut short", cut},
+      {"another call", bytes({Value("Mundo"), Value("olá")}, CodecForm::Wire, call::c_chat)},
+      {"only a call id", {uint8_t(call::c_state), 0}},
+  };
+  for (const Case& c : cases) {
+    transport::Call call;
+    const bool decoded = calls().decode(c.packet, transport::Dir::ToServer, call) == transport::Refusal::None &&
+                         call.id == call::c_state;
+    const auto direct = StateReport::read(c.packet, calls().limits());
+    ASSERT_EQ(direct.has_value(), decoded) << c.what;
+    if (!decoded) continue;
+    const StateReport want = StateReport::from_args(call.args);
+    EXPECT_EQ(direct->pos, want.pos) << c.what;
+    EXPECT_EQ(direct->yaw, want.yaw) << c.what;
+    EXPECT_EQ(direct->anim, want.anim) << c.what;
+    EXPECT_EQ(direct->mount, want.mount) << c.what;
+    EXPECT_EQ(direct->inst, want.inst) << c.what;
+  }
+}
+
 TEST(Rules, MonsterNewsAreCheckedEntryByEntry) {
   // States: whole numbers, an id of 0 or more, health within 0..max (above 0 while alive).
   const struct {

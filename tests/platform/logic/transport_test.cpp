@@ -1,6 +1,7 @@
 // A server and two clients on loopback exchanging calls through the shared call table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -116,6 +117,7 @@ TEST_F(Loopback, ReliableAndUnreliableCallsArriveFromEachClient) {
 // varint takes one byte and two, and arrives as that list on its declared channel.
 TEST_F(Loopback, ListCallsFromEncodedEntriesMatchWholeCalls) {
   const uint16_t id = table.id("s_state");
+  std::vector<uint8_t> scratch(300, 0xAB);  // a reused buffer: what it held goes
   for (size_t count : {size_t(0), size_t(3), size_t(200)}) {
     ValueList list;
     for (size_t i = 0; i < count; ++i)
@@ -125,12 +127,48 @@ TEST_F(Loopback, ListCallsFromEncodedEntriesMatchWholeCalls) {
     for (const Value& v : list) encoded.push_back(CallTable::encode_value(v));
     std::vector<std::span<const uint8_t>> parts(encoded.begin(), encoded.end());
     EXPECT_EQ(table.encode_list(id, parts), table.encode(id, {Value(list)})) << count;
+    table.encode_list_into(id, parts, scratch);
+    EXPECT_EQ(scratch, table.encode(id, {Value(list)})) << count;
     if (count != 3) continue;
-    ASSERT_TRUE(table.send_list(*server.host, 2, id, parts) || table.send_list(*server.host, 3, id, parts));
+    ASSERT_TRUE(table.send_list(*server.host, 2, id, parts, scratch) ||
+                table.send_list(*server.host, 3, id, parts, scratch));
     ASSERT_TRUE(pump([&] { return a.calls.size() + b.calls.size() == 1; }));
     const auto& got = a.calls.empty() ? b.calls[0].second : a.calls[0].second;
     EXPECT_EQ(got.args.at(0), Value(list));
     EXPECT_EQ((a.calls.empty() ? b.events : a.events).back().channel, Channel::Unreliable);
+  }
+}
+
+// Packets sent in bursts, of sizes around the one a datagram carries whole, arrive intact and in
+// order on both channels, round after round (the blocks of one round carry the next).
+TEST_F(Loopback, BurstsOfPacketsArriveIntactRoundAfterRound) {
+  const size_t sizes[] = {1, 40, MAX_DATAGRAM - 1, MAX_DATAGRAM, MAX_DATAGRAM + 1, 5000};
+  for (int round = 0; round < 3; ++round) {
+    server.events.clear();
+    std::vector<std::vector<uint8_t>> sent;
+    for (Channel ch : {Channel::Reliable, Channel::Unreliable})
+      for (size_t n : sizes) {
+        std::vector<uint8_t> bytes(n);
+        for (size_t i = 0; i < n; ++i) bytes[i] = uint8_t(i * 7 + n + size_t(round) * 13 + size_t(ch));
+        ASSERT_TRUE(a.host->send(1, ch, bytes));
+        if (ch == Channel::Reliable) sent.push_back(std::move(bytes));
+      }
+    a.host->flush();
+    auto received = [&](Channel ch) {
+      std::vector<std::vector<uint8_t>> got;
+      for (const Event& ev : server.events)
+        if (ev.kind == Event::Kind::Receive && ev.channel == ch) got.push_back(ev.data);
+      return got;
+    };
+    // Every reliable packet arrives; on loopback the unreliable ones do as well, each one whole.
+    ASSERT_TRUE(pump([&] { return received(Channel::Reliable).size() == sent.size(); })) << round;
+    EXPECT_EQ(received(Channel::Reliable), sent) << round;
+    for (const auto& got : received(Channel::Unreliable)) {
+      ASSERT_FALSE(got.empty());
+      EXPECT_NE(std::find(std::begin(sizes), std::end(sizes), got.size()), std::end(sizes));
+      for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], uint8_t(i * 7 + got.size() + size_t(round) * 13 + 1)) << round;
+    }
   }
 }
 

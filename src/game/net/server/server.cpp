@@ -145,6 +145,13 @@ void NetServer::poll(uint32_t wait_ms) {
         on_disconnect(ev.peer);
         break;
       case transport::Event::Kind::Receive: {
+        // The states, most of what arrives, are read straight into a plain record; anything
+        // that is not a well-formed state goes through the table's decoder.
+        if (auto st = StateReport::read(ev.data, calls().limits())) {
+          ServerPlayer* p = player(ev.peer);
+          if (p && p->in_world) c_state(ev.peer, *p, *st);
+          break;
+        }
         transport::Call c;
         if (calls().decode(ev.data, transport::Dir::ToServer, c) != transport::Refusal::None) {
           ++refused_;
@@ -224,7 +231,7 @@ void NetServer::on_call(uint32_t peer, const transport::Call& c, size_t bytes) {
   }
   if (!p.in_world) return;
   switch (c.id) {
-    case call::c_state: return c_state(peer, p, a);
+    case call::c_state: return c_state(peer, p, StateReport::from_args(a));
     case call::c_save: return c_save(peer, p, a[0], bytes);
     case call::c_chat: return c_chat(peer, p, a);
     case call::c_hit: for (auto* q : parts_) q->hit(peer, a[0].as_int(), a[1].as_real()); return;
@@ -586,12 +593,12 @@ bool NetServer::respawn_due(ServerPlayer& p, glm::vec3 pos, const std::string& i
   return std::hypot(double(pos.x) - sp.x, double(pos.z) - sp.z) <= RESPAWN_RADIUS;
 }
 
-void NetServer::c_state(uint32_t peer, ServerPlayer& p, const ValueList& a) {
-  const glm::vec3 pos = a[0].as_vec3();
+void NetServer::c_state(uint32_t peer, ServerPlayer& p, const StateReport& a) {
+  const glm::vec3 pos = a.pos;
   if (!std::isfinite(pos.x) || !std::isfinite(pos.z) || std::fabs(pos.x) > 6000.0f ||
       std::fabs(pos.z) > 6000.0f || !(std::fabs(pos.y) <= 400.0f))
     return;
-  const double yaw = a[1].as_real();
+  const double yaw = a.yaw;
   if (!std::isfinite(yaw)) return;
   // Both allowances refill from the server's own clock, whatever the client's rate.
   const double t = now();
@@ -602,7 +609,7 @@ void NetServer::c_state(uint32_t peer, ServerPlayer& p, const ValueList& a) {
   const bool in_rate = p.state_tokens >= 1.0;
   if (in_rate) p.state_tokens -= 1.0;
   const double dist = std::hypot(double(pos.x) - p.pos.x, double(pos.z) - p.pos.z);
-  std::string inst = utf8::cut(clean_text(a[4].as_text()), 40);
+  std::string inst = utf8::cut(clean_text(a.inst), 40);
   if (in_rate && t < p.tp_until && inst == p.tp_inst) {
     // The teleport the server made due: taken once, from wherever the player stood.
     p.tp_until = 0.0;
@@ -636,8 +643,8 @@ void NetServer::c_state(uint32_t peer, ServerPlayer& p, const ValueList& a) {
   p.corrected = false;
   p.pos = pos;
   p.yaw = yaw;
-  p.anim = int(std::clamp<int64_t>(a[2].as_int(), 0, 7));
-  p.mount = utf8::cut(clean_text(a[3].as_text()), 20);
+  p.anim = int(std::clamp<int64_t>(a.anim, 0, 7));
+  p.mount = utf8::cut(clean_text(a.mount), 20);
   p.inst = std::move(inst);
   if (world_) p.region = std::string(terrain::region_id(world_->region_at(pos.x, pos.z)));
 }
@@ -736,18 +743,22 @@ void NetServer::broadcast() {
     for (const RelayGrid::Near& n : near_) seen_.push_back(n.id);
     std::sort(seen_.begin(), seen_.end());
     // Every info goes before the states of the same tick, so a new avatar exists when its first
-    // state arrives. Both sets are ordered by peer id.
+    // state arrives. Both sets are ordered by peer id: one walk finds who went and who came.
     std::vector<uint32_t>& known = known_[id];
-    for (uint32_t k : known)
-      if (!std::binary_search(seen_.begin(), seen_.end(), k)) send(id, call::s_player_gone, {Value(int64_t(k))});
-    for (const RelayGrid::Near& n : near_) {
-      if (std::binary_search(known.begin(), known.end(), n.id)) continue;
-      const ServerPlayer& q = players_.at(n.id);
-      send(id, call::s_player_info,
-           {Value(int64_t(n.id)), Value::dict({{"name", Value(q.name)},
-                                               {"cls", Value(q.cls)},
-                                               {"app", q.app},
-                                               {"level", Value(q.level)}})});
+    for (size_t i = 0, j = 0; i < known.size() || j < seen_.size();) {
+      if (j == seen_.size() || (i < known.size() && known[i] < seen_[j])) {
+        send(id, call::s_player_gone, {Value(int64_t(known[i++]))});
+      } else if (i == known.size() || seen_[j] < known[i]) {
+        const uint32_t q_id = seen_[j++];
+        const ServerPlayer& q = players_.at(q_id);
+        send(id, call::s_player_info,
+             {Value(int64_t(q_id)), Value::dict({{"name", Value(q.name)},
+                                                 {"cls", Value(q.cls)},
+                                                 {"app", q.app},
+                                                 {"level", Value(q.level)}})});
+      } else {
+        ++i, ++j;
+      }
     }
     known.swap(seen_);
     // Nearest first; each batch fits one datagram and the rest follows in further batches.
@@ -756,14 +767,14 @@ void NetServer::broadcast() {
     for (const RelayGrid::Near& n : near_) {
       const std::span<const uint8_t> e = grid_.entry(n.at);
       if (!batch_.empty() && bytes + e.size() > transport::MAX_DATAGRAM) {
-        calls().send_list(*host_, id, call::s_states, batch_);
+        calls().send_list(*host_, id, call::s_states, batch_, packet_);
         batch_.clear();
         bytes = call_overhead;
       }
       bytes += e.size();
       batch_.push_back(e);
     }
-    if (!batch_.empty()) calls().send_list(*host_, id, call::s_states, batch_);
+    if (!batch_.empty()) calls().send_list(*host_, id, call::s_states, batch_, packet_);
   }
 }
 

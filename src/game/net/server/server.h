@@ -17,6 +17,7 @@
 
 #include "core/value.h"
 #include "game/net/server/accounts.h"
+#include "game/net/payloads.h"
 #include "game/net/server/relay_grid.h"
 #include "game/net/protocol.h"
 #include "game/net/server/srp_server.h"
@@ -200,7 +201,7 @@ class NetServer : public Node {
   void c_select_char(uint32_t peer, ServerPlayer& p, const ValueList& a);
   void c_delete_char(uint32_t peer, ServerPlayer& p, const ValueList& a);
   void c_enter(uint32_t peer, ServerPlayer& p);
-  void c_state(uint32_t peer, ServerPlayer& p, const ValueList& a);
+  void c_state(uint32_t peer, ServerPlayer& p, const StateReport& a);
   void c_teleport(ServerPlayer& p);
   // Whether a state at `pos` with tag `inst` is the respawn the client's notice announced.
   bool respawn_due(ServerPlayer& p, glm::vec3 pos, const std::string& inst, double t) const;
@@ -254,6 +255,7 @@ class NetServer : public Node {
   std::vector<RelayGrid::Near> near_;
   std::vector<uint32_t> seen_;
   std::vector<std::span<const uint8_t>> batch_;
+  std::vector<uint8_t> packet_;  // the bytes of the batch being sent
   std::unordered_map<uint32_t, Challenge> challenges_;
   // Work on a worker for a connection: the ticket of its newest login opening and of its login
   // check; a result whose ticket is no longer there (superseded, connection gone) is dropped.
