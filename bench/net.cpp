@@ -70,7 +70,7 @@ std::string letters(int i) {
 // Clients log in to prepared accounts, enter the world and send c_state at 10 Hz: the first
 // `crowd` stand together in the capital's square, the rest are spread evenly over the
 // continent's land. The server runs its economy and monsters too. Reports the server thread's
-// CPU time (not wall time) per 0.1 s tick, the bytes per client per second in each direction,
+// CPU time (not wall time) per 0.1 s tick, the transport pump thread's and both together, the bytes per client per second in each direction,
 // the wire bytes a spread client and a crowd member receive per second, the crowd's call bytes
 // by call and the largest state batch any client received.
 void BM_ServerClients(benchmark::State& state) {
@@ -114,12 +114,13 @@ void BM_ServerClients(benchmark::State& state) {
       break;
     }
     std::atomic<bool> stop{false};
-    std::atomic<double> cpu{0.0};
+    std::atomic<double> cpu{0.0}, pump_cpu{0.0};
     std::atomic<uint64_t> sent{0}, recv{0};
     std::thread th([&] {
       pthread_setname_np(pthread_self(), "vo-server");  // for profilers
       run_loop(tree, server, [&] {
         cpu = thread_cpu();
+        pump_cpu = server.pump_cpu_seconds();
         sent = server.host()->bytes_sent();
         recv = server.host()->bytes_received();
         return stop.load();
@@ -171,6 +172,7 @@ void BM_ServerClients(benchmark::State& state) {
     std::atomic<int> logged_in_groups{0};
     // The barrier's completion marks the ends of the login, the warm-up and the counted seconds.
     double login_s = 0.0, cpu0 = 0.0, s0 = 0.0, r0 = 0.0, cpu1 = 0.0, s1 = 0.0, r1 = 0.0;
+    double pump0 = 0.0, pump1 = 0.0;
     clock::time_point start, w0, w1;
     int phase = 0;
     std::barrier sync(std::ptrdiff_t(groups.size()), [&]() noexcept {
@@ -179,9 +181,9 @@ void BM_ServerClients(benchmark::State& state) {
         login_s = std::chrono::duration<double>(now - t0).count();
         start = now;
       } else if (phase == 1) {
-        cpu0 = cpu, s0 = double(sent), r0 = double(recv), w0 = now;
+        cpu0 = cpu, pump0 = pump_cpu, s0 = double(sent), r0 = double(recv), w0 = now;
       } else {
-        cpu1 = cpu, s1 = double(sent), r1 = double(recv), w1 = now;
+        cpu1 = cpu, pump1 = pump_cpu, s1 = double(sent), r1 = double(recv), w1 = now;
       }
       ++phase;
     });
@@ -321,6 +323,10 @@ void BM_ServerClients(benchmark::State& state) {
     state.counters["logins_per_s"] = in_world / login_s;
     state.counters["server_cpu_ms_per_tick"] = (cpu1 - cpu0) * 1000.0 / (wall / TICK);
     state.counters["server_cpu_share"] = (cpu1 - cpu0) / wall;
+    // The transport's pump thread (sends, receives, the kernel's work for each datagram) and the
+    // server's two threads together.
+    state.counters["pump_cpu_ms_per_tick"] = (pump1 - pump0) * 1000.0 / (wall / TICK);
+    state.counters["server_and_pump_cpu_ms_per_tick"] = (cpu1 - cpu0 + pump1 - pump0) * 1000.0 / (wall / TICK);
     state.counters["down_bytes_per_client_s"] = (s1 - s0) / n / wall;
     state.counters["up_bytes_per_client_s"] = (r1 - r0) / n / wall;
     // What reaches a spread client on the wire (calls and the transport's headers).

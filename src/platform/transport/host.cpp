@@ -165,13 +165,17 @@ static void set_event(Event& ev, Event::Kind kind, uint32_t peer, bool was, Chan
   ev.data.clear();
 }
 
-bool Host::poll(Event& ev, uint32_t wait_ms) {
+bool Host::poll(Event& ev, uint32_t wait_ms) { return next_event(ev, wait_ms, true); }
+
+bool Host::take_ready(Event& ev) { return next_event(ev, 0, false); }
+
+bool Host::next_event(Event& ev, uint32_t wait_ms, bool service) {
   ENetEvent e{};
   for (;;) {
     // Events already received are handed out without another pass over every peer; only when
     // none is left does the host send, receive and wait.
     int r = enet_host_check_events(host_, &e);
-    if (r == 0) r = enet_host_service(host_, &e, wait_ms);
+    if (r == 0 && service) r = enet_host_service(host_, &e, wait_ms);
     sent_base_ += host_->totalSentData;
     received_base_ += host_->totalReceivedData;
     host_->totalSentData = 0;

@@ -67,6 +67,8 @@ class Host {
   // Waits up to `wait_ms` for the next event (0: only what is ready). False when none. A
   // received packet's bytes go into `ev.data`, whose storage is reused from call to call.
   bool poll(Event& ev, uint32_t wait_ms = 0);
+  // The next event already received, without servicing the socket (no pass over the peers).
+  bool take_ready(Event& ev);
   // Queues bytes for a peer; false when the peer is unknown or not connected. Packets of at
   // most MAX_DATAGRAM bytes take a block of the host's own pool (kept for reuse once the packet
   // is sent or acknowledged), so a tick's many batches cost no heap allocation for their bytes.
@@ -97,6 +99,7 @@ class Host {
  private:
   Host();
   uint32_t id_of(_ENetPeer* p);
+  bool next_event(Event& ev, uint32_t wait_ms, bool service);
   _ENetHost* host_ = nullptr;
   uint16_t port_ = 0;
   uint32_t next_id_ = 1;

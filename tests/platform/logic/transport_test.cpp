@@ -10,6 +10,7 @@
 
 #include "platform/transport/calls.h"
 #include "platform/transport/host.h"
+#include "platform/transport/pump.h"
 
 using namespace vo;
 using namespace vo::transport;
@@ -170,6 +171,41 @@ TEST_F(Loopback, BurstsOfPacketsArriveIntactRoundAfterRound) {
         ASSERT_EQ(got[i], uint8_t(i * 7 + got.size() + size_t(round) * 13 + 1)) << round;
     }
   }
+}
+
+// A host whose socket work runs on a pump thread: what arrives is handed out in order once the
+// owner holds the host again, and what the owner queues goes out at its next wait, even a wait of
+// no time at all.
+TEST_F(Loopback, APumpedHostHandsOutWhatArrivedAndSendsAtEveryWait) {
+  Pump pump(*server.host);
+  const uint16_t ping = table.id("c_ping"), pong = table.id("s_pong");
+  for (int i = 0; i < 50; ++i) ASSERT_TRUE(table.send(*a.host, 1, ping, {Value("a"), Value(i)}));
+  a.host->flush();
+  std::vector<int64_t> order;
+  uint32_t from = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (order.size() < 50 && std::chrono::steady_clock::now() < until) {
+    pump.wait(5);
+    while (const Event* ev = pump.next()) {
+      Call c;
+      if (ev->kind != Event::Kind::Receive || table.decode(ev->data, Dir::ToServer, c) != Refusal::None) continue;
+      order.push_back(c.args[1].as_int());
+      from = ev->peer;
+    }
+    drain(a, Dir::ToClient);
+  }
+  ASSERT_EQ(order.size(), 50u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(order[size_t(i)], i);
+
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(table.send(*server.host, from, pong, {Value(std::to_string(i))}));
+  while (a.calls.size() < 20 && std::chrono::steady_clock::now() < until + std::chrono::seconds(2)) {
+    pump.wait(0);
+    while (pump.next()) {
+    }
+    drain(a, Dir::ToClient);
+  }
+  ASSERT_EQ(a.calls.size(), 20u);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(a.calls[size_t(i)].second.args[0].as_text(), std::to_string(i));
 }
 
 TEST_F(Loopback, BadCallsAreDroppedAndTheConnectionSurvives) {

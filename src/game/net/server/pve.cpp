@@ -91,10 +91,11 @@ void Pve::process(double dt) {
 }
 
 void Pve::send_states() {
-  std::vector<MobState> batch;
+  entry_bytes_.clear();
+  entry_at_.assign(mobs_.size(), {0, 0});
   for (const auto& [peer, p] : net_.players()) {
     if (!p.in_world || !p.inst.empty()) continue;
-    batch.clear();
+    near_.clear();
     auto [cx, cz] = mob_cell(p.pos.x, p.pos.z);
     for (int dx = -1; dx <= 1; ++dx)
       for (int dz = -1; dz <= 1; ++dz) {
@@ -103,10 +104,23 @@ void Pve::send_states() {
         for (int64_t id : g->second) {
           const Mob& m = mobs_[size_t(id)];
           if (flat_dist(m.pos, p.pos) > MOB_VIEW) continue;
-          batch.push_back(MobState{m.id, int64_t(std::ceil(m.hp)), int64_t(std::ceil(m.max)), m.alive, m.night});
+          auto& at = entry_at_[size_t(id)];
+          if (at.second == 0) {
+            at.first = uint32_t(entry_bytes_.size());
+            encode_into(MobState{m.id, int64_t(std::ceil(m.hp)), int64_t(std::ceil(m.max)), m.alive, m.night}.to_value(),
+                        entry_bytes_, CodecForm::Wire);
+            at.second = uint32_t(entry_bytes_.size() - at.first);
+          }
+          near_.push_back(id);
         }
       }
-    if (!batch.empty()) net_.send(peer, call::s_mobs, {batch_value(batch)});
+    if (near_.empty()) continue;
+    batch_.clear();
+    for (int64_t id : near_) {
+      const auto& at = entry_at_[size_t(id)];
+      batch_.push_back({entry_bytes_.data() + at.first, at.second});
+    }
+    net_.send_list(peer, call::s_mobs, batch_);
   }
 }
 

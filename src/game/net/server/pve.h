@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <span>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -78,6 +79,13 @@ class Pve : public Node, public ServerParts {
   std::vector<Mob> mobs_;
   std::map<std::pair<int64_t, int64_t>, std::vector<int64_t>> grid_;
   std::unordered_map<uint32_t, Bucket> buckets_;
+  // A send round's monster entries, each encoded once for every player near it: the bytes, each
+  // monster's place in them (offset and length; no length: not encoded this round), and one
+  // player's list, kept from round to round.
+  std::vector<uint8_t> entry_bytes_;
+  std::vector<std::pair<uint32_t, uint32_t>> entry_at_;
+  std::vector<int64_t> near_;
+  std::vector<std::span<const uint8_t>> batch_;
   double respawn_t_ = 0.0, send_t_ = 0.0;
   bool built_ = false;
 };

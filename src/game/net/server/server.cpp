@@ -76,6 +76,7 @@ int NetServer::start(const ServerOptions& opt) {
     log::printf("Não foi possível abrir a porta %d", int(opt_.port));
     return 1;
   }
+  pump_ = std::make_unique<transport::Pump>(*host_);
   log::printf("SERVIDOR Volmir aberto na porta %d (protocolo %d), %d contas", int(host_->port()),
               PROTOCOL, int(accounts_.size()));
   return 0;
@@ -83,6 +84,10 @@ int NetServer::start(const ServerOptions& opt) {
 
 bool NetServer::send(uint32_t peer, uint16_t id, const ValueList& args) {
   return host_ && calls().send(*host_, peer, id, args);
+}
+
+bool NetServer::send_list(uint32_t peer, uint16_t id, std::span<const std::span<const uint8_t>> entries) {
+  return host_ && calls().send_list(*host_, peer, id, entries, packet_);
 }
 
 ServerPlayer* NetServer::player(uint32_t peer) {
@@ -132,34 +137,35 @@ bool NetServer::persist() {
 }
 
 void NetServer::poll(uint32_t wait_ms) {
-  if (!host_) return;
-  transport::Event ev;
-  while (host_->poll(ev, wait_ms)) {
-    wait_ms = 0;
-    switch (ev.kind) {
-      case transport::Event::Kind::Connect:
-        conn_[ev.peer] = ++tickets_;
-        host_->set_timeout(ev.peer, TIMEOUT_STANDING);
-        break;
-      case transport::Event::Kind::Disconnect:
-        on_disconnect(ev.peer);
-        break;
-      case transport::Event::Kind::Receive: {
-        // The states, most of what arrives, are read straight into a plain record; anything
-        // that is not a well-formed state goes through the table's decoder.
-        if (auto st = StateReport::read(ev.data, calls().limits())) {
-          ServerPlayer* p = player(ev.peer);
-          if (p && p->in_world) c_state(ev.peer, *p, *st);
-          break;
-        }
-        transport::Call c;
-        if (calls().decode(ev.data, transport::Dir::ToServer, c) != transport::Refusal::None) {
-          ++refused_;
-          break;
-        }
-        on_call(ev.peer, c, ev.data.size());
+  if (!pump_) return;
+  pump_->wait(wait_ms);
+  while (const transport::Event* ev = pump_->next()) on_event(*ev);
+}
+
+void NetServer::on_event(const transport::Event& ev) {
+  switch (ev.kind) {
+    case transport::Event::Kind::Connect:
+      conn_[ev.peer] = ++tickets_;
+      host_->set_timeout(ev.peer, TIMEOUT_STANDING);
+      break;
+    case transport::Event::Kind::Disconnect:
+      on_disconnect(ev.peer);
+      break;
+    case transport::Event::Kind::Receive: {
+      // The states, most of what arrives, are read straight into a plain record; anything that
+      // is not a well-formed state goes through the table's decoder.
+      if (auto st = StateReport::read(ev.data, calls().limits())) {
+        ServerPlayer* p = player(ev.peer);
+        if (p && p->in_world) c_state(ev.peer, *p, *st);
         break;
       }
+      transport::Call c;
+      if (calls().decode(ev.data, transport::Dir::ToServer, c) != transport::Refusal::None) {
+        ++refused_;
+        break;
+      }
+      on_call(ev.peer, c, ev.data.size());
+      break;
     }
   }
 }
@@ -195,7 +201,6 @@ void NetServer::tick(double dt) {
       if (w.peer == 0 || (c != conn_.end() && c->second == w.conn)) w.fn();
     }
   }
-  if (host_) host_->flush();
 }
 
 void NetServer::after_write(uint32_t peer, std::function<void()> fn) {
@@ -742,23 +747,26 @@ void NetServer::broadcast() {
     seen_.clear();
     for (const RelayGrid::Near& n : near_) seen_.push_back(n.id);
     std::sort(seen_.begin(), seen_.end());
-    // Every info goes before the states of the same tick, so a new avatar exists when its first
-    // state arrives. Both sets are ordered by peer id: one walk finds who went and who came.
+    // Those gone first, then every info before the states of the same tick, so a new avatar
+    // exists when its first state arrives. Both sets are ordered by peer id: one walk finds who
+    // went and who came.
     std::vector<uint32_t>& known = known_[id];
+    fresh_.clear();
     for (size_t i = 0, j = 0; i < known.size() || j < seen_.size();) {
-      if (j == seen_.size() || (i < known.size() && known[i] < seen_[j])) {
+      if (j == seen_.size() || (i < known.size() && known[i] < seen_[j]))
         send(id, call::s_player_gone, {Value(int64_t(known[i++]))});
-      } else if (i == known.size() || seen_[j] < known[i]) {
-        const uint32_t q_id = seen_[j++];
-        const ServerPlayer& q = players_.at(q_id);
-        send(id, call::s_player_info,
-             {Value(int64_t(q_id)), Value::dict({{"name", Value(q.name)},
-                                                 {"cls", Value(q.cls)},
-                                                 {"app", q.app},
-                                                 {"level", Value(q.level)}})});
-      } else {
+      else if (i == known.size() || seen_[j] < known[i])
+        fresh_.push_back(seen_[j++]);
+      else
         ++i, ++j;
-      }
+    }
+    for (uint32_t q_id : fresh_) {
+      const ServerPlayer& q = players_.at(q_id);
+      send(id, call::s_player_info,
+           {Value(int64_t(q_id)), Value::dict({{"name", Value(q.name)},
+                                               {"cls", Value(q.cls)},
+                                               {"app", q.app},
+                                               {"level", Value(q.level)}})});
     }
     known.swap(seen_);
     // Nearest first; each batch fits one datagram and the rest follows in further batches.
@@ -767,14 +775,14 @@ void NetServer::broadcast() {
     for (const RelayGrid::Near& n : near_) {
       const std::span<const uint8_t> e = grid_.entry(n.at);
       if (!batch_.empty() && bytes + e.size() > transport::MAX_DATAGRAM) {
-        calls().send_list(*host_, id, call::s_states, batch_, packet_);
+        send_list(id, call::s_states, batch_);
         batch_.clear();
         bytes = call_overhead;
       }
       bytes += e.size();
       batch_.push_back(e);
     }
-    if (!batch_.empty()) calls().send_list(*host_, id, call::s_states, batch_, packet_);
+    if (!batch_.empty()) send_list(id, call::s_states, batch_);
   }
 }
 

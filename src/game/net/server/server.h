@@ -1,6 +1,7 @@
 // The dedicated server's side of the Net service: accounts and login, character slots, the
-// in-world handlers, the position relay and the save schedule. Runs on the main thread; the
-// transport is polled between frames and each handler runs to completion.
+// in-world handlers, the position relay and the save schedule. Runs on the main thread, each
+// handler to completion; the transport's socket work runs on a pump thread of its own between
+// the main thread's turns (see platform/transport/pump.h).
 #pragma once
 #include <deque>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "game/terrain/world.h"
 #include "platform/scene/node.h"
 #include "platform/transport/host.h"
+#include "platform/transport/pump.h"
 
 namespace vo::net {
 
@@ -138,7 +140,9 @@ class NetServer : public Node {
   uint16_t port() const { return host_ ? host_->port() : 0; }
   const std::filesystem::path& save_dir() const { return opt_.save_dir; }
 
-  // Handles what the transport has (waiting up to wait_ms for the first event).
+  // Hands the transport to its pump thread for wait_ms (it sends what was queued and receives),
+  // then handles what arrived. The main thread holds the
+  // transport from the end of one poll to the start of the next.
   void poll(uint32_t wait_ms);
   // One frame: broadcast timer, saves waiting for their interval, accounts write countdown.
   void tick(double dt);
@@ -170,6 +174,9 @@ class NetServer : public Node {
   // becomes the player's instance tag. Clients cannot open this door themselves.
   void allow_teleport(ServerPlayer& p, std::string inst = {});
   bool send(uint32_t peer, uint16_t id, const ValueList& args);
+  // Sends a call of one list argument made of entries encoded beforehand
+  // (CallTable::encode_value), through one reused buffer.
+  bool send_list(uint32_t peer, uint16_t id, std::span<const std::span<const uint8_t>> entries);
   ServerPlayer* player(uint32_t peer);
   // The materials the server knows the player holds: those of the stored character save (a
   // save waiting for its interval is stored first, so the newest one counts).
@@ -180,6 +187,8 @@ class NetServer : public Node {
   const std::unordered_map<uint32_t, ServerPlayer>& players() const { return players_; }
   AccountStore& accounts() { return accounts_; }
   transport::Host* host() { return host_.get(); }
+  // CPU seconds of the transport's pump thread (0 before start).
+  double pump_cpu_seconds() const { return pump_ ? pump_->cpu_seconds() : 0.0; }
   // Calls refused by the table (malformed, unknown, wrong direction, arity or type).
   uint64_t refused_calls() const { return refused_; }
 
@@ -191,6 +200,7 @@ class NetServer : public Node {
     std::unique_ptr<srp::ServerSession> session;
   };
 
+  void on_event(const transport::Event& ev);
   void on_call(uint32_t peer, const transport::Call& c, size_t bytes);
   void on_disconnect(uint32_t peer);
   void login_result(uint32_t peer, bool ok, const std::string& msg, Value data = Value::dict());
@@ -243,6 +253,8 @@ class NetServer : public Node {
 
   ServerOptions opt_;
   std::unique_ptr<transport::Host> host_;
+  // The host's socket work; declared after the host, so that it ends first.
+  std::unique_ptr<transport::Pump> pump_;
   std::unique_ptr<terrain::World> world_;
   AccountStore accounts_;
   std::string secret_;
@@ -253,7 +265,7 @@ class NetServer : public Node {
   // The relay's grid and per-viewer lists, kept between ticks.
   RelayGrid grid_;
   std::vector<RelayGrid::Near> near_;
-  std::vector<uint32_t> seen_;
+  std::vector<uint32_t> seen_, fresh_;
   std::vector<std::span<const uint8_t>> batch_;
   std::vector<uint8_t> packet_;  // the bytes of the batch being sent
   std::unordered_map<uint32_t, Challenge> challenges_;
