@@ -79,6 +79,7 @@ Host::Host() : pool_(std::make_unique<Pool>()) {}
 
 Host::~Host() {
   if (host_) {
+    submit_held();
     enet_host_flush(host_);  // what is queued goes out before the peers are dropped
     for (auto& [id, p] : peers_) {
       p->data = nullptr;
@@ -170,6 +171,7 @@ bool Host::poll(Event& ev, uint32_t wait_ms) { return next_event(ev, wait_ms, tr
 bool Host::take_ready(Event& ev) { return next_event(ev, 0, false); }
 
 bool Host::next_event(Event& ev, uint32_t wait_ms, bool service) {
+  submit_held();
   ENetEvent e{};
   for (;;) {
     // Events already received are handed out without another pass over every peer; only when
@@ -217,25 +219,38 @@ bool Host::next_event(Event& ev, uint32_t wait_ms, bool service) {
   }
 }
 
+// A transport packet for bytes in a pooled block, returned to the pool once the packet is freed.
+static ENetPacket* pooled_packet(uint8_t* block, size_t size, enet_uint32 flags, void* pool,
+                                 ENetPacketFreeCallback give_back) {
+  ENetPacket* pk = enet_packet_create(block, size, flags | ENET_PACKET_FLAG_NO_ALLOCATE);
+  if (!pk) return nullptr;
+  pk->userData = pool;
+  pk->freeCallback = give_back;
+  return pk;
+}
+
 bool Host::send(uint32_t peer, Channel ch, std::span<const uint8_t> data) {
   auto it = peers_.find(peer);
   if (it == peers_.end() || connected_.count(peer) == 0) return false;
   enet_uint32 flags = ch == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
-  ENetPacket* pk = nullptr;
-  if (!data.empty() && data.size() <= MAX_DATAGRAM) {
-    uint8_t* block = pool_->take();
+  const bool pooled = !data.empty() && data.size() <= MAX_DATAGRAM;
+  uint8_t* block = nullptr;
+  if (pooled) {
+    block = pool_->take();
     std::memcpy(block, data.data(), data.size());
-    pk = enet_packet_create(block, data.size(), flags | ENET_PACKET_FLAG_NO_ALLOCATE);
-    if (!pk) {
-      pool_->free.push_back(block);
-      return false;
-    }
-    pk->userData = pool_.get();
-    pk->freeCallback = &Pool::give_back;
-  } else {
-    pk = enet_packet_create(data.data(), data.size(), flags);
   }
-  if (!pk) return false;
+  if (holding_) {
+    ENetPacket* whole = pooled ? nullptr : enet_packet_create(data.data(), data.size(), flags);
+    if (!pooled && !whole) return false;
+    held_.push_back({it->second, uint8_t(ch), block, uint32_t(data.size()), whole});
+    return true;
+  }
+  ENetPacket* pk = pooled ? pooled_packet(block, data.size(), flags, pool_.get(), &Pool::give_back)
+                          : enet_packet_create(data.data(), data.size(), flags);
+  if (!pk) {
+    if (block) pool_->free.push_back(block);
+    return false;
+  }
   if (enet_peer_send(it->second, uint8_t(ch), pk) != 0) {
     enet_packet_destroy(pk);
     return false;
@@ -243,13 +258,37 @@ bool Host::send(uint32_t peer, Channel ch, std::span<const uint8_t> data) {
   return true;
 }
 
+void Host::submit_held() {
+  for (const Held& h : held_) {
+    const enet_uint32 flags = h.channel == uint8_t(Channel::Reliable) ? ENET_PACKET_FLAG_RELIABLE : 0;
+    ENetPacket* pk = h.block ? pooled_packet(h.block, h.size, flags, pool_.get(), &Pool::give_back)
+                             : static_cast<ENetPacket*>(h.packet);
+    if (!pk) {
+      pool_->free.push_back(h.block);
+      continue;
+    }
+    // A peer that was dropped since the packet was held takes nothing.
+    if (enet_peer_send(h.peer, h.channel, pk) != 0) enet_packet_destroy(pk);
+  }
+  held_.clear();
+}
+
+void Host::hold_sends(bool on) {
+  if (!on) submit_held();
+  holding_ = on;
+}
+
 void Host::broadcast(Channel ch, std::span<const uint8_t> data) {
   for (uint32_t id : connected_) send(id, ch, data);
 }
 
-void Host::flush() { enet_host_flush(host_); }
+void Host::flush() {
+  submit_held();
+  enet_host_flush(host_);
+}
 
 void Host::disconnect(uint32_t peer, bool now) {
+  submit_held();  // what was sent before goes before the disconnect
   auto it = peers_.find(peer);
   if (it == peers_.end()) return;
   if (now) {
@@ -263,6 +302,7 @@ void Host::disconnect(uint32_t peer, bool now) {
 }
 
 void Host::close(uint32_t wait_ms) {
+  submit_held();
   for (uint32_t id : connected_) enet_peer_disconnect_later(peers_[id], 0);
   const enet_uint32 until = enet_time_get() + wait_ms;
   ENetEvent e{};

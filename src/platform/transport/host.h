@@ -77,6 +77,11 @@ class Host {
   void broadcast(Channel ch, std::span<const uint8_t> data);
   // Sends what is queued without waiting for events.
   void flush();
+  // While on, send() only copies a packet aside (a pooled block and one entry in a list); the
+  // transport takes the packets, in the order sent, at the next flush, poll or disconnect. A host
+  // pumped on another thread holds its sends so, so that the transport's own allocations for
+  // them are made and freed on that thread. Turning it off hands over what was held.
+  void hold_sends(bool on);
   // Graceful disconnect (the peer gets a Disconnect event; ours comes later through poll),
   // or at once without notice when `now`.
   void disconnect(uint32_t peer, bool now = false);
@@ -100,6 +105,8 @@ class Host {
   Host();
   uint32_t id_of(_ENetPeer* p);
   bool next_event(Event& ev, uint32_t wait_ms, bool service);
+  // Hands the held packets to the transport.
+  void submit_held();
   _ENetHost* host_ = nullptr;
   uint16_t port_ = 0;
   uint32_t next_id_ = 1;
@@ -111,6 +118,17 @@ class Host {
   // after the transport's host.
   struct Pool;
   std::unique_ptr<Pool> pool_;
+  // Packets held by send() while holding is on: a pooled block's bytes, or (for one longer than a
+  // block) a transport packet made at once.
+  struct Held {
+    _ENetPeer* peer;
+    uint8_t channel;
+    uint8_t* block;  // null for a packet made at once
+    uint32_t size;
+    void* packet;
+  };
+  bool holding_ = false;
+  std::vector<Held> held_;
 };
 
 }  // namespace vo::transport

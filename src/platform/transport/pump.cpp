@@ -16,7 +16,11 @@ constexpr int MOST_SERVICES = 64;
 constexpr std::chrono::milliseconds PASS_GAP{2};
 }  // namespace
 
-Pump::Pump(Host& host) : host_(host), th_([this] { run(); }) {}
+Pump::Pump(Host& host) : host_(host) {
+  // The owner's sends are held for the thread, which makes the transport's packets of them.
+  host_.hold_sends(true);
+  th_ = std::thread([this] { run(); });
+}
 
 Pump::~Pump() {
   {
@@ -25,6 +29,7 @@ Pump::~Pump() {
   }
   cv_.notify_all();
   th_.join();
+  host_.hold_sends(false);
 }
 
 void Pump::run() {
@@ -61,10 +66,22 @@ bool Pump::pass() {
 void Pump::serve() {
   // What the owner queued goes out first thing in every turn.
   host_.flush();
-  for (;;) {
+  bool told = false;
+  for (bool first = true;; first = false) {
     const bool last = want_.load(std::memory_order_acquire);
     if (filled_ < MOST_EVENTS) pass();
     if (last) return;
+    // Once a turn has lasted one gap, what arrived is reported to the owner, which then takes the
+    // host back: answers leave within a few milliseconds, and a busy owner still finds a turn's
+    // worth of events at each of its turns rather than one at a time.
+    if (!first && !told && filled_ > 0) {
+      {
+        std::lock_guard lk(m_);
+        arrived_ = true;
+      }
+      cv_.notify_all();
+      told = true;
+    }
     // Datagrams gather between passes, so that each pass over the peers takes many; the owner's
     // request ends the wait at once and gets one last pass.
     std::unique_lock lk(m_);
@@ -75,15 +92,12 @@ void Pump::serve() {
 void Pump::wait(uint32_t wait_ms) {
   std::unique_lock lk(m_);
   read_at_ = read_count_ = 0;
+  arrived_ = false;
   thread_turn_ = true;
-  lk.unlock();
   cv_.notify_all();
-  if (wait_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
-  lk.lock();
+  cv_.wait_for(lk, std::chrono::milliseconds(wait_ms), [&] { return arrived_; });
   want_.store(true, std::memory_order_release);
-  lk.unlock();
   cv_.notify_all();
-  lk.lock();
   cv_.wait(lk, [&] { return !thread_turn_; });
   want_.store(false, std::memory_order_relaxed);
   std::swap(filling_, reading_);

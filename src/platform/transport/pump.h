@@ -3,7 +3,9 @@
 // fixed points: the owner holds it from one wait() to the next (handling what arrived, queueing
 // what it sends, every other operation of the host), the pump's thread between (sending what the
 // owner queued, receiving, the transport's acknowledgements, resends and time-outs, and turning
-// what arrives into events). The kernel's work for every datagram in and out is done there.
+// what arrives into events). The kernel's work for every datagram in and out is done there, and
+// the owner's sends are held as copies (Host::hold_sends) that the thread turns into the
+// transport's packets, so the transport allocates and frees them on one thread.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -18,16 +20,18 @@ namespace vo::transport {
 
 class Pump {
  public:
-  // Starts the thread; the caller holds the host until its first wait().
+  // Starts the thread and holds the host's sends for it; the caller holds the host until its
+  // first wait().
   explicit Pump(Host& host);
   // Ends the thread; the caller holds the host again (call it while holding it).
   ~Pump();
   Pump(const Pump&) = delete;
   Pump& operator=(const Pump&) = delete;
 
-  // Hands the host to the thread for wait_ms (the thread sends what is queued at once, then
-  // receives every 2 ms, and once more at the end), then holds the host again. The events the
-  // thread received meanwhile are then handed out by next(), in the order they came.
+  // Hands the host to the thread for up to wait_ms (the thread sends what is queued at once, then
+  // receives every 2 ms, and once more at the end; from its second pass on, what arrived ends the
+  // wait), then holds the host again. The events the thread received meanwhile are then handed
+  // out by next(), in the order they came.
   void wait(uint32_t wait_ms);
   // While holding: the next event received, or null when none is left. It stays valid until the
   // next call of next() or wait().
@@ -47,6 +51,7 @@ class Pump {
   std::condition_variable cv_;
   bool thread_turn_ = false;  // who holds the host: the thread (true) or the owner
   bool stop_ = false;
+  bool arrived_ = false;  // the thread received something during its turn
   std::atomic<bool> want_{false};  // the owner asks for the host back
   // Events the thread fills during its turn and those the owner reads during its own; each
   // event's storage is reused from turn to turn.

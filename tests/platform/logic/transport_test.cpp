@@ -175,7 +175,7 @@ TEST_F(Loopback, BurstsOfPacketsArriveIntactRoundAfterRound) {
 
 // A host whose socket work runs on a pump thread: what arrives is handed out in order once the
 // owner holds the host again, and what the owner queues goes out at its next wait, even a wait of
-// no time at all.
+// no time at all, in the order sent whatever their sizes.
 TEST_F(Loopback, APumpedHostHandsOutWhatArrivedAndSendsAtEveryWait) {
   Pump pump(*server.host);
   const uint16_t ping = table.id("c_ping"), pong = table.id("s_pong");
@@ -197,7 +197,9 @@ TEST_F(Loopback, APumpedHostHandsOutWhatArrivedAndSendsAtEveryWait) {
   ASSERT_EQ(order.size(), 50u);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(order[size_t(i)], i);
 
-  for (int i = 0; i < 20; ++i) ASSERT_TRUE(table.send(*server.host, from, pong, {Value(std::to_string(i))}));
+  // Every fifth answer is longer than one datagram.
+  auto answer = [](int i) { return std::to_string(i) + std::string(i % 5 == 4 ? 3000 : 0, 'x'); };
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(table.send(*server.host, from, pong, {Value(answer(i))}));
   while (a.calls.size() < 20 && std::chrono::steady_clock::now() < until + std::chrono::seconds(2)) {
     pump.wait(0);
     while (pump.next()) {
@@ -205,7 +207,7 @@ TEST_F(Loopback, APumpedHostHandsOutWhatArrivedAndSendsAtEveryWait) {
     drain(a, Dir::ToClient);
   }
   ASSERT_EQ(a.calls.size(), 20u);
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(a.calls[size_t(i)].second.args[0].as_text(), std::to_string(i));
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(a.calls[size_t(i)].second.args[0].as_text(), answer(i));
 }
 
 TEST_F(Loopback, BadCallsAreDroppedAndTheConnectionSurvives) {

@@ -140,8 +140,8 @@ class NetServer : public Node {
   uint16_t port() const { return host_ ? host_->port() : 0; }
   const std::filesystem::path& save_dir() const { return opt_.save_dir; }
 
-  // Hands the transport to its pump thread for wait_ms (it sends what was queued and receives),
-  // then handles what arrived. The main thread holds the
+  // Hands the transport to its pump thread for up to wait_ms (it sends what was queued and
+  // receives; what arrives ends the wait within a few milliseconds), then handles what arrived. The main thread holds the
   // transport from the end of one poll to the start of the next.
   void poll(uint32_t wait_ms);
   // One frame: broadcast timer, saves waiting for their interval, accounts write countdown.
