@@ -94,20 +94,26 @@ void reserve_quads(MeshData& m, size_t quads, bool tinted) {
 // occlusion level: quads that meet at a point with the same level there take the same vertex.
 class CornerTable {
  public:
-  void reset(size_t corners) {
+  // Empties the table for at most `points` corner points. Slots of earlier uses are told apart
+  // by their stamp, so emptying clears nothing unless the table grows.
+  void reset(size_t points) {
     size_t cap = 64;
-    while (cap < corners * 2) cap *= 2;
-    slots_.assign(cap, Slot{});
+    while (cap < points + points / 3) cap *= 2;
+    if (++stamp_ == 0 || cap > slots_.size()) {
+      slots_.assign(std::max(cap, slots_.size()), Slot{});
+      stamp_ = 1;
+    }
+    mask_ = std::min(cap, slots_.size()) - 1;
   }
-  // The vertex slot of point p at level l: ~0u while none was made.
-  uint32_t& at(glm::ivec3 p, int l) {
-    const size_t mask = slots_.size() - 1;
-    size_t h = (uint32_t(p.x) * 73856093u ^ uint32_t(p.y) * 19349663u ^ uint32_t(p.z) * 83492791u) & mask;
-    for (;; h = (h + 1) & mask) {
+  // The vertex slot of point p at level l: ~0u while none was made. `near` places the point's
+  // slot (the points of a plane row by row, neighbours in nearby slots: the quads of a row and
+  // the row before read few cache lines).
+  uint32_t& at(glm::ivec3 p, uint32_t near, int l) {
+    size_t h = near & mask_;
+    for (;; h = (h + 1) & mask_) {
       Slot& s = slots_[h];
-      if (!s.used) {
-        s.used = true;
-        s.p = p;
+      if (s.stamp != stamp_) {
+        s = Slot{p, stamp_, {~0u, ~0u, ~0u, ~0u}};
         return s.v[l];
       }
       if (s.p == p) return s.v[l];
@@ -117,10 +123,12 @@ class CornerTable {
  private:
   struct Slot {
     glm::ivec3 p{0};
-    bool used = false;
+    uint32_t stamp = 0;
     uint32_t v[4] = {~0u, ~0u, ~0u, ~0u};
   };
   std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  uint32_t stamp_ = 0;
 };
 
 // A face's occlusion: the level (index into kAo) of corner k in bits 2k, 2k + 1.
@@ -277,7 +285,8 @@ class FaceSink {
     uint32_t v[4];
     for (int k = 0; k < 4; ++k) {
       const int level = corner_level(f.ao, k);
-      uint32_t& slot = corners.at(g[k], level);
+      const uint32_t near = uint32_t(g[k][ua]) + uint32_t(g[k][va]) * 67u + uint32_t(g[k][a]) * 4099u;
+      uint32_t& slot = corners.at(g[k], near, level);
       if (slot == ~0u) {
         slot = uint32_t(m.positions.size());
         m.positions.push_back(p[k]);
