@@ -641,6 +641,27 @@ TEST_F(Server, PlayersSeeEachOtherAndLeaveOnce) {
   EXPECT_TRUE(a->take_all(call::s_player_gone).empty());
 }
 
+// A player who entered but sent no state yet stands nowhere: nobody is shown it at the world's
+// origin, and it is shown nobody, until its first state places it.
+TEST_F(Server, APlayerIsRelayedFromItsFirstState) {
+  auto a = client(), b = client();
+  ASSERT_TRUE(a->enter("olga", "Olga"));
+  send_state(*a, {10, 5, 10});
+  ASSERT_TRUE(b->enter("paulo", "Paulo"));
+  for (int i = 0; i < 6; ++i) {
+    send_state(*a, {10, 5, 10});
+    a->pump(0.05);
+    b->pump(0.05);
+  }
+  EXPECT_TRUE(a->take_all(call::s_player_info).empty());
+  EXPECT_TRUE(b->take_all(call::s_player_info).empty());
+  send_state(*b, {20, 5, 10});
+  auto info = a->wait(call::s_player_info);
+  ASSERT_TRUE(info);
+  EXPECT_EQ((*info)[1].get_text("name"), "Paulo");
+  EXPECT_TRUE(b->wait(call::s_player_info));
+}
+
 // Pairs of players placed once (each entry into the world lets the first state land anywhere):
 // who sees whom follows the horizontal distance and the interest cells, and a claimed instance
 // tag the server did not open hides nobody.

@@ -565,6 +565,7 @@ void NetServer::c_enter(uint32_t peer, ServerPlayer& p) {
   p.move_budget = MOVE_BUDGET_MAX;
   p.state_tokens = STATE_BURST;
   p.corrected = false;
+  p.placed = false;
   // The player appears where its save put it.
   allow_teleport(p);
   p.chat_t = 0.0;
@@ -646,6 +647,7 @@ void NetServer::c_state(uint32_t peer, ServerPlayer& p, const StateReport& a) {
     p.move_budget -= dist;
   }
   p.corrected = false;
+  p.placed = true;
   p.pos = pos;
   p.yaw = yaw;
   p.anim = int(std::clamp<int64_t>(a.anim, 0, 7));
@@ -731,10 +733,11 @@ void NetServer::c_chat(uint32_t peer, ServerPlayer& p, const ValueList& a) {
 
 void NetServer::broadcast() {
   if (!host_) return;
-  // Everyone in the open world by cell, with its state entry encoded once for all its viewers.
+  // Everyone placed in the open world by cell, with its state entry encoded once for all its
+  // viewers.
   grid_.clear();
   for (auto& [id, p] : players_)
-    if (p.in_world && p.inst.empty())
+    if (p.in_world && p.placed && p.inst.empty())
       grid_.add(id, p.pos, PlayerState{int64_t(id), p.pos, p.yaw, p.anim, p.mount}.to_value());
   grid_.finish();
   // One call's bytes besides its entries: what every batch costs before its first entry, with
@@ -742,7 +745,7 @@ void NetServer::broadcast() {
   const size_t call_overhead = calls().encode(call::s_states, {Value(ValueList{})}).size() + 2;
   for (auto& [id, p] : players_) {
     if (!p.in_world) continue;
-    if (p.inst.empty()) grid_.near(id, p.pos, VIEW, near_);
+    if (p.placed && p.inst.empty()) grid_.near(id, p.pos, VIEW, near_);
     else near_.clear();
     seen_.clear();
     for (const RelayGrid::Near& n : near_) seen_.push_back(n.id);

@@ -99,6 +99,9 @@ struct ServerPlayer {
   // Movement budget (world units) and state allowance, both refilled from `t`.
   double move_budget = 0.0, state_tokens = 0.0;
   bool corrected = false;  // a correction was sent since the last accepted state
+  // A state was accepted since entering: until then `pos` is no place of the player's, and the
+  // relay neither shows the player nor shows it anyone.
+  bool placed = false;
   int sus = 0, mv_sus = 0;
   int64_t trade_invite = 0;
   int inst_hits = 0, far_hits = 0;
