@@ -17,11 +17,13 @@ in vec2 v_uv;
 in vec4 v_color;
 out vec4 FRAG_COLOR;
 uniform sampler2D CANVAS_TEXTURE;
-uniform int CANVAS_SRGB;  // the texture decodes sRGB when sampled: encode it back
 void main() {
   vec4 t = texture(CANVAS_TEXTURE, v_uv);
-  if (CANVAS_SRGB == 1)
-    t.rgb = mix(t.rgb * 12.92, 1.055 * pow(t.rgb, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), t.rgb));
+#ifdef CANVAS_SRGB
+  // The texture decodes sRGB when sampled: encode it back. A program of its own, so that the
+  // textures without sRGB (the glyph atlas) do not pay for the encoding.
+  t.rgb = mix(t.rgb * 12.92, 1.055 * pow(t.rgb, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), t.rgb));
+#endif
   FRAG_COLOR = t * v_color;
 }
 #endif

@@ -286,11 +286,16 @@ void Canvas2D::flush(Renderer* r) {
     batches_.clear();
     return;
   }
-  if (!program_) {
-    program_ = r->builtin_program("canvas");
-    if (!program_) return;
-    loc_size_ = glGetUniformLocation(program_, "CANVAS_SIZE");
-    loc_tex_ = glGetUniformLocation(program_, "CANVAS_TEXTURE");
+  if (!program_[0]) {
+    for (int k = 0; k < 2; ++k) program_[k] = r->builtin_program("canvas", k ? "#define CANVAS_SRGB\n" : "");
+    if (!program_[0] || !program_[1]) {
+      program_[0] = program_[1] = 0;
+      return;
+    }
+    for (int k = 0; k < 2; ++k) {
+      loc_size_[k] = glGetUniformLocation(program_[k], "CANVAS_SIZE");
+      loc_tex_[k] = glGetUniformLocation(program_[k], "CANVAS_TEXTURE");
+    }
   }
   if (!vao_) {
     glGenVertexArrays(1, &vao_);
@@ -306,10 +311,12 @@ void Canvas2D::flush(Renderer* r) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
   }
-  glUseProgram(program_);
-  glUniform2f(loc_size_, float(size_.x), float(size_.y));
-  glUniform1i(loc_tex_, 0);
-  const GLint loc_srgb = glGetUniformLocation(program_, "CANVAS_SRGB");
+  for (int k = 0; k < 2; ++k) {
+    glUseProgram(program_[k]);
+    glUniform2f(loc_size_[k], float(size_.x), float(size_.y));
+    glUniform1i(loc_tex_[k], 0);
+  }
+  int used = 1;
   glBindVertexArray(vao_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -329,7 +336,8 @@ void Canvas2D::flush(Renderer* r) {
       glDisable(GL_SCISSOR_TEST);
     }
     glBindTexture(GL_TEXTURE_2D, r->texture_id(*b.tex));
-    glUniform1i(loc_srgb, b.tex->srgb() ? 1 : 0);
+    const int k = b.tex->srgb() ? 1 : 0;
+    if (k != used) glUseProgram(program_[used = k]);
     glDrawElements(GL_TRIANGLES, GLsizei(b.count), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(b.first * sizeof(uint32_t)));
   }

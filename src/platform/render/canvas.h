@@ -119,8 +119,10 @@ class Canvas2D {
   };
   std::unordered_map<std::string, TextEntry> text_cache_;
   std::list<std::string> text_lru_;
-  uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0, program_ = 0;
-  int loc_size_ = -1, loc_tex_ = -1;
+  uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
+  // The canvas programs for textures without and with sRGB decoding, and their uniforms.
+  uint32_t program_[2] = {0, 0};
+  int loc_size_[2] = {-1, -1}, loc_tex_[2] = {-1, -1};
 };
 
 }  // namespace vo::render

@@ -219,12 +219,12 @@ uint32_t Renderer::texture_id(Texture& t) {
   return Impl::gl_name(t);
 }
 
-uint32_t Renderer::builtin_program(const std::string& name) {
+uint32_t Renderer::builtin_program(const std::string& name, const std::string& defines) {
   if (!impl_) return 0;
-  Program* p = impl_->program("builtin:" + name, [&] {
+  Program* p = impl_->program("builtin:" + name + ":" + defines, [&] {
     const std::string& body = impl_->engine_source(name);
-    return std::make_pair("#version 330 core\n#define VO_VERTEX\n" + body,
-                          "#version 330 core\n#define VO_FRAGMENT\n" + body);
+    return std::make_pair("#version 330 core\n#define VO_VERTEX\n" + defines + body,
+                          "#version 330 core\n#define VO_FRAGMENT\n" + defines + body);
   });
   return p->id;
 }

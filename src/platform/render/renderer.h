@@ -131,9 +131,10 @@ class Renderer {
   std::string gl_renderer() const;
 
   // For code that draws with OpenGL itself (the 2D canvas): the texture's GL name after
-  // uploading it when needed, and a program built from shaders/engine/<name>.glsl. 0 when null.
+  // uploading it when needed, and a program built from shaders/engine/<name>.glsl with the
+  // `defines` lines ahead of it in both stages. 0 when null.
   uint32_t texture_id(Texture& t);
-  uint32_t builtin_program(const std::string& name);
+  uint32_t builtin_program(const std::string& name, const std::string& defines = {});
 
   const FrameStats& stats() const { return stats_; }
   // Frames drawn by draw_frame.

@@ -119,6 +119,40 @@ TEST(Canvas, ReusedVerticesDrawTheSameWindow) {
   EXPECT_EQ(r.gl_errors(), 0);
 }
 
+// A picture drawn one texel a pixel shows its bytes as they are, whether its texture decodes sRGB
+// when sampled (encoded back by the canvas) or not, both in one flush.
+TEST(Canvas, PicturesShowTheirBytesWithAndWithoutSrgb) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  SceneTree tree;
+  Canvas2D canvas;
+  Image ramp(64, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 64; ++x) ramp.set_pixel(x, y, {uint8_t(4 * x), uint8_t(255 - 4 * x), uint8_t(60 * y + x), 255});
+  struct Case {
+    bool srgb;
+    glm::vec2 at;
+  } cases[] = {{true, {10, 10}}, {false, {10, 30}}, {true, {10, 50}}};
+  std::vector<TextureRef> texs;
+  for (const Case& c : cases) {
+    texs.push_back(Texture::from_image(ramp, c.srgb));
+    texs.back()->filter = Filter::Nearest;
+  }
+  r.overlay = [&](glm::ivec2 size) {
+    canvas.begin(size);
+    for (size_t i = 0; i < texs.size(); ++i) canvas.image(texs[i], cases[i].at, {64, 4});
+    canvas.flush(&r);
+  };
+  r.draw_frame(tree);
+  r.overlay = nullptr;
+  const Image img = r.read_window();
+  for (const Case& c : cases)
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 64; ++x)
+        ASSERT_EQ(img.pixel(int(c.at.x) + x, int(c.at.y) + y), ramp.pixel(x, y)) << "srgb " << c.srgb << " at " << x << "," << y;
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
 // A target's picture shown inside a 2D control (a 3D stage in a window), without a read-back.
 TEST(Canvas, ShowsARenderTargetPicture) {
   REQUIRE_GL();
