@@ -59,6 +59,22 @@ void BM_ChunkBuildWhole(benchmark::State& state) {
 }
 BENCHMARK(BM_ChunkBuildWhole)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
+// What the renderer works out for a chunk's terrain mesh at its first draw, besides the upload:
+// the facing order of its triangles, its column runs and its pieces.
+void BM_ChunkMeshCaches(benchmark::State& state) {
+  const ChunkCoord c = CHUNKS[state.range(0)];
+  const WorldGround g(world());
+  const MeshData m = mesh_chunk(chunk_blocks(g, c.x, c.z), g);
+  for (auto _ : state) {
+    auto mesh = render::Mesh::from_data(m);
+    benchmark::DoNotOptimize(mesh->face_order(0));
+    benchmark::DoNotOptimize(mesh->runs(0));
+    benchmark::DoNotOptimize(mesh->pieces());
+  }
+  state.counters["upload_kb"] = double(render::upload_bytes(m)) / 1024.0;
+}
+BENCHMARK(BM_ChunkMeshCaches)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 void BM_Atlas(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(atlas::make_pixels());
 }

@@ -12,10 +12,11 @@
 // itself, which other load on the machine changes less than the frame time), the process's peak memory, per-pass CPU and GPU times from a second
 // pass over the standing frames with the renderer's pass timers on, and from a third with each
 // pass finished before the next starts (`serial_*`: each pass's whole cost, vertex and pixel
-// work together).
+// work together). What a walking frame adds over a standing one: the mean of each, the front
+// end's CPU time (`culling_ms`), the uploads a frame (the most, their bytes and CPU time), the
+// most of the worker's chunk pieces shown in a frame, and the worst walking frame's breakdown.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/files.h"
 #include "core/log.h"
 #include "game/shell/client/main_scene.h"
@@ -37,11 +39,7 @@ namespace {
 
 using namespace vo;
 
-double thread_cpu_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+double thread_cpu_ms() { return thread_cpu_time() * 1e3; }
 
 double pct(std::vector<double> v, double p) {
   if (v.empty()) return 0.0;
@@ -97,7 +95,8 @@ void BM_ClientFrame(benchmark::State& state) {
   for (int i = 0; i < 3000 && hub->loaded_chunks() < 9; ++i) frame();
   for (int i = 0; i < 30; ++i) frame();
 
-  std::vector<double> ms, step_ms, draw_cpu;
+  std::vector<double> ms, step_ms, draw_cpu, cull_ms, up_ms, up_count, up_bytes, shadow_work;
+  double shown_pieces = 0, shown_bytes = 0;  // the most of the worker's chunk pieces shown in a frame
   double draws = 0, tris = 0, tris_sent = 0, shadow_tris = 0, shadow_sent = 0, casters = 0, maps_drawn = 0,
          maps_topped_up = 0, moving = 0;
   int frames = 0;
@@ -116,6 +115,15 @@ void BM_ClientFrame(benchmark::State& state) {
     draw_cpu.push_back(thread_cpu_ms() - d0);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     const render::FrameStats& st = renderer.stats();
+    cull_ms.push_back(st.culling_ms);
+    up_ms.push_back(st.upload_ms);
+    up_count.push_back(double(st.surfaces_uploaded + st.instance_uploads));
+    up_bytes.push_back(double(st.bytes_uploaded));
+    shadow_work.push_back(double(st.shadow_maps_drawn + st.shadow_maps_topped_up));
+    if (const terrain::VoxelTerrain* vox = hub->streaming().vox) {
+      shown_pieces = std::max(shown_pieces, double(vox->last_shown().pieces));
+      shown_bytes = std::max(shown_bytes, double(vox->last_shown().bytes));
+    }
     draws += st.draw_calls;
     tris += double(st.triangles);
     tris_sent += double(st.triangles_sent);
@@ -129,13 +137,16 @@ void BM_ClientFrame(benchmark::State& state) {
   };
   rusage ru0{};
   getrusage(RUSAGE_SELF, &ru0);
+  size_t stand_from = 0, stand_to = 0, walk_from = 0;
   for (auto _ : state) {
     // Standing: one second.
+    stand_from = ms.size();
     for (int i = 0; i < 60; ++i) timed([] {});
+    stand_to = ms.size();
     // A full turn of the camera in three seconds.
     for (int i = 0; i < 180; ++i) timed([&] { hub->rig().cam_yaw_target += 360.0 / 180.0; });
     // Walking east at 6 units a second for six seconds: across the border of the start chunk.
-    const size_t walk_from = ms.size();
+    walk_from = ms.size();
     for (int i = 0; i < 360; ++i)
       timed([&] { hub->place_hero(start + glm::vec3(6.0f * float(dt) * float(i + 1), 0.0f, 0.0f)); });
     walk_slow += int(std::count_if(ms.begin() + std::ptrdiff_t(walk_from), ms.end(), [](double m) { return m > 33.0; }));
@@ -148,6 +159,37 @@ void BM_ClientFrame(benchmark::State& state) {
   state.counters["step_cpu_ms"] = pct(step_ms, 0.50);
   state.counters["step_cpu_max_ms"] = pct(step_ms, 1.0);
   state.counters["draw_cpu_ms"] = pct(draw_cpu, 0.50);
+  // What a walking frame adds over a standing one, and where the worst walking frame went: the
+  // tree's step (streaming, the chunk arrivals made into nodes), the front end's culling, the
+  // uploads at first draw, and the shadow map's redraws and top-ups.
+  auto mean = [](const std::vector<double>& v, size_t from, size_t to) {
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += v[i];
+    return to > from ? sum / double(to - from) : 0.0;
+  };
+  const size_t walk_to = ms.size();
+  state.counters["stand_ms"] = mean(ms, stand_from, stand_to);
+  state.counters["walk_ms"] = mean(ms, walk_from, walk_to);
+  state.counters["culling_ms"] = pct(cull_ms, 0.50);
+  state.counters["culling_ms_max"] = pct(cull_ms, 1.0);
+  state.counters["upload_ms_max"] = pct(up_ms, 1.0);
+  state.counters["uploads_max"] = pct(up_count, 1.0);
+  state.counters["upload_kb_max"] = pct(up_bytes, 1.0) / 1024.0;
+  state.counters["shown_pieces_max"] = shown_pieces;
+  state.counters["shown_kb_max"] = shown_bytes / 1024.0;
+  state.counters["walk_uploads"] = mean(up_count, walk_from, walk_to);
+  state.counters["walk_upload_kb"] = mean(up_bytes, walk_from, walk_to) / 1024.0;
+  if (walk_to > walk_from) {
+    const size_t w = size_t(std::max_element(ms.begin() + std::ptrdiff_t(walk_from), ms.end()) - ms.begin());
+    state.counters["worst_walk_ms"] = ms[w];
+    state.counters["worst_walk_step_ms"] = step_ms[w];
+    state.counters["worst_walk_draw_cpu_ms"] = draw_cpu[w];
+    state.counters["worst_walk_culling_ms"] = cull_ms[w];
+    state.counters["worst_walk_upload_ms"] = up_ms[w];
+    state.counters["worst_walk_uploads"] = up_count[w];
+    state.counters["worst_walk_upload_kb"] = up_bytes[w] / 1024.0;
+    state.counters["worst_walk_shadow_redraws"] = shadow_work[w];
+  }
   state.counters["draws"] = draws / frames;
   state.counters["tris"] = tris / frames;
   state.counters["tris_sent"] = tris_sent / frames;

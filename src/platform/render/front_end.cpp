@@ -237,34 +237,82 @@ bool FrontEnd::cull_instances(DrawItem& it, int slot, const glm::mat4& space, Si
   std::vector<Aabb>& boxes = mm.gpu_instance_boxes;
   constexpr int kBlock = MultiMeshInstance3D::kInstanceBlock;
   std::vector<Aabb>& blocks = mm.gpu_block_boxes;
+  std::vector<int>& order = mm.gpu_block_order;
   if (mm.gpu_instance_boxes_key != key || int(boxes.size()) != it.instances) {
     boxes.resize(size_t(it.instances));
-    blocks.assign(size_t((it.instances + kBlock - 1) / kBlock), Aabb());
+    Aabb all;
     for (int i = 0; i < it.instances; ++i) {
       boxes[size_t(i)] = box_through(mm.instance_transform(i), mb);
-      blocks[size_t(i / kBlock)].merge(boxes[size_t(i)]);
+      all.merge(boxes[size_t(i)]);
+    }
+    // Neighbours first: the instances by the Z-order of their centres across x and z, so that a
+    // block covers a small patch however the batch stores its instances.
+    std::vector<std::pair<uint32_t, int>> cells(size_t(it.instances));
+    const glm::vec3 span = glm::max(all.hi - all.lo, glm::vec3(1e-6f));
+    auto spread = [](uint32_t v) {  // 16 bits to every other bit of 32
+      v = (v | (v << 8)) & 0x00FF00FFu;
+      v = (v | (v << 4)) & 0x0F0F0F0Fu;
+      v = (v | (v << 2)) & 0x33333333u;
+      return (v | (v << 1)) & 0x55555555u;
+    };
+    for (int i = 0; i < it.instances; ++i) {
+      const glm::vec3 t = glm::clamp((boxes[size_t(i)].center() - all.lo) / span, 0.0f, 1.0f) * 65535.0f;
+      cells[size_t(i)] = {spread(uint32_t(t.x)) | spread(uint32_t(t.z)) << 1, i};
+    }
+    std::sort(cells.begin(), cells.end());
+    order.resize(size_t(it.instances));
+    blocks.assign(size_t((it.instances + kBlock - 1) / kBlock), Aabb());
+    for (int k = 0; k < it.instances; ++k) {
+      order[size_t(k)] = cells[size_t(k)].second;
+      blocks[size_t(k / kBlock)].merge(boxes[size_t(order[size_t(k)])]);
     }
     mm.gpu_instance_boxes_key = key;
   }
-  std::vector<int>& keep = scratch_indices_;
-  keep.clear();
   // A block wholly inside (or outside) holds only instances inside (or outside): the pass's tests
   // give a box within another the same answer when the larger one is Inside or Outside. The
-  // block's box is grown a little so that rounding cannot put an instance past it.
-  for (int b = 0; b < int(blocks.size()); ++b) {
-    const int first = b * kBlock, last = std::min(it.instances, first + kBlock);
-    Aabb around = box_through(space, blocks[size_t(b)]);
+  // block's box is grown a little so that rounding cannot put an instance past it. The instances
+  // kept are marked, then listed in the batch's own order.
+  // Runs of kBlock blocks are tested first the same way.
+  std::vector<uint8_t>& kept = scratch_marks_;
+  kept.assign(size_t(it.instances), 0);
+  size_t kept_count = 0;
+  auto side_of_blocks = [&](int b0, int b1) {
+    Aabb box;
+    for (int b = b0; b < b1; ++b) box.merge(blocks[size_t(b)]);
+    Aabb around = box_through(space, box);
     around.lo -= 0.01f;
     around.hi += 0.01f;
-    const Frustum::Side whole = side(around);
-    if (whole == Frustum::Outside) continue;
-    for (int i = first; i < last; ++i)
-      if (whole == Frustum::Inside || side(box_through(space, boxes[size_t(i)])) != Frustum::Outside) keep.push_back(i);
+    return side(around);
+  };
+  const int nblocks = int(blocks.size());
+  for (int r = 0; r < nblocks; r += kBlock) {
+    const int rend = std::min(nblocks, r + kBlock);
+    const Frustum::Side run = rend - r > 1 ? side_of_blocks(r, rend) : Frustum::Partly;
+    if (run == Frustum::Outside) continue;
+    for (int b = r; b < rend; ++b) {
+      const int first = b * kBlock, last = std::min(it.instances, first + kBlock);
+      const Frustum::Side whole = run == Frustum::Inside ? Frustum::Inside : side_of_blocks(b, b + 1);
+      if (whole == Frustum::Outside) continue;
+      for (int k = first; k < last; ++k) {
+        const int i = order[size_t(k)];
+        if (whole == Frustum::Inside || side(box_through(space, boxes[size_t(i)])) != Frustum::Outside) {
+          kept[size_t(i)] = 1;
+          ++kept_count;
+        }
+      }
+    }
+  }
+  std::vector<int>& keep = scratch_indices_;
+  keep.clear();
+  if (kept_count > 0 && int(kept_count) < it.instances) {
+    keep.reserve(kept_count);
+    for (int i = 0; i < it.instances; ++i)
+      if (kept[size_t(i)]) keep.push_back(i);
   }
   int64_t& culled = slot == 0 ? stats.instances_culled : stats.shadow_instances_culled;
-  culled += it.instances - int64_t(keep.size());
-  if (keep.empty()) return false;
-  if (int(keep.size()) == it.instances) return true;
+  culled += it.instances - int64_t(kept_count);
+  if (kept_count == 0) return false;
+  if (int(kept_count) == it.instances) return true;
   MultiMeshInstance3D::InstanceSubset& sub = mm.gpu_subsets[slot];
   if (sub.revision != mm.revision() || sub.indices != keep) {
     sub.indices = keep;

@@ -171,6 +171,7 @@ class FrontEnd {
 
   std::vector<MeshRun> ranges_;
   std::vector<int> scratch_indices_;
+  std::vector<uint8_t> scratch_marks_;
   std::vector<glm::vec3> scratch_points_;
   ShadowReach reach_;
 };

@@ -211,6 +211,9 @@ struct Renderer::Impl {
   // is on and the order cannot change what `m` draws.
   void upload_surface(Mesh& mesh, size_t surface, const Material& m);
   void upload_instances(MultiMeshInstance3D& mm);
+  // Uploads what an item draws that never went to GL (its surface, its batch's instances); what
+  // changed after its first upload waits for its next draw.
+  void upload_new(const DrawItem& it);
   void upload_subset(const MultiMeshInstance3D& mm, MultiMeshInstance3D::InstanceSubset& sub);
   // Writes the transforms and linear colours of the batch's instances (all, or those listed).
   void fill_instances(const MultiMeshInstance3D& mm, GLuint buffer, const std::vector<int>* only);

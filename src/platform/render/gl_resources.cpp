@@ -3,10 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/clock.h"
 #include "core/log.h"
 #include "platform/render/gl_impl.h"
 
 namespace vo::render {
+
+namespace {
+// Adds one upload to the frame's counters when it goes out of scope: its bytes and CPU time.
+struct UploadTally {
+  FrameStats* stats;
+  bool instances;
+  double from = thread_cpu_time();
+  int64_t bytes = 0;
+  ~UploadTally() {
+    if (!stats) return;
+    stats->upload_ms += (thread_cpu_time() - from) * 1e3;
+    stats->bytes_uploaded += bytes;
+    ++(instances ? stats->instance_uploads : stats->surfaces_uploaded);
+  }
+};
+}  // namespace
 
 void delete_handle(const GpuHandle& h) {
   GLuint id = h.id;
@@ -148,6 +165,7 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
     // it was off, is uploaded again; one kept in the stored order for its material stays.
     if (cull ? s.gpu_order != Mesh::Surface::Stored : s.gpu_order != Mesh::Surface::Faced) return;
   }
+  UploadTally tally{stats, false};
   const MeshData& d = s.data;
   const size_t n = d.positions.size();
   s.gpu_faces.clear();
@@ -213,7 +231,8 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
   glBindVertexArray(s.vao.id);
   glBindBuffer(GL_ARRAY_BUFFER, s.vbo.id);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-  const GLsizei stride = 16 * sizeof(float);
+  tally.bytes += int64_t(v.size() * sizeof(float));
+  const GLsizei stride = GLsizei(kVertexUploadBytes);
   const int comps[5] = {3, 3, 4, 2, 4};
   size_t off = 0;
   for (int a = 0; a < 5; ++a) {
@@ -237,11 +256,20 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
       src = sorted.data();
     }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(elems * sizeof(uint32_t)), src, GL_STATIC_DRAW);
+    tally.bytes += int64_t(elems * sizeof(uint32_t));
     s.gpu_count = uint32_t(elems);
   } else {
     s.gpu_count = uint32_t(n);
   }
   s.gpu_revision = 1;
+}
+
+void Renderer::Impl::upload_new(const DrawItem& it) {
+  static const Material kDefault;
+  Mesh::Surface& s = it.mesh->surface(it.surface);
+  if (s.data.empty()) return;
+  if (!s.gpu_revision) upload_surface(*it.mesh, it.surface, it.material ? *it.material : kDefault);
+  if (it.multi && !it.multi->gpu_buffer.id && s.gpu_count) upload_instances(*it.multi);
 }
 
 void Renderer::Impl::upload_instances(MultiMeshInstance3D& mm) {
@@ -269,6 +297,7 @@ void Renderer::Impl::upload_subset(const MultiMeshInstance3D& mm, MultiMeshInsta
 }
 
 void Renderer::Impl::fill_instances(const MultiMeshInstance3D& mm, GLuint buffer, const std::vector<int>* only) {
+  UploadTally tally{stats, true};
   const int n = only ? int(only->size()) : mm.instance_count();
   std::vector<float>& v = scratch_floats;
   v.resize(size_t(n) * 20);
@@ -280,6 +309,7 @@ void Renderer::Impl::fill_instances(const MultiMeshInstance3D& mm, GLuint buffer
   }
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_DYNAMIC_DRAW);
+  tally.bytes = int64_t(v.size() * sizeof(float));
 }
 void Renderer::Impl::bind_instances(GLuint buffer) {
   if (!buffer) {
@@ -287,7 +317,7 @@ void Renderer::Impl::bind_instances(GLuint buffer) {
     return;
   }
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  const GLsizei stride = 20 * sizeof(float);
+  const GLsizei stride = GLsizei(kInstanceUploadBytes);
   for (GLuint a = 0; a < 5; ++a) {
     glEnableVertexAttribArray(5 + a);
     glVertexAttribPointer(5 + a, 4, GL_FLOAT, GL_FALSE, stride,

@@ -88,10 +88,12 @@ class MultiMeshInstance3D : public VisualInstance3D {
     bool uploaded = false;  // `buffer` holds the instances of `indices`
   };
   InstanceSubset gpu_subsets[2];
-  // Each instance's bounds in the node's space, kept for the mesh and instances of `key`, and
-  // the bounds of each run of kInstanceBlock instances in a row.
+  // Each instance's bounds in the node's space, kept for the mesh and instances of `key`; the
+  // instances in an order that keeps neighbours together (however the batch stores them, e.g.
+  // shuffled grass), and the bounds of each run of kInstanceBlock instances in that order.
   static constexpr int kInstanceBlock = 16;
   std::vector<Aabb> gpu_instance_boxes, gpu_block_boxes;
+  std::vector<int> gpu_block_order;
   uint64_t gpu_instance_boxes_key = 0;
 
  private:

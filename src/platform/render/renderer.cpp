@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/clock.h"
 #include "core/log.h"
 #include "platform/render/gl_impl.h"
 
@@ -20,6 +21,13 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
   TargetGpu* g = nullptr;
   ensure_target(t, g);
   std::optional<TimedPass> culling(std::in_place, *this, RenderPass::Culling, false);
+  const double culling_from = thread_cpu_time();
+  bool culling_open = true;
+  auto end_culling = [&] {
+    if (culling_open) stats->culling_ms += (thread_cpu_time() - culling_from) * 1e3;
+    culling_open = false;
+    culling.reset();
+  };
   // The world: the target's own subtree, or the tree's shared 3D world.
   SceneData sd;
   Node* root = t.own_world ? static_cast<Node*>(&t) : (tree ? tree->root() : t.parent());
@@ -107,7 +115,11 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
                                                        items, {&sets.opaque, &sets.blended, &sets.screen},
                                                        shadow_size, shadow_fit, *stats);
     last_objects = int(sets.opaque.size() + sets.screen.size() + sets.blended.size());
-    culling.reset();
+    end_culling();
+    // What came into the scene goes to GL in its first frame, in view or not: what streams in at
+    // a bounded rate (the terrain's chunks) is then uploaded at that rate, not all at once later
+    // when the camera turns toward it.
+    for (const DrawItem& it : items) upload_new(it);
     if (may_skip && last_objects == 0) {
       if (!g->empty_picture) {
         glBindFramebuffer(GL_FRAMEBUFFER, g->fbo_out);
@@ -156,7 +168,7 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
     outline_pass(sets.screen, *g, v, ls);
     label_pass(sets.blended, v, ls);
   }
-  culling.reset();
+  end_culling();
   if (!cam) clear_scene();
   g->empty_picture = false;
 

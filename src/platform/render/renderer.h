@@ -54,6 +54,16 @@ struct FrameStats {
   int picture_parts = 0;
   // The window's own pass: the full-window pictures drawn.
   int window_pictures = 0;
+  // Uploads this frame, made on the main thread at an item's first draw or after it changed:
+  // mesh surfaces and instance buffers (whole batches and culled subsets), the bytes handed to
+  // GL, and the CPU milliseconds they took (building the buffers and the GL calls).
+  int surfaces_uploaded = 0;
+  int instance_uploads = 0;
+  int64_t bytes_uploaded = 0;
+  double upload_ms = 0;
+  // CPU milliseconds of the front end this frame (the scene walk, culling and the shadow fit),
+  // measured whether or not the pass timers are on.
+  double culling_ms = 0;
   // With pass timers on: CPU milliseconds of each pass this frame, and GPU milliseconds of each
   // from the newest frame whose timer queries have come back (all 0 where the driver has none).
   double cpu_ms[kRenderPasses] = {};

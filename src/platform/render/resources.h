@@ -293,6 +293,14 @@ class Mesh {
 };
 using MeshRef = std::shared_ptr<Mesh>;
 
+// What the renderer hands to GL when it uploads: a surface's vertices and indices, and each
+// instance of a batch (its transform and colour).
+inline constexpr size_t kVertexUploadBytes = 16 * sizeof(float);
+inline constexpr size_t kInstanceUploadBytes = 20 * sizeof(float);
+inline size_t upload_bytes(const MeshData& d) {
+  return d.positions.size() * kVertexUploadBytes + d.indices.size() * sizeof(uint32_t);
+}
+
 // Small mesh builders (clockwise front faces, as the voxel meshers emit; each quad four vertices
 // and six indices).
 MeshData mesh_box(glm::vec3 size);

@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "core/rng.h"
 #include "platform/render/culling.h"
 #include "platform/render/front_end.h"
 #include "platform/render/renderer.h"
@@ -133,33 +134,54 @@ TEST(FrontEndCulling, BoxesAndSpheresAgainstTheViewVolume) {
   }
 }
 
-// A long batch is culled in blocks of instances: blocks wholly in or out of view keep or drop all
-// theirs, the others are tested instance by instance, and the instances kept are those whose own
-// box is in view.
+// A long batch is culled in blocks of neighbouring instances (and runs of blocks): those wholly
+// in or out of view keep or drop all theirs, the others are tested instance by instance, and the
+// instances kept are those whose own box is in view, listed in the batch's order, however it
+// stores them.
 TEST(FrontEndCulling, LongBatchesCulledBlockByBlock) {
-  TopView t;
-  auto mesh = Mesh::from_data(mesh_box({1, 1, 1}));
-  auto* row = t.tree.root()->add<MultiMeshInstance3D>();
-  row->mesh = mesh;
-  row->material_override = make_lit({1, 1, 1, 1});
-  constexpr int n = 100;
-  row->set_instance_count(n);
+  auto shuffled = [](int n) {
+    std::vector<int> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[size_t(i)] = i;
+    Pcg32 rng(7);
+    for (int i = n - 1; i > 0; --i) std::swap(v[size_t(i)], v[size_t(rng.randi_range(0, i))]);
+    return v;
+  };
   // Most in a row along x across the view (about 10 units wide), every seventh far off in z.
-  for (int i = 0; i < n; ++i)
-    row->set_instance_transform(i, glm::translate(glm::mat4(1), {-15.0f + 0.3f * float(i), 0, i % 7 ? 1.0f : 40.0f}));
-  FrontEnd fe;
-  VisibleSets sets;
-  FrameStats stats;
-  fe.split_visible(t.items(), t.v, sets, stats);
-  const Frustum view(t.v.proj * t.v.view);
-  std::vector<int> expected;
-  for (int i = 0; i < n; ++i)
-    if (view.box(mesh->aabb().transformed(row->instance_transform(i))) != Frustum::Outside) expected.push_back(i);
-  ASSERT_GT(expected.size(), size_t(MultiMeshInstance3D::kInstanceBlock));
-  ASSERT_EQ(sets.opaque.size(), 1u);
-  ASSERT_NE(sets.opaque[0].subset, nullptr);
-  EXPECT_EQ(sets.opaque[0].subset->indices, expected);
-  EXPECT_EQ(stats.instances_culled, n - int64_t(expected.size()));
+  auto row = [](int at) { return glm::vec3(-15.0f + 0.3f * float(at), 0, at % 7 ? 1.0f : 40.0f); };
+  // A dense patch of 80 x 80 around the view, four to a unit.
+  auto patch = [](int at) { return glm::vec3(-10.0f + 0.25f * float(at % 80), 0, -10.0f + 0.25f * float(at / 80)); };
+  struct Case {
+    const char* what;
+    int n;
+    glm::vec3 (*place)(int);
+    bool shuffle;
+  };
+  for (const Case& c : {Case{"a row", 100, +row, false}, Case{"a row, shuffled", 100, +row, true},
+                        Case{"a patch, shuffled", 6400, +patch, true}}) {
+    SCOPED_TRACE(c.what);
+    TopView t;
+    auto mesh = Mesh::from_data(mesh_box({0.2f, 0.2f, 0.2f}));
+    auto* batch = t.tree.root()->add<MultiMeshInstance3D>();
+    batch->mesh = mesh;
+    batch->material_override = make_lit({1, 1, 1, 1});
+    batch->set_instance_count(c.n);
+    const std::vector<int> at = shuffled(c.n);
+    for (int i = 0; i < c.n; ++i)
+      batch->set_instance_transform(i, glm::translate(glm::mat4(1), c.place(c.shuffle ? at[size_t(i)] : i)));
+    FrontEnd fe;
+    VisibleSets sets;
+    FrameStats stats;
+    fe.split_visible(t.items(), t.v, sets, stats);
+    const Frustum view(t.v.proj * t.v.view);
+    std::vector<int> expected;
+    for (int i = 0; i < c.n; ++i)
+      if (view.box(mesh->aabb().transformed(batch->instance_transform(i))) != Frustum::Outside) expected.push_back(i);
+    ASSERT_GT(expected.size(), size_t(MultiMeshInstance3D::kInstanceBlock));
+    ASSERT_EQ(sets.opaque.size(), 1u);
+    ASSERT_NE(sets.opaque[0].subset, nullptr);
+    EXPECT_EQ(sets.opaque[0].subset->indices, expected);
+    EXPECT_EQ(stats.instances_culled, c.n - int64_t(expected.size()));
+  }
 }
 
 TEST(FrontEndCulling, SetsByMaterialAndBatchesByInstance) {

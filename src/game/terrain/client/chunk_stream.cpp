@@ -43,7 +43,7 @@ void ChunkStreamer::update(const glm::vec3& pos, int budget, bool threaded) {
   stream_center_ = cc;
   std::vector<ChunkCoord> list = wanted(cc);
   if (threaded) {
-    if (!job_busy_ && !list.empty() && hooks_.submit) {
+    if (!job_busy_ && !list.empty() && hooks_.submit && (!hooks_.ready || hooks_.ready())) {
       job_busy_ = true;
       job_chunk_ = list.front();
       hooks_.submit(job_chunk_);
@@ -89,6 +89,45 @@ void ChunkStreamer::clear() {
   loaded_.clear();
   job_busy_ = false;
   job_chunk_ = NO_CHUNK;
+}
+
+void ShowQueue::add(ChunkCoord c, std::vector<int64_t> piece_bytes) {
+  if (piece_bytes.empty()) {
+    chunks_.erase(c);
+    return;
+  }
+  chunks_[c] = Left{std::move(piece_bytes), 0};
+}
+
+void ShowQueue::drop(ChunkCoord c) { chunks_.erase(c); }
+
+std::vector<ShowQueue::Piece> ShowQueue::take(ChunkCoord center, const Budget& budget) {
+  std::vector<ChunkCoord> order;
+  order.reserve(chunks_.size());
+  for (const auto& [c, left] : chunks_) order.push_back(c);
+  auto d2 = [&](ChunkCoord c) {
+    const int64_t dx = c.x - center.x, dz = c.z - center.z;
+    return dx * dx + dz * dz;
+  };
+  // The map's order breaks ties, so equally near chunks always come in the same order.
+  std::stable_sort(order.begin(), order.end(), [&](ChunkCoord a, ChunkCoord b) { return d2(a) < d2(b); });
+  std::vector<Piece> out;
+  int64_t bytes = 0;
+  for (ChunkCoord c : order) {
+    Left& left = chunks_[c];
+    while (left.next < left.bytes.size() && int(out.size()) < budget.pieces) {
+      const int64_t b = left.bytes[left.next];
+      if (!out.empty() && bytes + b > budget.bytes) break;
+      out.push_back({c, left.next});
+      bytes += b;
+      ++left.next;
+    }
+    const bool all_shown = left.next == left.bytes.size();
+    if (all_shown) chunks_.erase(c);
+    // Nearest first: a farther chunk waits while a nearer one still has pieces.
+    if (!all_shown || int(out.size()) >= budget.pieces) break;
+  }
+  return out;
 }
 
 }  // namespace vo::terrain

@@ -2,7 +2,9 @@
 // next. Graphics-free: the owner supplies how a chunk is built, submitted and freed.
 #pragma once
 #include <compare>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -35,6 +37,9 @@ class ChunkStreamer {
     std::function<void(ChunkCoord)> submit;
     // Frees the loaded chunk c.
     std::function<void(ChunkCoord)> unload;
+    // Whether the owner takes another worker result now (unset: always); false holds the next
+    // submit for a later frame.
+    std::function<bool()> ready;
   };
 
   explicit ChunkStreamer(Hooks hooks) : hooks_(std::move(hooks)) {}
@@ -44,7 +49,8 @@ class ChunkStreamer {
   void set_load_r(int r);
 
   // Streams around pos: builds up to `budget` missing chunks now, or submits the nearest one to
-  // the worker when `threaded`; frees chunks beyond load_r + 1 on either axis.
+  // the worker when `threaded` (and the owner is ready); frees chunks beyond load_r + 1 on either
+  // axis.
   void update(const glm::vec3& pos, int budget = 1, bool threaded = false);
   // The worker's result for c has reached the main thread. Clears the job; returns true when the
   // chunk should be attached (and enters it as loaded), false when it must be discarded.
@@ -73,6 +79,40 @@ class ChunkStreamer {
   bool job_busy_ = false;
   ChunkCoord job_chunk_ = NO_CHUNK;
   ChunkCoord stream_center_{0, 0};
+};
+
+// Chunk results waiting to be shown, piece by piece (a chunk's terrain mesh, its water, each
+// batch of props, its grass ...), within a budget a frame: the renderer uploads what is shown
+// on the main thread at its first draw, so a burst of arrivals would otherwise land in one frame.
+class ShowQueue {
+ public:
+  struct Budget {
+    int pieces = 8;           // pieces shown a frame
+    int64_t bytes = 1 << 20;  // their upload bytes a frame (a frame's first piece goes whatever its size)
+  };
+  struct Piece {
+    ChunkCoord chunk;
+    size_t index = 0;  // the piece's place in its chunk's list
+  };
+
+  // Queues chunk c's pieces by their upload bytes, to be shown in that order; replaces what c had.
+  void add(ChunkCoord c, std::vector<int64_t> piece_bytes);
+  // Forgets what is left of c (freed before it was all shown).
+  void drop(ChunkCoord c);
+  // The pieces to show this frame: the chunks nearest `center` first (by squared chunk
+  // distance, then by coordinate), each chunk's pieces in its order, until the budget is spent.
+  std::vector<Piece> take(ChunkCoord center, const Budget& budget);
+
+  bool empty() const { return chunks_.empty(); }
+  size_t chunks() const { return chunks_.size(); }
+  bool waiting(ChunkCoord c) const { return chunks_.count(c) != 0; }
+
+ private:
+  struct Left {
+    std::vector<int64_t> bytes;
+    size_t next = 0;
+  };
+  std::map<ChunkCoord, Left> chunks_;
 };
 
 }  // namespace vo::terrain

@@ -47,7 +47,8 @@ VoxelTerrain::VoxelTerrain(std::string name)
       stream_(ChunkStreamer::Hooks{
           [this](ChunkCoord c) {
             ChunkBuild b = build_chunk(*world_, c, options_, *models_);
-            Node3D* n = make_chunk_node(std::move(b));
+            Node3D* n = make_chunk_node(b);
+            for (const Piece& p : pieces_of(b)) add_piece(*n, b, p);
             chunks_[c] = n;
           },
           [this](ChunkCoord c) {
@@ -61,11 +62,16 @@ VoxelTerrain::VoxelTerrain(std::string name)
                 [this, c](ChunkBuild b) { job_done(c, std::move(b)); });
           },
           [this](ChunkCoord c) {
+            show_.drop(c);
+            arriving_.erase(c);
             auto it = chunks_.find(c);
             if (it == chunks_.end()) return;
             it->second->queue_free();
             chunks_.erase(it);
           },
+          // The next chunk is built while at most one result still waits to be shown, so the
+          // worker never runs far ahead of what the frames show.
+          [this] { return show_.chunks() < 2; },
       }) {}
 
 VoxelTerrain::~VoxelTerrain() { wait_for_tasks(); }
@@ -164,30 +170,170 @@ void VoxelTerrain::update_stream(const glm::vec3& pos, int budget, bool threaded
   if (!world_) return;
   if (!map_ready_ && !map_task_.valid()) start_map_task();
   stream_.update(pos, budget, threaded && is_inside_tree());
+  show_arrivals(chunk_of(pos));
 }
 
 void VoxelTerrain::job_done(ChunkCoord c, ChunkBuild&& b) {
   job_task_.wait();
   job_task_ = {};
   if (!stream_.job_done(c)) return;  // the result is dropped with `b`
-  chunks_[c] = make_chunk_node(std::move(b));
+  chunks_[c] = make_chunk_node(b);
+  std::vector<Piece> pieces = pieces_of(b);
+  if (pieces.empty()) return;
+  std::vector<int64_t> bytes;
+  for (const Piece& p : pieces) bytes.push_back(piece_bytes(b, p));
+  show_.add(c, std::move(bytes));
+  arriving_[c] = Arriving{std::move(b), std::move(pieces)};
 }
 
-Node3D* VoxelTerrain::make_chunk_node(ChunkBuild&& b) {
+void VoxelTerrain::show_arrivals(ChunkCoord center) {
+  last_shown_ = {};
+  if (!show_.empty()) {
+    for (const ShowQueue::Piece& sp : show_.take(center, show_budget_)) {
+      auto node = chunks_.find(sp.chunk);
+      auto a = arriving_.find(sp.chunk);
+      if (node == chunks_.end() || a == arriving_.end() || sp.index >= a->second.pieces.size()) continue;
+      const Piece p = a->second.pieces[sp.index];
+      last_shown_.bytes += piece_bytes(a->second.build, p);
+      ++last_shown_.pieces;
+      add_piece(*node->second, a->second.build, p);
+    }
+    std::erase_if(arriving_, [&](const auto& a) { return !show_.waiting(a.first); });
+  }
+  last_shown_.waiting = show_.chunks();
+}
+
+std::vector<VoxelTerrain::Piece> VoxelTerrain::pieces_of(const ChunkBuild& b) const {
+  std::vector<Piece> out;
+  if (!b.terrain.empty()) out.push_back({PieceKind::Terrain});
+  if (!b.water.empty()) out.push_back({PieceKind::Water});
+  if (!b.falls.empty() || !b.fires.empty()) out.push_back({PieceKind::FallsAndFires});
+  for (size_t i = 0; i < b.props.batches.size(); ++i) out.push_back({PieceKind::Batch, i});
+  if (!b.props.crystals.empty() || !b.props.lava.empty() || !b.props.notes.empty()) out.push_back({PieceKind::Small});
+  if (!b.grass.empty()) out.push_back({PieceKind::Grass});
+  return out;
+}
+
+int64_t VoxelTerrain::piece_bytes(const ChunkBuild& b, const Piece& p) const {
+  // Effects are small boxes and particles: counted as a box each.
+  static const int64_t kBox = int64_t(render::upload_bytes(render::mesh_box({1.0f, 1.0f, 1.0f})));
+  constexpr auto kInstance = int64_t(render::kInstanceUploadBytes);
+  switch (p.kind) {
+    case PieceKind::Terrain: return int64_t(render::upload_bytes(b.terrain));
+    case PieceKind::Water: return int64_t(render::upload_bytes(b.water));
+    case PieceKind::FallsAndFires: return int64_t(b.falls.size() + b.fires.size()) * kBox;
+    case PieceKind::Batch: {
+      const PropBatch& pb = b.props.batches[p.index];
+      int64_t n = int64_t(pb.xforms.size()) * kInstance;
+      // A model no chunk has shown yet brings its mesh with it.
+      if (!prop_meshes_.count(pb.mesh.get()))
+        n += int64_t(render::upload_bytes(pb.mesh->solid) + render::upload_bytes(pb.mesh->glow));
+      return n;
+    }
+    case PieceKind::Small:
+      return int64_t(b.props.crystals.size() + b.props.lava.size() + b.props.notes.size()) * kBox;
+    case PieceKind::Grass: return int64_t(b.grass.xforms.size()) * kInstance;
+  }
+  return 0;
+}
+
+Node3D* VoxelTerrain::make_chunk_node(ChunkBuild& b) {
   ensure_materials();
   auto* node = add<Node3D>(chunk_name(b.coord));
   if (!b.terrain.empty()) {
-    auto* mi = node->add<render::MeshInstance3D>(render::Mesh::from_data(std::move(b.terrain), terrain_mat), nullptr,
-                                                 "terrain");
-    (void)mi;
     auto* body = node->add<StaticBody3D>("collision");
     body->add_grid(std::move(b.collision));
   }
-  if (!b.water.empty()) {
-    auto* wi = node->add<render::MeshInstance3D>(render::Mesh::from_data(std::move(b.water), water_mat), nullptr,
-                                                 "water");
-    wi->cast_shadow = false;
+  if (!b.props.colliders.empty()) {
+    auto* body = node->add<StaticBody3D>("props");
+    for (const PropCollider& c : b.props.colliders)
+      body->add_cylinder(c.centre - glm::vec3(0.0f, c.height / 2.0f, 0.0f), c.radius, c.height);
   }
+  return node;
+}
+
+void VoxelTerrain::add_piece(Node3D& chunk, ChunkBuild& b, const Piece& p) {
+  Node3D* node = &chunk;
+  switch (p.kind) {
+    case PieceKind::Terrain:
+      node->add<render::MeshInstance3D>(render::Mesh::from_data(std::move(b.terrain), terrain_mat), nullptr, "terrain");
+      return;
+    case PieceKind::Water: {
+      auto* wi = node->add<render::MeshInstance3D>(render::Mesh::from_data(std::move(b.water), water_mat), nullptr,
+                                                   "water");
+      wi->cast_shadow = false;
+      return;
+    }
+    case PieceKind::FallsAndFires: break;
+    case PieceKind::Batch: {
+      const PropBatch& pb = b.props.batches[p.index];
+      render::MeshRef& mesh = prop_meshes_[pb.mesh.get()];
+      if (!mesh) {
+        mesh = std::make_shared<render::Mesh>();
+        if (!pb.mesh->solid.empty()) mesh->add_surface(pb.mesh->solid, prop_mat_);
+        if (!pb.mesh->glow.empty()) mesh->add_surface(pb.mesh->glow, glow_mat_);
+      }
+      auto* mm = node->add<render::MultiMeshInstance3D>(pb.id);
+      mm->mesh = mesh;
+      mm->cast_shadow = pb.shadows;
+      mm->set_instance_count(int(pb.xforms.size()));
+      for (size_t i = 0; i < pb.xforms.size(); ++i) mm->set_instance_transform(int(i), pb.xforms[i]);
+      return;
+    }
+    case PieceKind::Small: {
+      for (const CrystalPrism& c : b.props.crystals) {
+        auto* ci = node->add<render::MeshInstance3D>(crystal_box_, crystal_mat_, "crystal");
+        ci->set_transform(glm::scale(c.xform, c.size));
+      }
+      for (const LavaGlow& l : b.props.lava) {
+        auto* glow = node->add<render::Particles3D>("lava_glow", render::ParticleShape::Quad);
+        glow->set_position(l.pos);
+        glow->cast_shadow = false;
+        glow->amount = 10;
+        glow->lifetime = 2.0f;
+        glow->emission_box = {1.5f, 0.1f, 1.5f};
+        glow->direction = {0.0f, 1.0f, 0.0f};
+        glow->spread_deg = 0.0f;
+        glow->velocity_min = 0.6f;
+        glow->velocity_max = 1.4f;
+        glow->gravity = {0.0f, 0.3f, 0.0f};
+        glow->size = 0.08f;
+        glow->color = {1.0f, 0.55f, 0.15f, 1.0f};
+      }
+      for (const NoteLabel& n : b.props.notes) {
+        auto* label = node->add<render::Label3D>("note", n.text);
+        label->set_font_size(20);
+        label->pixel_size = 0.006f;
+        label->set_modulate({0.85f, 0.82f, 0.75f, 1.0f});
+        label->set_outline_size(6);
+        label->set_position(n.pos);
+      }
+      return;
+    }
+    case PieceKind::Grass: {
+      if (!grass_mesh_) {
+        grass_mat_ = render::make_shader_material(render::Shader::load("shaders/grass"));
+        grass_mat_->double_sided = true;
+        grass_mat_->cast_shadow = false;
+        grass_mat_->set_param("wind", wind_);
+        grass_mesh_ = render::Mesh::from_data(grass_blade_mesh(), grass_mat_);
+      }
+      auto* gm = node->add<render::MultiMeshInstance3D>("grass");
+      gm->mesh = grass_mesh_;
+      gm->use_colors = true;
+      gm->cast_shadow = false;
+      const int n = int(b.grass.xforms.size());
+      gm->set_instance_count(n);
+      for (int i = 0; i < n; ++i) {
+        gm->set_instance_transform(i, b.grass.xforms[size_t(i)]);
+        gm->set_instance_color(i, glm::vec4(b.grass.tints[size_t(i)], 1.0f));
+      }
+      gm->set_visible_count(b.grass.visible);
+      gm->add_to_group("grass");
+      return;
+    }
+  }
+  // Waterfalls and fires.
   for (const WaterfallFx& f : b.falls) {
     auto mat = render::make_shader_material(fall_shader_);
     mat->blend = render::Blend::Alpha;
@@ -243,73 +389,6 @@ Node3D* VoxelTerrain::make_chunk_node(ChunkBuild&& b) {
     sparks->size = 0.1f;
     sparks->color = {1.6f, 0.6f, 0.2f, 1.0f};
   }
-  for (const PropBatch& pb : b.props.batches) {
-    render::MeshRef& mesh = prop_meshes_[pb.mesh.get()];
-    if (!mesh) {
-      mesh = std::make_shared<render::Mesh>();
-      if (!pb.mesh->solid.empty()) mesh->add_surface(pb.mesh->solid, prop_mat_);
-      if (!pb.mesh->glow.empty()) mesh->add_surface(pb.mesh->glow, glow_mat_);
-    }
-    auto* mm = node->add<render::MultiMeshInstance3D>(pb.id);
-    mm->mesh = mesh;
-    mm->cast_shadow = pb.shadows;
-    mm->set_instance_count(int(pb.xforms.size()));
-    for (size_t i = 0; i < pb.xforms.size(); ++i) mm->set_instance_transform(int(i), pb.xforms[i]);
-  }
-  for (const CrystalPrism& c : b.props.crystals) {
-    auto* ci = node->add<render::MeshInstance3D>(crystal_box_, crystal_mat_, "crystal");
-    ci->set_transform(glm::scale(c.xform, c.size));
-  }
-  for (const LavaGlow& l : b.props.lava) {
-    auto* glow = node->add<render::Particles3D>("lava_glow", render::ParticleShape::Quad);
-    glow->set_position(l.pos);
-    glow->cast_shadow = false;
-    glow->amount = 10;
-    glow->lifetime = 2.0f;
-    glow->emission_box = {1.5f, 0.1f, 1.5f};
-    glow->direction = {0.0f, 1.0f, 0.0f};
-    glow->spread_deg = 0.0f;
-    glow->velocity_min = 0.6f;
-    glow->velocity_max = 1.4f;
-    glow->gravity = {0.0f, 0.3f, 0.0f};
-    glow->size = 0.08f;
-    glow->color = {1.0f, 0.55f, 0.15f, 1.0f};
-  }
-  for (const NoteLabel& n : b.props.notes) {
-    auto* label = node->add<render::Label3D>("note", n.text);
-    label->set_font_size(20);
-    label->pixel_size = 0.006f;
-    label->set_modulate({0.85f, 0.82f, 0.75f, 1.0f});
-    label->set_outline_size(6);
-    label->set_position(n.pos);
-  }
-  if (!b.props.colliders.empty()) {
-    auto* body = node->add<StaticBody3D>("props");
-    for (const PropCollider& c : b.props.colliders)
-      body->add_cylinder(c.centre - glm::vec3(0.0f, c.height / 2.0f, 0.0f), c.radius, c.height);
-  }
-  if (!b.grass.empty()) {
-    if (!grass_mesh_) {
-      grass_mat_ = render::make_shader_material(render::Shader::load("shaders/grass"));
-      grass_mat_->double_sided = true;
-      grass_mat_->cast_shadow = false;
-      grass_mat_->set_param("wind", wind_);
-      grass_mesh_ = render::Mesh::from_data(grass_blade_mesh(), grass_mat_);
-    }
-    auto* gm = node->add<render::MultiMeshInstance3D>("grass");
-    gm->mesh = grass_mesh_;
-    gm->use_colors = true;
-    gm->cast_shadow = false;
-    const int n = int(b.grass.xforms.size());
-    gm->set_instance_count(n);
-    for (int i = 0; i < n; ++i) {
-      gm->set_instance_transform(i, b.grass.xforms[size_t(i)]);
-      gm->set_instance_color(i, glm::vec4(b.grass.tints[size_t(i)], 1.0f));
-    }
-    gm->set_visible_count(b.grass.visible);
-    gm->add_to_group("grass");
-  }
-  return node;
 }
 
 void VoxelTerrain::build_from(std::span<const ExtraBlock> blocks) {

@@ -31,7 +31,21 @@ class VoxelTerrain : public Node3D {
   World& world() { return *world_; }
 
   // Streams around pos: `budget` chunks at once on this thread, or one at a time on the worker.
+  // A chunk built here is shown whole at once; one from the worker is loaded (its collision in
+  // place) when its result arrives, and its pieces are shown over the next calls within the show
+  // budget, the chunks nearest pos first.
   void update_stream(const glm::vec3& pos, int budget = 1, bool threaded = false);
+  // Pieces (a chunk's terrain mesh, water, effects, each batch of props, its grass) shown a
+  // frame, and their upload bytes.
+  void set_show_budget(const ShowQueue::Budget& b) { show_budget_ = b; }
+  const ShowQueue::Budget& show_budget() const { return show_budget_; }
+  // What the last update_stream showed of the worker's chunks, and how many chunks still wait.
+  struct Shown {
+    int pieces = 0;
+    int64_t bytes = 0;
+    size_t waiting = 0;
+  };
+  const Shown& last_shown() const { return last_shown_; }
   int loaded_around(const glm::vec3& pos, int r = 1) const { return stream_.loaded_around(pos, r); }
   bool is_loaded_at(const glm::vec3& pos) const { return stream_.is_loaded_at(pos); }
   const ChunkStreamer& streamer() const { return stream_; }
@@ -64,14 +78,34 @@ class VoxelTerrain : public Node3D {
  private:
   void ensure_materials();
   void start_map_task();
-  Node3D* make_chunk_node(ChunkBuild&& b);
+  // A chunk's node with its collision (the terrain grid and the props' colliders), no pieces yet.
+  Node3D* make_chunk_node(ChunkBuild& b);
+  // The pieces of a build in the order they are shown, and their upload bytes.
+  enum class PieceKind : uint8_t { Terrain, Water, FallsAndFires, Batch, Small, Grass };
+  struct Piece {
+    PieceKind kind;
+    size_t index = 0;  // the batch, for Batch
+  };
+  std::vector<Piece> pieces_of(const ChunkBuild& b) const;
+  int64_t piece_bytes(const ChunkBuild& b, const Piece& p) const;
+  void add_piece(Node3D& node, ChunkBuild& b, const Piece& p);
   void job_done(ChunkCoord c, ChunkBuild&& b);
+  void show_arrivals(ChunkCoord center);
 
   std::shared_ptr<World> world_;
   std::shared_ptr<ModelCache> models_;
   ChunkStreamer stream_;
   ChunkOptions options_;
   std::map<ChunkCoord, Node3D*> chunks_;
+  // Worker results loaded but not yet shown whole, with the pieces they still lack in show_.
+  struct Arriving {
+    ChunkBuild build;
+    std::vector<Piece> pieces;  // as listed when it arrived (showing a piece moves its data out)
+  };
+  std::map<ChunkCoord, Arriving> arriving_;
+  ShowQueue show_;
+  ShowQueue::Budget show_budget_;
+  Shown last_shown_;
   TaskHandle<void> job_task_;
   TaskHandle<void> map_task_;
   bool map_ready_ = false;

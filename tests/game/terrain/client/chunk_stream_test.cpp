@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "game/terrain/client/chunk_stream.h"
@@ -137,6 +138,107 @@ TEST(ChunkStream, WorldEdgeCutsTheWantedSquare) {
   for (ChunkCoord c : w) EXPECT_TRUE(chunk_valid(c));
   f.s.update(centre_of(corner), 9, false);
   EXPECT_EQ(f.s.loaded_around(centre_of(corner), 1), 4);
+}
+
+}  // namespace
+}  // namespace vo::terrain
+
+namespace vo::terrain {
+namespace {
+
+TEST(ChunkStream, HeldSubmitWaitsUntilTheOwnerIsReady) {
+  bool ready = false;
+  std::vector<ChunkCoord> submitted;
+  ChunkStreamer s{ChunkStreamer::Hooks{nullptr, [&](ChunkCoord c) { submitted.push_back(c); }, nullptr,
+                                       [&] { return ready; }}};
+  s.update(centre_of({0, 0}), 1, true);
+  EXPECT_TRUE(submitted.empty());
+  EXPECT_FALSE(s.job_busy());
+  ready = true;
+  s.update(centre_of({0, 0}), 1, true);
+  EXPECT_EQ(submitted, (std::vector<ChunkCoord>{{0, 0}}));
+}
+
+// A burst of results waiting to be shown goes out over several frames: each frame within the
+// budget (a piece larger than the byte budget alone), the chunks nearest the centre first and
+// each chunk's pieces in order, every piece exactly once.
+TEST(ShowQueue, SpreadsABurstOverFramesNearestFirstWithinTheBudget) {
+  struct Case {
+    const char* name;
+    ShowQueue::Budget budget;
+    ChunkCoord center;
+  };
+  const std::vector<std::pair<ChunkCoord, std::vector<int64_t>>> burst = {
+      {{3, 0}, {900, 10, 10, 10}},
+      {{0, 1}, {500, 500, 500, 40, 40}},
+      {{-1, -1}, {5000, 20}},  // its first piece alone is above the byte budget
+      {{0, 0}, {300, 300}},
+      {{2, 2}, {1}},
+  };
+  for (const Case& k : {Case{"pieces bound", {2, 1 << 20}, {0, 0}}, Case{"bytes bound", {100, 1000}, {0, 0}},
+                        Case{"both, centre elsewhere", {3, 1200}, {3, 1}}}) {
+    SCOPED_TRACE(k.name);
+    ShowQueue q;
+    size_t total = 0;
+    for (const auto& [c, bytes] : burst) {
+      q.add(c, bytes);
+      total += bytes.size();
+    }
+    std::vector<ShowQueue::Piece> shown;
+    int frames = 0;
+    while (!q.empty() && frames < 100) {
+      const std::vector<ShowQueue::Piece> now = q.take(k.center, k.budget);
+      ASSERT_FALSE(now.empty());
+      int64_t bytes = 0;
+      for (const ShowQueue::Piece& p : now) {
+        for (const auto& [c, b] : burst)
+          if (c == p.chunk) bytes += b[p.index];
+      }
+      EXPECT_LE(int(now.size()), k.budget.pieces);
+      if (now.size() > 1) EXPECT_LE(bytes, k.budget.bytes);
+      shown.insert(shown.end(), now.begin(), now.end());
+      ++frames;
+    }
+    EXPECT_GT(frames, 1);
+    ASSERT_EQ(shown.size(), total);
+    // The order: by squared distance to the centre, then coordinate; pieces in their order.
+    std::vector<ChunkCoord> chunks;
+    for (const auto& [c, bytes] : burst) chunks.push_back(c);
+    std::sort(chunks.begin(), chunks.end(), [&](ChunkCoord a, ChunkCoord b) {
+      return d2(a, k.center) != d2(b, k.center) ? d2(a, k.center) < d2(b, k.center) : a < b;
+    });
+    size_t at = 0;
+    for (ChunkCoord c : chunks) {
+      for (const auto& [bc, bytes] : burst) {
+        if (bc != c) continue;
+        for (size_t i = 0; i < bytes.size(); ++i, ++at) {
+          EXPECT_EQ(shown[at].chunk, c);
+          EXPECT_EQ(shown[at].index, i);
+        }
+      }
+    }
+  }
+}
+
+TEST(ShowQueue, DroppedChunksAndANearerArrivalReorderWhatIsLeft) {
+  ShowQueue q;
+  const ShowQueue::Budget one{1, 1 << 20};
+  q.add({2, 0}, {10, 10, 10});
+  q.add({4, 0}, {10});
+  EXPECT_EQ(q.take({0, 0}, one)[0].chunk, (ChunkCoord{2, 0}));
+  // A nearer chunk arriving goes before the rest of the farther one, which then goes on where it
+  // stopped.
+  q.add({0, 0}, {10});
+  EXPECT_EQ(q.take({0, 0}, one)[0].chunk, (ChunkCoord{0, 0}));
+  const auto next = q.take({0, 0}, one);
+  EXPECT_EQ(next[0].chunk, (ChunkCoord{2, 0}));
+  EXPECT_EQ(next[0].index, 1u);
+  // A chunk freed while it waits is forgotten.
+  q.drop({2, 0});
+  EXPECT_FALSE(q.waiting({2, 0}));
+  EXPECT_EQ(q.take({0, 0}, one)[0].chunk, (ChunkCoord{4, 0}));
+  EXPECT_TRUE(q.empty());
+  EXPECT_TRUE(q.take({0, 0}, one).empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -72,6 +73,56 @@ TEST(VoxelTerrain, WorkerStreamsOneChunkAtATimeAndFreesBeyondTheRadius) {
     t->update_stream(far, 1, true);
     return t->is_loaded_at(far);
   }));
+}
+
+std::vector<std::string> child_names(const Node& n) {
+  std::vector<std::string> out;
+  for (const auto& c : n.children()) out.push_back(c->name());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Chunks from the worker are loaded (collision in place) when they arrive and shown piece by
+// piece within the show budget; in the end each holds what a chunk built at once holds.
+TEST(VoxelTerrain, WorkerChunksAreShownWithinTheBudgetAndNothingIsLost) {
+  SceneTree tree;
+  auto* t = tree.root()->add<VoxelTerrain>();
+  t->set_world(test::shared_world_handle());
+  const ShowQueue::Budget budget{2, 256 * 1024};
+  t->set_show_budget(budget);
+  const glm::vec3 start = test::shared_world_handle()->spawn_point();
+  t->update_stream(start, 9, false);
+  int frames_showing = 0;
+  bool collision_first = false;
+  const bool ok = run_until(tree, [&] {
+    t->update_stream(start, 1, true);
+    const VoxelTerrain::Shown& s = t->last_shown();
+    EXPECT_LE(s.pieces, budget.pieces);
+    if (s.pieces > 1) EXPECT_LE(s.bytes, budget.bytes);
+    if (s.pieces > 0) ++frames_showing;
+    EXPECT_LE(s.waiting, 2u);
+    // A chunk that is loaded has its collision before any of its pieces shows.
+    for (ChunkCoord c : t->streamer().loaded()) {
+      Node3D* n = t->chunk_node(c);
+      if (n && n->find_child("collision", false) && !n->find_child("terrain", false)) collision_first = true;
+    }
+    return t->chunk_count() >= 25 && s.waiting == 0 && s.pieces == 0;
+  });
+  ASSERT_TRUE(ok);
+  EXPECT_TRUE(collision_first);
+  EXPECT_GT(frames_showing, 16);  // 16 chunks, each of several pieces, over more frames than chunks
+  // The same chunks built at once hold the same nodes.
+  SceneTree other;
+  auto* whole = other.root()->add<VoxelTerrain>();
+  whole->set_world(test::shared_world_handle());
+  for (ChunkCoord c : t->streamer().loaded()) {
+    if (std::abs(c.x - chunk_of(start).x) <= 1 && std::abs(c.z - chunk_of(start).z) <= 1) continue;
+    whole->update_stream(start + glm::vec3(float(c.x - chunk_of(start).x) * 32.0f, 0.0f,
+                                           float(c.z - chunk_of(start).z) * 32.0f),
+                         1, false);
+    ASSERT_NE(whole->chunk_node(c), nullptr);
+    EXPECT_EQ(child_names(*t->chunk_node(c)), child_names(*whole->chunk_node(c)));
+  }
 }
 
 TEST(VoxelTerrain, MapImageReplacesTheBlankTextureInPlace) {
