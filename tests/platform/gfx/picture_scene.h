@@ -32,6 +32,14 @@ inline PictureDiff compare_pictures(const Image& a, const Image& b, glm::vec3 cl
   return d;
 }
 
+// Keeps both pictures of a comparison that failed as `<stem>_<name_a>.png` and
+// `<stem>_<name_b>.png` in the tests' output folder, to be looked at.
+inline void save_picture_pair(const std::string& stem, const Image& a, const char* name_a, const Image& b,
+                              const char* name_b) {
+  a.save_png(out_path((stem + "_" + name_a + ".png").c_str()).string());
+  b.save_png(out_path((stem + "_" + name_b + ".png").c_str()).string());
+}
+
 struct PictureScene {
   SceneTree tree;
   RenderTarget* target = nullptr;

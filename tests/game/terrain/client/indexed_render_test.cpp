@@ -120,11 +120,7 @@ TEST(IndexedRender, VoxelMeshesDrawTheSamePixelsAsPlainTriangles) {
     const auto [drawn, differ] = testing::compare_pictures(a, b, clear);
     EXPECT_GT(drawn, kPx * kPx / 10) << "the mesh fills the picture";
     EXPECT_EQ(differ, 0) << differ << " pixels differ";
-    if (differ) {
-      const std::string stem = std::string("indexed_render_") + std::to_string(&row - rows);
-      a.save_png(testing::out_path((stem + "_indexed.png").c_str()).string());
-      b.save_png(testing::out_path((stem + "_plain.png").c_str()).string());
-    }
+    if (differ) testing::save_picture_pair("indexed_render_" + std::to_string(&row - rows), a, "indexed", b, "plain");
   }
 }
 

@@ -100,11 +100,7 @@ TEST(MergedFacesPicture, MergedQuadsDrawTheSamePixelsAsOneQuadABlock) {
     EXPECT_EQ(clustered, 0) << "differing pixels side by side";
     EXPECT_LE(differ * 1000, drawn) << differ << " of " << drawn << " pixels differ";
     std::printf("%s: %d of %d drawn pixels differ\n", row.name, differ, drawn);
-    if (differ) {
-      const std::string stem = std::string("merged_faces_") + std::to_string(&row - rows);
-      a.save_png(testing::out_path((stem + "_merged.png").c_str()).string());
-      b.save_png(testing::out_path((stem + "_blockwise.png").c_str()).string());
-    }
+    if (differ) testing::save_picture_pair("merged_faces_" + std::to_string(&row - rows), a, "merged", b, "blockwise");
   }
 }
 
