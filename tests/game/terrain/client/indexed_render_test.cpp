@@ -11,8 +11,7 @@
 #include "game/models/client/vox_loader.h"
 #include "game/models/vox_mesh.h"
 #include "game/terrain/client/chunk_build.h"
-#include "game/terrain/client/voxel_terrain.h"
-#include "game/terrain/world_fixture.h"
+#include "game/terrain/client/start_chunk_scene.h"
 #include "platform/gfx/picture_scene.h"
 
 namespace vo::terrain {
@@ -55,19 +54,16 @@ void expect_same_cuts(const Mesh& a, const Mesh& b) {
 
 TEST(IndexedRender, VoxelMeshesDrawTheSamePixelsAsPlainTriangles) {
   REQUIRE_GL();
-  const std::shared_ptr<World> world = test::shared_world_handle();
-  SceneTree holder;
-  auto* terrain = holder.root()->add<VoxelTerrain>();
-  terrain->set_world(world);
-  ModelCache models(voxel_model_loader());
+  test::StartChunkScene sc;
+  VoxelTerrain* terrain = sc.terrain;
+  const ChunkCoord home = sc.home;
   // The start chunk, and the nearest chunk with water.
-  const ChunkCoord home{test::start_chunk().x, test::start_chunk().y};
-  ChunkBuild start = build_chunk(*world, home, ChunkOptions{}, models), wet;
+  ChunkBuild start = sc.build(home), wet;
   for (int r = 0; r <= 6 && wet.water.empty(); ++r)
     for (int dz = -r; dz <= r && wet.water.empty(); ++dz)
       for (int dx = -r; dx <= r && wet.water.empty(); ++dx)
         if (std::max(std::abs(dx), std::abs(dz)) == r)
-          wet = build_chunk(*world, {home.x + dx, home.z + dz}, ChunkOptions{}, models);
+          wet = sc.build({home.x + dx, home.z + dz});
   ASSERT_FALSE(wet.water.empty()) << "no water near the start";
   std::optional<models::PartMesh> tree = models::merged_mesh_data("arvore");
   ASSERT_TRUE(tree.has_value());

@@ -12,8 +12,7 @@
 #include "game/terrain/client/chunk_build.h"
 #include "game/terrain/client/chunk_mesh.h"
 #include "game/terrain/client/unit_faces.h"
-#include "game/terrain/client/voxel_terrain.h"
-#include "game/terrain/world_fixture.h"
+#include "game/terrain/client/start_chunk_scene.h"
 #include "platform/gfx/picture_scene.h"
 
 namespace vo::terrain {
@@ -42,13 +41,9 @@ std::vector<ExtraBlock> house() {
 
 TEST(MergedFacesPicture, MergedQuadsDrawTheSamePixelsAsOneQuadABlock) {
   REQUIRE_GL();
-  const std::shared_ptr<World> world = test::shared_world_handle();
-  SceneTree holder;
-  auto* terrain = holder.root()->add<VoxelTerrain>();
-  terrain->set_world(world);
-  ModelCache models(voxel_model_loader());
-  const ChunkCoord home{test::start_chunk().x, test::start_chunk().y};
-  const ChunkBuild start = build_chunk(*world, home, ChunkOptions{}, models);
+  test::StartChunkScene sc;
+  VoxelTerrain* terrain = sc.terrain;
+  const ChunkBuild start = sc.build(sc.home);
   const std::vector<ExtraBlock> blocks = house();
   const MeshData piece = mesh_blocks(blocks);
 
