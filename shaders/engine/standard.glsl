@@ -146,21 +146,23 @@ struct Surface {
   float ao;
 };
 
-#define VO_MAX_DIR 4
-#define VO_MAX_POINT 8
+// The light counts are the variant's: VO_DIR_COUNT sun lights (0..4), VO_SHADOW_LIGHT the index
+// of the shadowed one (-1 for none) and VO_POINT_COUNT point lights (0..8), so that the loops
+// below unroll and index their arrays with constants.
 uniform vec3 VO_AMBIENT;  // linear colour times energy
-uniform int VO_DIR_COUNT;
-uniform vec3 VO_DIR_DIR[VO_MAX_DIR];    // direction the light travels
-uniform vec3 VO_DIR_COLOR[VO_MAX_DIR];  // linear colour times energy
-uniform int VO_SHADOW_LIGHT;            // index of the shadowed light, -1 for none
+#if VO_DIR_COUNT > 0
+uniform vec3 VO_DIR_DIR[VO_DIR_COUNT];    // direction the light travels
+uniform vec3 VO_DIR_COLOR[VO_DIR_COUNT];  // linear colour times energy
+#endif
 uniform sampler2DShadow VO_SHADOW_MAP;
 uniform mat4 VO_SHADOW_MATRIX;
 uniform vec2 VO_SHADOW_TEXEL;
 uniform float VO_SHADOW_BIAS;
-uniform int VO_POINT_COUNT;
-uniform vec3 VO_POINT_POS[VO_MAX_POINT];
-uniform vec3 VO_POINT_COLOR[VO_MAX_POINT];  // linear colour times energy times fade
-uniform vec2 VO_POINT_RANGE[VO_MAX_POINT];  // range, attenuation exponent
+#if VO_POINT_COUNT > 0
+uniform vec3 VO_POINT_POS[VO_POINT_COUNT];
+uniform vec3 VO_POINT_COLOR[VO_POINT_COUNT];  // linear colour times energy times fade
+uniform vec2 VO_POINT_RANGE[VO_POINT_COUNT];  // range, attenuation exponent
+#endif
 uniform vec3 VO_FOG_COLOR;                  // linear
 uniform vec3 VO_FOG_PARAMS;                 // begin, end, density
 
@@ -237,6 +239,7 @@ void main() {
 #ifdef VO_RECEIVE_SHADOW
   if (dot(n, -VO_DIR_DIR[VO_SHADOW_LIGHT]) > 0.0) shadow = vo_shadow(v_world, n);
 #endif
+#if VO_DIR_COUNT > 0
   for (int i = 0; i < VO_DIR_COUNT; ++i) {
     vec3 l = -VO_DIR_DIR[i];
     float d = max(dot(n, l), 0.0);
@@ -246,6 +249,8 @@ void main() {
     if (spec_k > 0.0) spec += VO_DIR_COLOR[i] * sh * spec_k * pow(max(dot(n, normalize(l + viewdir)), 0.0), shininess);
 #endif
   }
+#endif
+#if VO_POINT_COUNT > 0
   for (int i = 0; i < VO_POINT_COUNT; ++i) {
     vec3 dv = VO_POINT_POS[i] - v_world;
     float dist = length(dv);
@@ -255,6 +260,7 @@ void main() {
     float att = pow(1.0 - dist / r, VO_POINT_RANGE[i].y);
     light += VO_POINT_COLOR[i] * max(dot(n, l), 0.0) * att;
   }
+#endif
   vec3 col = s.albedo * light + spec + s.emission;
 #endif
 // VO_FOG is the pass's fog: 0 none, 1 by depth, 2 exponential.

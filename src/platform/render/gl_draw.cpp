@@ -145,33 +145,6 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
   if (s.gpu_count == 0) return;
   if (it.multi) upload_instances(*it.multi);
   if (it.subset) upload_subset(*it.multi, *it.subset);
-  Program* p = surface_program(m, it.multi != nullptr, it.multi && it.multi->use_colors, shadow_pass,
-                               ls.shadow_light >= 0, ls.fog_mode);
-  if (!p->id) return;
-  if (p->id != bound_program) {
-    glUseProgram(p->id);
-    bound_program = p->id;
-  }
-  set_material_state(m, shadow_pass);
-  // What stays the same for the whole pass goes to each program once per pass.
-  const bool new_pass = p->pass_stamp != pass_stamp;
-  p->pass_stamp = pass_stamp;
-  if (new_pass) {
-    p->set("VO_VIEW", v.view);
-    p->set("VO_PROJ", v.proj);
-    p->set("VO_TIME", float(time));
-    p->set("VO_CAMERA_POS", v.cam_pos);
-    p->set("VO_CAMERA_FWD", v.cam_fwd);
-    p->set("VO_CAMERA_RIGHT", v.cam_right);
-    p->set("VO_CAMERA_UP", v.cam_up);
-    p->set("VO_VIEWPORT_SIZE", glm::vec2(v.size));
-    p->set("VO_BILLBOARD_SCALE", v.billboard_scale);
-    if (shadow_pass) p->set("VO_LIGHT_VP", light_vp);
-  }
-  p->set("VO_MODEL", it.model);
-  p->set("VO_ALBEDO", lin(m.albedo));
-  p->set("VO_EMISSION", lin(m.emission) * m.emission_energy);
-  p->set("VO_ROUGHNESS", m.roughness);
   // Point lights: the candidates reaching the item, and the uniforms for the first `maxp` of those
   // a filter keeps.
   constexpr int kMaxCands = 64;
@@ -183,52 +156,7 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
   int nc = 0;
   light_runs.clear();
   const int maxp = std::min(owner->max_point_lights_per_draw, 8);
-  auto set_points = [&](auto&& keep) {
-    glm::vec3 pp[8], pc[8];
-    glm::vec2 pr[8];
-    int n = 0;
-    for (int k = 0; k < nc && n < maxp; ++k) {
-      if (!keep(k)) continue;
-      const PointInfo& pi = ls.points[size_t(cands[k].i)];
-      pp[n] = pi.pos;
-      pc[n] = pi.color;
-      pr[n] = {pi.range, pi.attenuation};
-      ++n;
-    }
-    p->set("VO_POINT_COUNT", n);
-    if (n) {
-      glUniform3fv(p->loc("VO_POINT_POS[0]"), n, glm::value_ptr(pp[0]));
-      glUniform3fv(p->loc("VO_POINT_COLOR[0]"), n, glm::value_ptr(pc[0]));
-      glUniform2fv(p->loc("VO_POINT_RANGE[0]"), n, glm::value_ptr(pr[0]));
-    }
-  };
-  int unit = 4;
-  if (m.texture) {
-    upload_texture(*m.texture);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, gl_name(*m.texture));
-    p->set("VO_ALBEDO_TEXTURE", 0);
-  }
   if (!shadow_pass) {
-    if (new_pass) {
-      p->set("VO_AMBIENT", ls.ambient);
-      p->set("VO_DIR_COUNT", ls.dir_count);
-      if (ls.dir_count) {
-        glUniform3fv(p->loc("VO_DIR_DIR[0]"), ls.dir_count, glm::value_ptr(ls.dir_dir[0]));
-        glUniform3fv(p->loc("VO_DIR_COLOR[0]"), ls.dir_count, glm::value_ptr(ls.dir_color[0]));
-      }
-      // The shadow map (or a 1 x 1 depth texture with comparison, never a colour one) is bound
-      // to unit 1 for the whole pass.
-      p->set("VO_SHADOW_LIGHT", ls.shadow_light);
-      p->set("VO_SHADOW_MAP", 1);
-      if (ls.shadow_light >= 0) {
-        p->set("VO_SHADOW_MATRIX", ls.shadow_matrix);
-        p->set("VO_SHADOW_TEXEL", glm::vec2(1.0f / float(std::max(1, shadow_tex_size))));
-        p->set("VO_SHADOW_BIAS", ls.shadow_bias);
-      }
-      p->set("VO_FOG_COLOR", ls.fog_color);
-      p->set("VO_FOG_PARAMS", ls.fog_params);
-    }
     // The point lights that reach this item, nearest first.
     for (int i = 0; i < int(ls.points.size()) && nc < kMaxCands; ++i) {
       float d = glm::length(ls.points[size_t(i)].pos - it.center);
@@ -255,19 +183,102 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
         }
       }
     }
-    if (light_runs.empty()) set_points([&](int k) { return k < nc; });
-    if (m.reads_screen) {
-      glActiveTexture(GL_TEXTURE2);
-      glBindTexture(GL_TEXTURE_2D, ls.screen_tex);
-      p->set("SCREEN_TEXTURE", 2);
-    }
-    if (m.reads_screen || m.reads_depth) {
-      glActiveTexture(GL_TEXTURE3);
-      glBindTexture(GL_TEXTURE_2D, ls.screen_depth);
-      p->set("DEPTH_TEXTURE", 3);
-    }
   }
-  bind_params(*p, m.params, unit);
+  set_material_state(m, shadow_pass);
+  // The item's program is the variant for the number of point lights a stretch of it takes; each
+  // variant that serves the item takes its uniforms when it first does.
+  LightVariant lv;
+  if (!shadow_pass) lv = {ls.dir_count, ls.shadow_light, 0, ls.fog_mode};
+  Program* p = nullptr;
+  auto use = [&](int points) {
+    lv.points = points;
+    Program* q = surface_program(m, it.multi != nullptr, it.multi && it.multi->use_colors, shadow_pass, lv);
+    if (!q->id) return false;
+    if (q == p) return true;
+    p = q;
+    if (p->id != bound_program) {
+      glUseProgram(p->id);
+      bound_program = p->id;
+    }
+    // What stays the same for the whole pass goes to each program once per pass.
+    const bool new_pass = p->pass_stamp != pass_stamp;
+    p->pass_stamp = pass_stamp;
+    if (new_pass) {
+      p->set("VO_VIEW", v.view);
+      p->set("VO_PROJ", v.proj);
+      p->set("VO_TIME", float(time));
+      p->set("VO_CAMERA_POS", v.cam_pos);
+      p->set("VO_CAMERA_FWD", v.cam_fwd);
+      p->set("VO_CAMERA_RIGHT", v.cam_right);
+      p->set("VO_CAMERA_UP", v.cam_up);
+      p->set("VO_VIEWPORT_SIZE", glm::vec2(v.size));
+      p->set("VO_BILLBOARD_SCALE", v.billboard_scale);
+      if (shadow_pass) p->set("VO_LIGHT_VP", light_vp);
+    }
+    p->set("VO_MODEL", it.model);
+    p->set("VO_ALBEDO", lin(m.albedo));
+    p->set("VO_EMISSION", lin(m.emission) * m.emission_energy);
+    p->set("VO_ROUGHNESS", m.roughness);
+    if (m.texture) {
+      upload_texture(*m.texture);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, gl_name(*m.texture));
+      p->set("VO_ALBEDO_TEXTURE", 0);
+    }
+    if (!shadow_pass) {
+      if (new_pass) {
+        p->set("VO_AMBIENT", ls.ambient);
+        if (ls.dir_count) {
+          glUniform3fv(p->loc("VO_DIR_DIR[0]"), ls.dir_count, glm::value_ptr(ls.dir_dir[0]));
+          glUniform3fv(p->loc("VO_DIR_COLOR[0]"), ls.dir_count, glm::value_ptr(ls.dir_color[0]));
+        }
+        // The shadow map (or a 1 x 1 depth texture with comparison, never a colour one) is bound
+        // to unit 1 for the whole pass.
+        p->set("VO_SHADOW_MAP", 1);
+        if (ls.shadow_light >= 0) {
+          p->set("VO_SHADOW_MATRIX", ls.shadow_matrix);
+          p->set("VO_SHADOW_TEXEL", glm::vec2(1.0f / float(std::max(1, shadow_tex_size))));
+          p->set("VO_SHADOW_BIAS", ls.shadow_bias);
+        }
+        p->set("VO_FOG_COLOR", ls.fog_color);
+        p->set("VO_FOG_PARAMS", ls.fog_params);
+      }
+      if (m.reads_screen) {
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, ls.screen_tex);
+        p->set("SCREEN_TEXTURE", 2);
+      }
+      if (m.reads_screen || m.reads_depth) {
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, ls.screen_depth);
+        p->set("DEPTH_TEXTURE", 3);
+      }
+    }
+    bind_params(*p, m.params, 4);
+    return true;
+  };
+  // Binds the variant for the candidates `keep` lets through (the first `maxp`) and sets them.
+  auto set_points = [&](auto&& keep) {
+    glm::vec3 pp[8], pc[8];
+    glm::vec2 pr[8];
+    int n = 0;
+    for (int k = 0; k < nc && n < maxp; ++k) {
+      if (!keep(k)) continue;
+      const PointInfo& pi = ls.points[size_t(cands[k].i)];
+      pp[n] = pi.pos;
+      pc[n] = pi.color;
+      pr[n] = {pi.range, pi.attenuation};
+      ++n;
+    }
+    if (!use(n)) return false;
+    if (n) {
+      glUniform3fv(p->loc("VO_POINT_POS[0]"), n, glm::value_ptr(pp[0]));
+      glUniform3fv(p->loc("VO_POINT_COLOR[0]"), n, glm::value_ptr(pc[0]));
+      glUniform2fv(p->loc("VO_POINT_RANGE[0]"), n, glm::value_ptr(pr[0]));
+    }
+    return true;
+  };
+  if (light_runs.empty() && !set_points([&](int k) { return k < nc; })) return;
   glBindVertexArray(s.vao.id);
   bind_instances(!it.multi ? 0 : it.subset ? it.subset->buffer.id : it.multi->gpu_buffer.id);
   GLenum prim = s.primitive == Primitive::Lines    ? GL_LINES
@@ -339,7 +350,7 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
     queue(0, s.gpu_count);
   } else if (!light_runs.empty()) {
     for (const LightRun& r : light_runs) {
-      set_points([&](int k) { return (r.mask >> k) & 1; });
+      if (!set_points([&](int k) { return (r.mask >> k) & 1; })) continue;
       queue(r.first, r.count);
       flush();
     }

@@ -126,6 +126,16 @@ struct LightSetup {
   GLuint screen_tex = 0, screen_depth = 0;
 };
 
+// What a surface program's lighting code is built for: counts as compile-time constants (a
+// software rasterizer runs every loop pass and branch for whole blocks of pixels, and indexes
+// arrays by a variable lane by lane).
+struct LightVariant {
+  int dirs = 0;           // sun lights of the pass (LightSetup::dir_count)
+  int shadow_light = -1;  // the one whose shadow map is sampled, -1: none (no shadow code)
+  int points = 0;         // point lights of the draw
+  int fog_mode = 0;       // LightSetup::fog_mode (a material without fog takes none)
+};
+
 struct Renderer::Impl {
   std::map<std::string, std::unique_ptr<Program>> programs;
   std::map<std::string, std::string> engine_sources;
@@ -193,11 +203,10 @@ struct Renderer::Impl {
   const std::string& engine_source(const std::string& name);
   // Builds (once) the program for a key from its complete vertex and fragment sources.
   Program* program(const std::string& key, const std::function<std::pair<std::string, std::string>()>& make);
-  // A surface program variant; `shadow` for the shadow pass, `shadow_map` when the pass samples a
-  // sun's shadow map (without one, no shadow code is compiled in), `fog_mode` the pass's fog
-  // (LightSetup::fog_mode; a material without fog takes none).
+  // A surface program variant; `shadow` for the shadow pass, `lights` what its lighting code is
+  // built for.
   Program* surface_program(const Material& m, bool instanced, bool instance_color, bool shadow,
-                           bool shadow_map = false, int fog_mode = 0);
+                           const LightVariant& lights = {});
   Program* fullscreen_program(const std::string& name, const Shader* user = nullptr);
   // The finish (finish.glsl); with `picture`, the finish that also runs that window picture
   // shader's step into a second output (picture.glsl inside it).
