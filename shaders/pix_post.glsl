@@ -3,13 +3,19 @@
 // light ordered dither, a little more saturation, and the picture edges darkened a touch. Each
 // result depends on its picture pixel alone, so the renderer runs this once per picture pixel.
 const float LEVELS = 20.0;
-const float BAYER[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
-                                  3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
+
+// The 4 x 4 ordered-dither matrix (rows 0 8 2 10 / 12 4 14 6 / 3 11 1 9 / 15 7 13 5) at `q`, from
+// its bits: from the top, bit 0 of x ^ y, bit 0 of y, bit 1 of x ^ y, bit 1 of y. Worked out
+// rather than read from a table, which a software rasterizer looks up through a ladder of
+// branches on every pixel.
+float bayer(ivec2 q) {
+  int e = q.x ^ q.y;
+  return float(((e & 1) << 3) | ((q.y & 1) << 2) | (e & 2) | ((q.y >> 1) & 1));
+}
 
 void post(inout vec4 color, vec2 uv) {
   vec2 px = floor(uv * SCREEN_SIZE);
-  int i = int(mod(px.y, 4.0)) * 4 + int(mod(px.x, 4.0));
-  float dither = (BAYER[i] + 0.5) / 16.0 - 0.5;
+  float dither = (bayer(ivec2(mod(px, 4.0))) + 0.5) / 16.0 - 0.5;
   vec3 c = color.rgb;
   float luma = dot(c, vec3(0.299, 0.587, 0.114));
   c = mix(vec3(luma), c, 1.12);

@@ -15,6 +15,9 @@
 // work together). What a walking frame adds over a standing one: the mean of each, the front
 // end's CPU time (`culling_ms`), the uploads a frame (the most, their bytes and CPU time), the
 // most of the worker's chunk pieces shown in a frame, and the worst walking frame's breakdown.
+// With VOLMIR_FRAME_SHOT=PREFIX in the environment it also saves the window picture of one start
+// scene frame (the same fixed steps every run) as PREFIX_<variant>.png, to compare a change of
+// the renderer against.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -94,6 +97,16 @@ void BM_ClientFrame(benchmark::State& state) {
   // The loading gate: the 3 x 3 chunks around the start point, then a few frames of warm-up.
   for (int i = 0; i < 3000 && hub->loaded_chunks() < 9; ++i) frame();
   for (int i = 0; i < 30; ++i) frame();
+  // The start scene's window picture, to compare a change of the renderer against: the same
+  // frame of the same fixed steps every run, once the loading screen has gone.
+  if (const char* shot = std::getenv("VOLMIR_FRAME_SHOT")) {
+    for (int i = 0; i < 90; ++i) frame();
+    tree.step(dt);
+    renderer.draw_frame(tree);
+    renderer.save_window_png(std::string(shot) + "_" + kVariantName[variant] + ".png");
+    main->after_draw();
+    window->swap();
+  }
 
   std::vector<double> ms, step_ms, draw_cpu, cull_ms, up_ms, up_count, up_bytes, shadow_work;
   double shown_pieces = 0, shown_bytes = 0;  // the most of the worker's chunk pieces shown in a frame

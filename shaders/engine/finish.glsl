@@ -3,6 +3,9 @@
 // through (transparent targets). With VO_PICTURE_IN_FINISH the window picture's own step
 // (picture.glsl, put in at the pragma below) runs on the finished pixel as its 8-bit picture
 // stores it, into a second picture: the window picture's pass at the source's size, in this pass.
+// The steps a frame leaves out are left out of the program by its defines (VO_FXAA, VO_AO,
+// VO_GLOW, VO_TONEMAP 0 linear, 1 filmic, 2 aces): a software rasterizer runs both sides of every
+// branch on every pixel, so a step switched off by a uniform would still cost its full price.
 #ifdef VO_FRAGMENT
 in vec2 v_uv;
 layout(location = 0) out vec4 FRAG_COLOR;
@@ -15,15 +18,13 @@ vec4 stored8(vec4 c) { return roundEven(clamp(c, 0.0, 1.0) * 255.0) / 255.0; }
 #endif
 uniform sampler2D HDR;
 uniform sampler2D GLOW;
-uniform float GLOW_INTENSITY;  // 0: no glow
-uniform int TONEMAP;           // 0 linear, 1 filmic, 2 aces
+uniform float GLOW_INTENSITY;
 uniform float EXPOSURE;
 uniform float FILMIC_WHITE;   // the filmic curve at the white point (times the bias 2)
 uniform vec3 ADJUST;           // brightness, contrast, saturation
-uniform int FXAA;
 uniform vec2 TEXEL;
 uniform sampler2D AO;          // ambient occlusion at half the picture's size (ssao.glsl)
-uniform float AO_INTENSITY;    // 0: no occlusion
+uniform float AO_INTENSITY;
 
 vec3 filmic(vec3 x) {
   const float A = 0.22, B = 0.30, C = 0.10, D = 0.20, E = 0.01, F = 0.30;
@@ -49,15 +50,26 @@ vec4 fxaa() {
   return (m * 2.0 + fetch(dir) + fetch(-dir)) * 0.25;
 }
 void main() {
-  vec4 c = FXAA == 1 ? fxaa() : fetch(ivec2(0));
+#ifdef VO_FXAA
+  vec4 c = fxaa();
+#else
+  vec4 c = fetch(ivec2(0));
+#endif
   vec3 col = c.rgb;
+#ifdef VO_AO
   // Each occlusion texel holds the value of the lower-left picture pixel of its 2 x 2 block, so
   // that pixel's value sits half a picture texel off the occlusion texel's centre.
-  if (AO_INTENSITY > 0.0) col *= clamp(1.0 - texture(AO, v_uv + 0.5 * TEXEL).r * AO_INTENSITY, 0.0, 1.0);
-  if (GLOW_INTENSITY > 0.0) col += texture(GLOW, v_uv).rgb * GLOW_INTENSITY;
+  col *= clamp(1.0 - texture(AO, v_uv + 0.5 * TEXEL).r * AO_INTENSITY, 0.0, 1.0);
+#endif
+#ifdef VO_GLOW
+  col += texture(GLOW, v_uv).rgb * GLOW_INTENSITY;
+#endif
   col *= EXPOSURE;
-  if (TONEMAP == 1) col = filmic(col * 2.0) / FILMIC_WHITE;  // exposure bias 2 on both
-  else if (TONEMAP == 2) col = aces(col);
+#if VO_TONEMAP == 1
+  col = filmic(col * 2.0) / FILMIC_WHITE;  // exposure bias 2 on both
+#elif VO_TONEMAP == 2
+  col = aces(col);
+#endif
   col = clamp(col, 0.0, 1.0);
   col = col * ADJUST.x;
   col = (col - 0.5) * ADJUST.y + 0.5;

@@ -8,7 +8,8 @@ uniform vec2 TEXEL;            // one texel of DEPTH in uv
 uniform vec2 SSAO;             // radius (world units), intensity
 uniform mat4 PROJ;
 uniform mat4 INV_PROJ;
-uniform int ORTHO;             // 1: PROJ is orthographic, so view positions are affine in uv and depth
+// VO_ORTHO: PROJ is orthographic, so view positions are affine in uv and depth (a program of its
+// own: the other projection's steps would otherwise run on every pixel as well).
 
 vec3 view_pos_at(vec2 uv, float depth) {
   vec4 p = INV_PROJ * vec4(uv * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
@@ -38,20 +39,23 @@ float ssao(vec2 uv) {
     float f = (float(i) + 0.5) / float(SSAO_N);
     vec2 dir = vec2(cs.x * SSAO_DIRS[i].x - cs.y * SSAO_DIRS[i].y, cs.y * SSAO_DIRS[i].x + cs.x * SSAO_DIRS[i].y);
     vec2 off = dir * SSAO.x * f;
-    vec2 suv;
-    if (ORTHO == 1) {
-      suv = uv + off * vec2(PROJ[0][0], PROJ[1][1]) * 0.5;
-    } else {
-      vec4 c = PROJ * vec4(p + vec3(off, 0.0), 1.0);
-      suv = c.xy / c.w * 0.5 + 0.5;
-    }
+#ifdef VO_ORTHO
+    vec2 suv = uv + off * vec2(PROJ[0][0], PROJ[1][1]) * 0.5;
+#else
+    vec4 c = PROJ * vec4(p + vec3(off, 0.0), 1.0);
+    vec2 suv = c.xy / c.w * 0.5 + 0.5;
+#endif
     if (suv.x < 0.0 || suv.y < 0.0 || suv.x > 1.0 || suv.y > 1.0) continue;
     // Texel centres: a point rebuilt from a neighbour's depth at another spot would leave the
     // surface and make flat ground occlude itself. The texel is read as it is.
     ivec2 texel = min(ivec2(floor(suv / TEXEL)), textureSize(DEPTH, 0) - 1);
     suv = (vec2(texel) + 0.5) * TEXEL;
     float ds = texelFetch(DEPTH, texel, 0).r;
-    vec3 v = ORTHO == 1 ? vec3((suv - uv) * k.xy, (ds - d) * k.z) : view_pos_at(suv, ds) - p;
+#ifdef VO_ORTHO
+    vec3 v = vec3((suv - uv) * k.xy, (ds - d) * k.z);
+#else
+    vec3 v = view_pos_at(suv, ds) - p;
+#endif
     float dist = length(v);
     if (dist < 1e-4) continue;
     float range = 1.0 - smoothstep(0.0, 1.0, dist / (SSAO.x * 1.5));

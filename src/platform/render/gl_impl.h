@@ -207,11 +207,15 @@ struct Renderer::Impl {
   // built for.
   Program* surface_program(const Material& m, bool instanced, bool instance_color, bool shadow,
                            const LightVariant& lights = {});
-  Program* fullscreen_program(const std::string& name, const Shader* user = nullptr);
-  // The finish (finish.glsl); with `picture`, the finish that also runs that window picture
-  // shader's step into a second output (picture.glsl inside it).
-  Program* finish_program(const Shader* picture);
+  // A full-screen program of an engine shader (`defines` put before its source pick its variant).
+  Program* fullscreen_program(const std::string& name, const Shader* user = nullptr, const std::string& defines = {});
+  // The finish (finish.glsl) with the steps `defines` name; with `picture`, the finish that also
+  // runs that window picture shader's step into a second output (picture.glsl inside it).
+  Program* finish_program(const Shader* picture, const std::string& defines);
   void draw_fullscreen();
+  // A picture stretched over the whole frame buffer by a whole factor, nearest (stretch.glsl:
+  // a quad, drawn as a strip of four vertices).
+  Program* stretch_program();
 
   // ---- resources and targets (gl_resources.cpp) ----
   void upload_texture(Texture& t);

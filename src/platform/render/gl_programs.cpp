@@ -153,25 +153,34 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
   return p;
 }
 
-Program* Renderer::Impl::fullscreen_program(const std::string& name, const Shader* user) {
-  const std::string key = "full:" + name + ":" + std::to_string(user ? user->id() : 0);
+Program* Renderer::Impl::fullscreen_program(const std::string& name, const Shader* user,
+                                            const std::string& defines) {
+  const std::string key = "full:" + name + ":" + std::to_string(user ? user->id() : 0) + ":" + defines;
   return program(key, [&] {
-    std::string defs = (user && user->has_post()) ? "#define VO_USER_POST\n" : "";
+    std::string defs = defines + ((user && user->has_post()) ? "#define VO_USER_POST\n" : "");
     std::string body = with_user(engine_source(name), user ? user->code() : std::string());
     return std::make_pair("#version 330 core\n#define VO_VERTEX\n" + engine_source("fullscreen"),
                           "#version 330 core\n#define VO_FRAGMENT\n" + defs + body);
   });
 }
 
-Program* Renderer::Impl::finish_program(const Shader* picture) {
-  if (!picture) return fullscreen_program("finish");
-  const std::string key = "full:finish+picture:" + std::to_string(picture->id());
+Program* Renderer::Impl::finish_program(const Shader* picture, const std::string& defines) {
+  if (!picture) return fullscreen_program("finish", nullptr, defines);
+  const std::string key = "full:finish+picture:" + std::to_string(picture->id()) + ":" + defines;
   return program(key, [&] {
-    std::string defs = "#define VO_PICTURE_IN_FINISH\n";
+    std::string defs = defines + "#define VO_PICTURE_IN_FINISH\n";
     if (picture->has_post()) defs += "#define VO_USER_POST\n";
     std::string body = with_user(engine_source("finish"), with_user(engine_source("picture"), picture->code()));
     return std::make_pair("#version 330 core\n#define VO_VERTEX\n" + engine_source("fullscreen"),
                           "#version 330 core\n#define VO_FRAGMENT\n" + defs + body);
+  });
+}
+
+Program* Renderer::Impl::stretch_program() {
+  return program("stretch", [&] {
+    const std::string& body = engine_source("stretch");
+    return std::make_pair("#version 330 core\n#define VO_VERTEX\n" + body,
+                          "#version 330 core\n#define VO_FRAGMENT\n" + body);
   });
 }
 

@@ -123,9 +123,19 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, ws.x, ws.y);
-  glClearColor(clear_color.r, clear_color.g, clear_color.b, clear_color.a);
-  glDepthMask(GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The window is cleared unless the first picture drawn is opaque and whole: that one writes
+  // every pixel of it, and nothing drawn into the window reads or tests its depth.
+  const Shown* first = nullptr;
+  for (const Shown& s : shown)
+    if (s.ready && (s.staged || fullscreen_program("picture", s.pic->shader.get())->id)) {
+      first = &s;
+      break;
+    }
+  if (!first || first->pic->blend || first->parts) {
+    glClearColor(clear_color.r, clear_color.g, clear_color.b, clear_color.a);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   for (const Shown& s : shown) {
@@ -136,10 +146,23 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
       auto* pg = static_cast<PictureGpu*>(pic->gpu.get());
       if (!pic->blend) {
         // The stretch of an opaque picture is a plain nearest copy (the same texel for each
-        // window pixel as the picture program's), which the driver does on its fastest path.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, pg->fbo);
-        glBlitFramebuffer(0, 0, s.src_size.x, s.src_size.y, 0, 0, ws.x, ws.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        // window pixel as the picture program's): by a whole factor the stretch program, else
+        // the driver's copy.
+        Program* sp = ws % s.src_size == glm::ivec2(0) ? stretch_program() : nullptr;
+        if (sp && sp->id) {
+          glDisable(GL_BLEND);
+          glUseProgram(sp->id);
+          glActiveTexture(GL_TEXTURE0);
+          glBindTexture(GL_TEXTURE_2D, pg->tex);
+          sp->set("SRC", 0);
+          glBindVertexArray(empty_vao);
+          glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+          stats->draw_calls++;
+        } else {
+          glBindFramebuffer(GL_READ_FRAMEBUFFER, pg->fbo);
+          glBlitFramebuffer(0, 0, s.src_size.x, s.src_size.y, 0, 0, ws.x, ws.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+          glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        }
         stats->window_pictures++;
         continue;
       }

@@ -33,19 +33,21 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
   float glow = 0.0f;
   if (env.glow_enabled && env.glow_intensity > 0.0f) {
     ensure_glow(g);
-    Program* p = fullscreen_program("glow");
-    if (p->id) {
+    Program* p = fullscreen_program("glow", nullptr, "#define VO_GLOW_BRIGHT\n");
+    Program* blur = fullscreen_program("glow");
+    if (p->id && blur->id) {
       glUseProgram(p->id);
       glViewport(0, 0, g.glow_size.x, g.glow_size.y);
       glActiveTexture(GL_TEXTURE0);
       p->set("SRC", 0);
       glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_glow[0]);
       glBindTexture(GL_TEXTURE_2D, g.tex_hdr);
-      p->set("MODE", 0);
       p->set("THRESHOLD", env.glow_threshold);
       p->set("BLOOM", env.glow_bloom);
       draw_fullscreen();
-      p->set("MODE", 1);
+      p = blur;
+      glUseProgram(p->id);
+      p->set("SRC", 0);
       const glm::vec2 texel = 1.0f / glm::vec2(g.glow_size);
       for (int pass = 0; pass < 2; ++pass) {
         glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_glow[1]);
@@ -65,7 +67,8 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
   const bool ao = ssao_on;
   if (ao) {
     ensure_ao(g);
-    Program* p = fullscreen_program("ssao");
+    const bool ortho = cam_proj[3][3] == 1.0f && cam_proj[2][3] == 0.0f;
+    Program* p = fullscreen_program("ssao", nullptr, ortho ? "#define VO_ORTHO\n" : "");
     if (p->id) {
       glUseProgram(p->id);
       glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_ao);
@@ -76,7 +79,6 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
       p->set("SSAO", glm::vec2(env.ssao_radius, env.ssao_intensity));
       p->set("PROJ", cam_proj);
       p->set("INV_PROJ", glm::inverse(cam_proj));
-      p->set("ORTHO", cam_proj[3][3] == 1.0f && cam_proj[2][3] == 0.0f ? 1 : 0);
       p->set("TEXEL", 1.0f / glm::vec2(size));
       draw_fullscreen();
     }
@@ -85,10 +87,14 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
   // Finish into the 8-bit picture, and with it the shader of the window picture that shows it
   // staged (its picture at this size) on the value the 8-bit picture stores.
   ScreenPicture* pic = parts ? nullptr : picture_in_finish(t, size);
-  Program* p = finish_program(pic ? pic->shader.get() : nullptr);
+  std::string steps = "#define VO_TONEMAP " + std::to_string(int(env.tonemap)) + "\n";
+  if (t.fxaa) steps += "#define VO_FXAA\n";
+  if (ao) steps += "#define VO_AO\n";
+  if (glow > 0) steps += "#define VO_GLOW\n";
+  Program* p = finish_program(pic ? pic->shader.get() : nullptr, steps);
   if (pic && !p->id) {
     pic = nullptr;
-    p = finish_program(nullptr);
+    p = finish_program(nullptr, steps);
   }
   if (pic) {
     PictureGpu& pg = picture_gpu(*pic, size);
@@ -116,12 +122,10 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
     glBindTexture(GL_TEXTURE_2D, glow > 0 ? g.tex_glow[0] : white_tex);
     p->set("GLOW", 1);
     p->set("GLOW_INTENSITY", glow);
-    p->set("TONEMAP", int(env.tonemap));
     p->set("EXPOSURE", env.exposure);
     p->set("FILMIC_WHITE", filmic(std::max(env.white, 0.1f) * 2.0f));
     p->set("ADJUST",
            env.adjust_enabled ? glm::vec3(env.brightness, env.contrast, env.saturation) : glm::vec3(1));
-    p->set("FXAA", t.fxaa ? 1 : 0);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, ao ? g.tex_ao : white_tex);
     p->set("AO", 2);

@@ -2,6 +2,7 @@
 // request and read back (transparent, own world), labels on their own layer, particles; and the
 // null renderer, where the same nodes run without any graphics.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -626,6 +627,53 @@ TEST(RenderNodes, PictureShaderPerSourcePixelStretchesTheSameWindow) {
   EXPECT_EQ(r.gl_errors(), 0);
 }
 
+// Nothing of an earlier frame shows through the window's pictures: the window is cleared under a
+// blended picture and a picture drawn in parts, and left uncleared under an opaque whole one
+// (a texture's or a staged target picture's stretch), which writes every pixel.
+TEST(RenderNodes, EarlierFramesNeverShowThroughTheWindowPictures) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({80, 45}, 9.0f);
+  st.target->update = UpdateMode::Always;
+  st.target->add<MeshInstance3D>(Mesh::from_data(mesh_quad({6, 4})), make_unshaded({0.9f, 0.5f, 0.2f, 0.7f}));
+  auto* red = st.tree.root()->add<ScreenPicture>("Red");
+  red->texture = Texture::from_image(Image(4, 4, {255, 0, 0, 255}));
+  red->blend = false;
+  auto* half = st.tree.root()->add<ScreenPicture>("Half");
+  half->texture = Texture::from_image(Image(4, 4, {20, 200, 60, 128}));
+  auto* view = st.tree.root()->add<ScreenPicture>("View");
+  view->source = Ref<RenderTarget>(st.target);
+  view->shader = Shader::load("shaders/pix_post");
+  const struct {
+    const char* what;
+    ScreenPicture* pic;
+    bool blend;
+    bool staged;
+  } cases[] = {
+      {"blended texture", half, true, false},
+      {"opaque texture", half, false, false},
+      {"blended target picture", view, true, false},
+      {"blended staged target picture", view, true, true},
+      {"opaque staged target picture", view, false, true},
+  };
+  for (const auto& c : cases) {
+    half->visible = view->visible = false;
+    c.pic->visible = true;
+    c.pic->blend = c.blend;
+    view->per_source_pixel = c.staged;
+    red->visible = false;
+    r.draw_frame(st.tree);
+    r.draw_frame(st.tree);
+    const Image alone = r.read_window();
+    red->visible = true;
+    r.draw_frame(st.tree);
+    red->visible = false;
+    r.draw_frame(st.tree);
+    EXPECT_TRUE(r.read_window().rgba == alone.rgba) << c.what;
+  }
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
 // A staged picture shader run inside its source's finish, on the value the 8-bit picture stores,
 // gives the window pixel for pixel what its own pass over the finished picture gives (and what
 // the shader run at the window's size gives), over a picture of many tone-mapped colours, for
@@ -806,6 +854,69 @@ TEST(RenderNodes, FourColourSky) {
     EXPECT_GT(int(bottom.r), int(below.r) + 40) << int(c.projection);
     EXPECT_LT(int(bottom.b) + 40, int(below.b)) << int(c.projection);
   }
+}
+
+// The finish runs the steps the target and its environment name, frame by frame: each tone
+// curve on a flat colour (its value worked out here from the linear one), and the anti-aliasing
+// blending the pixels beside a hard edge only when it is on.
+TEST(RenderNodes, FinishRunsTheStepsOfItsFrame) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({64, 64}, 12.0f);
+  st.target->transparent_bg = false;
+  auto& env = *st.target->environment;
+  env.clear_color = {0, 0, 0, 1};
+  // A flat quad over the right half of the picture, its edge down the middle.
+  st.target->add<MeshInstance3D>(Mesh::from_data(mesh_quad({6, 20})), make_unshaded({0.6f, 0.35f, 0.1f, 1}))
+      ->set_position({3, 0, 0});
+  auto srgb = [](float c) {
+    c = std::clamp(c, 0.0f, 1.0f);
+    return c < 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+  };
+  auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  auto filmic = [](float x) {
+    const float A = 0.22f, B = 0.30f, C = 0.10f, D = 0.20f, E = 0.01f, F = 0.30f;
+    return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
+  };
+  auto aces = [](float x) { return std::clamp((x * (2.51f * x + 0.03f)) / (x * (2.43f * x + 0.59f) + 0.14f), 0.0f, 1.0f); };
+  env.tonemap = Tonemap::Linear;
+  r.render_target(*st.target);
+  const glm::u8vec4 flat = r.read_back(*st.target).pixel(48, 32);
+  ASSERT_GT(int(flat.r), 100);
+  const struct {
+    Tonemap curve;
+    std::function<float(float)> value;  // of a linear channel
+  } curves[] = {
+      {Tonemap::Linear, [&](float c) { return srgb(c); }},
+      {Tonemap::Filmic, [&](float c) { return srgb(filmic(c * 2.0f) / filmic(env.white * 2.0f)); }},
+      {Tonemap::Aces, [&](float c) { return srgb(aces(c)); }},
+  };
+  for (const auto& c : curves) {
+    env.tonemap = c.curve;
+    r.render_target(*st.target);
+    const glm::u8vec4 got = r.read_back(*st.target).pixel(48, 32);
+    for (int ch = 0; ch < 3; ++ch)
+      EXPECT_NEAR(float(got[ch]), 255.0f * c.value(linear(float(flat[ch]) / 255.0f)), 2.5f)
+          << "curve " << int(c.curve) << " channel " << ch;
+  }
+  env.tonemap = Tonemap::Linear;
+  // Along the edge: each pixel the background or the quad without anti-aliasing, some in between
+  // with it.
+  auto between = [&](bool fxaa) {
+    st.target->fxaa = fxaa;
+    r.render_target(*st.target);
+    const Image img = r.read_back(*st.target);
+    int n = 0;
+    for (int y = 8; y < 56; ++y)
+      for (int x = 24; x < 40; ++x) {
+        const int v = img.pixel(x, y).r;
+        n += v > 8 && v < int(flat.r) - 8;
+      }
+    return n;
+  };
+  EXPECT_EQ(between(false), 0);
+  EXPECT_GT(between(true), 20);
+  EXPECT_EQ(r.failed_shaders(), 0);
 }
 
 TEST(RenderWindow, SizeChangesAndDeviceFacts) {
