@@ -19,6 +19,24 @@ namespace vo::net {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The relay's calls go straight to the transport.
+struct HostOut final : Relay::Out {
+  explicit HostOut(transport::Host& h) : host(h) {}
+  void send(uint32_t peer, transport::Channel ch, std::span<const uint8_t> packet) override {
+    host.send(peer, ch, packet);
+  }
+  transport::Host& host;
+};
+
+// What a viewer is told of a player coming into its view.
+Value player_info(const ServerPlayer& p) {
+  return Value::dict({{"name", Value(p.name)}, {"cls", Value(p.cls)}, {"app", p.app}, {"level", Value(p.level)}});
+}
+
+}  // namespace
+
 NetServer::NetServer() : Node("Net"), now_([] { return unix_time(); }) {}
 NetServer::~NetServer() {
   // The parts are children that reach the server as they go: they go while it is whole.
@@ -447,7 +465,6 @@ void NetServer::finish_login(uint32_t peer, const std::string& acc, const std::s
   p = ServerPlayer{};
   p.acc = acc;
   acc_peer_[acc] = peer;
-  known_[peer].clear();
   accounts_.set_current(acc, -1);
   log::printf("SERVIDOR login: %s (peer %u)", acc.c_str(), unsigned(peer));
   data["slots"] = accounts_.slot_list(acc);
@@ -570,6 +587,7 @@ void NetServer::c_enter(uint32_t peer, ServerPlayer& p) {
   allow_teleport(p);
   p.chat_t = 0.0;
   p.sus = 0;
+  p.relay_slot = relay_.join(peer, player_info(p));
   log::printf("SERVIDOR entrou no mundo: %s", clean_text(p.name).c_str());
   double hour = 17.0;
   for (auto* q : parts_)
@@ -654,6 +672,7 @@ void NetServer::c_state(uint32_t peer, ServerPlayer& p, const StateReport& a) {
   p.mount = utf8::cut(clean_text(a.mount), 20);
   p.inst = std::move(inst);
   if (world_) p.region = std::string(terrain::region_id(world_->region_at(pos.x, pos.z)));
+  relay_.place(p.relay_slot, PlayerState{int64_t(peer), p.pos, p.yaw, p.anim, p.mount}, p.inst.empty());
 }
 
 void NetServer::c_save(uint32_t peer, ServerPlayer& p, const Value& data, size_t bytes) {
@@ -704,7 +723,10 @@ void NetServer::put_save(ServerPlayer& p, const CutSave& cut) {
   const int64_t level = cut.save.get_int("level", 1);
   (*c)["save"] = Value(encode_blob(cut.bytes));
   (*c)["level"] = Value(level);
-  p.level = level;
+  if (p.level != level) {
+    p.level = level;
+    relay_.set_info(p.relay_slot, player_info(p));
+  }
   p.save_t = now();
   accounts_.mark_dirty();
 }
@@ -733,60 +755,8 @@ void NetServer::c_chat(uint32_t peer, ServerPlayer& p, const ValueList& a) {
 
 void NetServer::broadcast() {
   if (!host_) return;
-  // Everyone placed in the open world by cell, with its state entry encoded once for all its
-  // viewers.
-  grid_.clear();
-  for (auto& [id, p] : players_)
-    if (p.in_world && p.placed && p.inst.empty())
-      grid_.add(id, p.pos, PlayerState{int64_t(id), p.pos, p.yaw, p.anim, p.mount}.to_value());
-  grid_.finish();
-  // One call's bytes besides its entries: what every batch costs before its first entry, with
-  // room for its count to grow (a varint count below 2^21 takes at most two bytes more).
-  const size_t call_overhead = calls().encode(call::s_states, {Value(ValueList{})}).size() + 2;
-  for (auto& [id, p] : players_) {
-    if (!p.in_world) continue;
-    if (p.placed && p.inst.empty()) grid_.near(id, p.pos, VIEW, near_);
-    else near_.clear();
-    seen_.clear();
-    for (const RelayGrid::Near& n : near_) seen_.push_back(n.id);
-    std::sort(seen_.begin(), seen_.end());
-    // Those gone first, then every info before the states of the same tick, so a new avatar
-    // exists when its first state arrives. Both sets are ordered by peer id: one walk finds who
-    // went and who came.
-    std::vector<uint32_t>& known = known_[id];
-    fresh_.clear();
-    for (size_t i = 0, j = 0; i < known.size() || j < seen_.size();) {
-      if (j == seen_.size() || (i < known.size() && known[i] < seen_[j]))
-        send(id, call::s_player_gone, {Value(int64_t(known[i++]))});
-      else if (i == known.size() || seen_[j] < known[i])
-        fresh_.push_back(seen_[j++]);
-      else
-        ++i, ++j;
-    }
-    for (uint32_t q_id : fresh_) {
-      const ServerPlayer& q = players_.at(q_id);
-      send(id, call::s_player_info,
-           {Value(int64_t(q_id)), Value::dict({{"name", Value(q.name)},
-                                               {"cls", Value(q.cls)},
-                                               {"app", q.app},
-                                               {"level", Value(q.level)}})});
-    }
-    known.swap(seen_);
-    // Nearest first; each batch fits one datagram and the rest follows in further batches.
-    batch_.clear();
-    size_t bytes = call_overhead;
-    for (const RelayGrid::Near& n : near_) {
-      const std::span<const uint8_t> e = grid_.entry(n.at);
-      if (!batch_.empty() && bytes + e.size() > transport::MAX_DATAGRAM) {
-        send_list(id, call::s_states, batch_);
-        batch_.clear();
-        bytes = call_overhead;
-      }
-      bytes += e.size();
-      batch_.push_back(e);
-    }
-    if (!batch_.empty()) send_list(id, call::s_states, batch_);
-  }
+  HostOut out{*host_};
+  relay_.tick(out);
 }
 
 // ---- connection ends -------------------------------------------------------------------------
@@ -803,13 +773,10 @@ void NetServer::on_disconnect(uint32_t peer) {
   store_waiting_save(peer, p);
   log::printf("SERVIDOR saiu: %s", clean_text(p.in_world ? p.name : p.acc).c_str());
   for (auto* q : parts_) q->peer_left(peer);
-  for (uint32_t k : known_[peer])
-    if (host_->is_connected(k)) send(k, call::s_player_gone, {Value(int64_t(peer))});
-  for (auto& [id, set] : known_) {
-    auto at = std::lower_bound(set.begin(), set.end(), peer);
-    if (at != set.end() && *at == peer) set.erase(at);
+  if (p.relay_slot != Relay::NO_SLOT) {
+    HostOut out{*host_};
+    relay_.leave(p.relay_slot, out);
   }
-  known_.erase(peer);
   acc_peer_.erase(p.acc);
   players_.erase(it);
   accounts_.write_soon();

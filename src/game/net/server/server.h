@@ -19,7 +19,7 @@
 #include "core/value.h"
 #include "game/net/server/accounts.h"
 #include "game/net/payloads.h"
-#include "game/net/server/relay_grid.h"
+#include "game/net/server/relay.h"
 #include "game/net/protocol.h"
 #include "game/net/server/srp_server.h"
 #include "game/terrain/world.h"
@@ -102,6 +102,8 @@ struct ServerPlayer {
   // A state was accepted since entering: until then `pos` is no place of the player's, and the
   // relay neither shows the player nor shows it anyone.
   bool placed = false;
+  // Its slot in the position relay while in the world.
+  uint32_t relay_slot = Relay::NO_SLOT;
   int sus = 0, mv_sus = 0;
   int64_t trade_invite = 0;
   int inst_hits = 0, far_hits = 0;
@@ -263,14 +265,8 @@ class NetServer : public Node {
   std::string secret_;
   std::unordered_map<uint32_t, ServerPlayer> players_;
   std::unordered_map<std::string, uint32_t> acc_peer_;
-  // Per connection, the peers whose info it holds, ordered by peer id.
-  std::unordered_map<uint32_t, std::vector<uint32_t>> known_;
-  // The relay's grid and per-viewer lists, kept between ticks.
-  RelayGrid grid_;
-  std::vector<RelayGrid::Near> near_;
-  std::vector<uint32_t> seen_, fresh_;
-  std::vector<std::span<const uint8_t>> batch_;
-  std::vector<uint8_t> packet_;  // the bytes of the batch being sent
+  Relay relay_;
+  std::vector<uint8_t> packet_;  // the bytes of a list call being sent
   std::unordered_map<uint32_t, Challenge> challenges_;
   // Work on a worker for a connection: the ticket of its newest login opening and of its login
   // check; a result whose ticket is no longer there (superseded, connection gone) is dropped.
