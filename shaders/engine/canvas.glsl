@@ -18,6 +18,11 @@ in vec4 v_color;
 out vec4 FRAG_COLOR;
 uniform sampler2D CANVAS_TEXTURE;
 void main() {
+#ifdef CANVAS_SHAPES
+  // Shapes: the vertex colour alone (what the opaque white solid texel would give).
+  FRAG_COLOR = v_color;
+  return;
+#endif
   vec4 t = texture(CANVAS_TEXTURE, v_uv);
 #ifdef CANVAS_SRGB
   // The texture decodes sRGB when sampled: encode it back. A program of its own, so that the

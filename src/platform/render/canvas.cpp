@@ -18,6 +18,7 @@ Canvas2D::~Canvas2D() {
   release_gpu({vbo_, GpuHandle::Buffer});
   release_gpu({ibo_, GpuHandle::Buffer});
   release_gpu({vao_, GpuHandle::VertexArray});
+  release_gpu({nearest_, GpuHandle::Sampler});
 }
 
 void Canvas2D::begin(glm::ivec2 size) {
@@ -27,23 +28,22 @@ void Canvas2D::begin(glm::ivec2 size) {
   batches_.clear();
   clips_.clear();
   xf_ = glm::mat3(1.0f);
-  set_solid(nullptr);
-}
-
-void Canvas2D::set_solid(const TextureRef& tex, glm::vec2 uv) {
-  solid_ = tex;
-  solid_uv_ = tex ? uv : glm::vec2(0.0f);
 }
 
 glm::vec2 Canvas2D::xform(glm::vec2 p) const { return glm::vec2(xf_ * glm::vec3(p, 1.0f)); }
 
-void Canvas2D::push(const Vertex* v, size_t n, Texture* tex) {
+void Canvas2D::push(const Vertex* v, size_t n, Texture* tex, bool texel_exact) {
   if (n == 0) return;
   const glm::ivec4 clip = clips_.empty() ? glm::ivec4(0, 0, -1, -1) : clips_.back();
   if (clip.z == 0 || clip.w == 0) return;  // clipped away entirely
+  if (!cheap_fills) {
+    if (!tex) tex = white_.get();
+    texel_exact = false;
+  }
   if (batches_.empty() || batches_.back().tex != tex || batches_.back().clip != clip)
     batches_.push_back({tex, clip, indices_.size(), 0, verts_.size()});
   Batch& b = batches_.back();
+  b.texel_exact = b.texel_exact && texel_exact;
   for (size_t i = 0; i < n; ++i) {
     Vertex x = v[i];
     x.pos = xform(x.pos);
@@ -62,8 +62,8 @@ void Canvas2D::push(const Vertex* v, size_t n, Texture* tex) {
 }
 
 void Canvas2D::triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec4 color) {
-  const Vertex v[3] = {{a, solid_uv_, color}, {b, solid_uv_, color}, {c, solid_uv_, color}};
-  push(v, 3, solid_tex());
+  const Vertex v[3] = {{a, {}, color}, {b, {}, color}, {c, {}, color}};
+  push(v, 3, nullptr);
 }
 
 void Canvas2D::rect(glm::vec2 p, glm::vec2 s, glm::vec4 color) {
@@ -121,9 +121,9 @@ void Canvas2D::polygon(const std::vector<glm::vec2>& pts, glm::vec4 color) {
 
 void Canvas2D::quad(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, glm::vec4 ca, glm::vec4 cb,
                     glm::vec4 cc, glm::vec4 cd) {
-  const glm::vec2 u = solid_uv_;
+  const glm::vec2 u{0.0f};
   const Vertex v[6] = {{a, u, ca}, {b, u, cb}, {c, u, cc}, {a, u, ca}, {c, u, cc}, {d, u, cd}};
-  push(v, 6, solid_tex());
+  push(v, 6, nullptr);
 }
 
 void Canvas2D::line(glm::vec2 a, glm::vec2 b, glm::vec4 color, float w) {
@@ -181,6 +181,27 @@ void Canvas2D::arc(glm::vec2 c, float r, float a0, float a1, glm::vec4 color, fl
   polyline(pts, color, w, false);
 }
 
+bool Canvas2D::texel_centres(const Texture& tex, glm::vec2 p, glm::vec2 s, glm::vec4 uv) const {
+  // A mipmapped texture may mix in a smaller level, and the sampler clamps.
+  if (tex.filter == Filter::LinearMipmap || tex.filter == Filter::NearestMipmap) return false;
+  const glm::vec2 size{float(std::max(1, tex.width())), float(std::max(1, tex.height()))};
+  const glm::vec2 t0 = glm::vec2(uv.x, uv.y) * size, t1 = glm::vec2(uv.z, uv.w) * size;
+  constexpr float kEps = 1e-3f;
+  for (int k = 0; k < 2; ++k)
+    if (std::min(t0[k], t1[k]) < -kEps || std::max(t0[k], t1[k]) > size[k] + kEps) return false;
+  if (tex.filter == Filter::Nearest && !tex.repeat) return true;
+  // One texel a pixel: an axis-aligned transform without scaling, whole-pixel corners, texture
+  // corners on texel corners, and as many texels as pixels along each side.
+  if (xf_[0][0] != 1.0f || xf_[1][1] != 1.0f || xf_[0][1] != 0.0f || xf_[1][0] != 0.0f) return false;
+  const glm::vec2 a = xform(p), b = xform(p + s);
+  if (a != glm::floor(a) || b != glm::floor(b)) return false;
+  for (int k = 0; k < 2; ++k) {
+    if (std::abs(t0[k] - std::round(t0[k])) > kEps || std::abs(t1[k] - std::round(t1[k])) > kEps) return false;
+    if (std::abs(std::abs(t1[k] - t0[k]) - std::abs(b[k] - a[k])) > kEps) return false;
+  }
+  return true;
+}
+
 void Canvas2D::image(const TextureRef& tex, glm::vec2 p, glm::vec2 s, glm::vec4 m, glm::vec4 uv) {
   Texture* t = tex ? tex.get() : white_.get();
   if (t->external()) std::swap(uv.y, uv.w);  // a target's picture has its first row at the bottom
@@ -190,7 +211,7 @@ void Canvas2D::image(const TextureRef& tex, glm::vec2 p, glm::vec2 s, glm::vec4 
                        {p, {uv.x, uv.y}, m},
                        {p + s, {uv.z, uv.w}, m},
                        {{p.x, p.y + s.y}, {uv.x, uv.w}, m}};
-  push(v, 6, t);
+  push(v, 6, t, texel_centres(*t, p, s, uv));
 }
 
 glm::vec2 Canvas2D::measure_text(std::string_view text, float px, const Font* font) const {
@@ -225,7 +246,7 @@ void Canvas2D::textured_quad(Texture* t, glm::vec2 pos, glm::vec4 color) {
   const Vertex v[6] = {{pos, {0, 0}, color},          {{pos.x + s.x, pos.y}, {1, 0}, color},
                        {pos + s, {1, 1}, color},      {pos, {0, 0}, color},
                        {pos + s, {1, 1}, color},      {{pos.x, pos.y + s.y}, {0, 1}, color}};
-  push(v, 6, t);
+  push(v, 6, t, texel_centres(*t, pos, s, {0, 0, 1, 1}));
 }
 
 glm::vec2 Canvas2D::text(std::string_view text, glm::vec2 pos, float px, glm::vec4 color, const Font* font) {
@@ -287,15 +308,23 @@ void Canvas2D::flush(Renderer* r) {
     return;
   }
   if (!program_[0]) {
-    for (int k = 0; k < 2; ++k) program_[k] = r->builtin_program("canvas", k ? "#define CANVAS_SRGB\n" : "");
-    if (!program_[0] || !program_[1]) {
-      program_[0] = program_[1] = 0;
+    const char* defines[kPrograms] = {"", "#define CANVAS_SRGB\n", "#define CANVAS_SHAPES\n"};
+    for (int k = 0; k < kPrograms; ++k) program_[k] = r->builtin_program("canvas", defines[k]);
+    if (std::find(std::begin(program_), std::end(program_), 0u) != std::end(program_)) {
+      std::fill(std::begin(program_), std::end(program_), 0u);
       return;
     }
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < kPrograms; ++k) {
       loc_size_[k] = glGetUniformLocation(program_[k], "CANVAS_SIZE");
       loc_tex_[k] = glGetUniformLocation(program_[k], "CANVAS_TEXTURE");
     }
+  }
+  if (!nearest_) {
+    glGenSamplers(1, &nearest_);
+    glSamplerParameteri(nearest_, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(nearest_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(nearest_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(nearest_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
   if (!vao_) {
     glGenVertexArrays(1, &vao_);
@@ -311,12 +340,12 @@ void Canvas2D::flush(Renderer* r) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
   }
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < kPrograms; ++k) {
     glUseProgram(program_[k]);
     glUniform2f(loc_size_[k], float(size_.x), float(size_.y));
     glUniform1i(loc_tex_[k], 0);
   }
-  int used = 1;
+  int used = kPrograms - 1;
   glBindVertexArray(vao_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -335,12 +364,16 @@ void Canvas2D::flush(Renderer* r) {
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
-    glBindTexture(GL_TEXTURE_2D, r->texture_id(*b.tex));
-    const int k = b.tex->srgb() ? 1 : 0;
+    if (b.tex) {
+      glBindTexture(GL_TEXTURE_2D, r->texture_id(*b.tex));
+      glBindSampler(0, b.texel_exact ? nearest_ : 0);
+    }
+    const int k = !b.tex ? 2 : b.tex->srgb() ? 1 : 0;
     if (k != used) glUseProgram(program_[used = k]);
     glDrawElements(GL_TRIANGLES, GLsizei(b.count), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(b.first * sizeof(uint32_t)));
   }
+  glBindSampler(0, 0);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   verts_.clear();

@@ -48,6 +48,11 @@ class Canvas2D {
   // A picture; uv = (u0, v0, u1, v1).
   void image(const TextureRef& tex, glm::vec2 pos, glm::vec2 size, glm::vec4 modulate = {1, 1, 1, 1},
              glm::vec4 uv = {0, 0, 1, 1});
+  // Whether nearest sampling draws a picture of `tex` with corners `p` and `p + s` and texture
+  // corners `uv` (as `image` takes them) as the texture's own filter does: a texture sampled
+  // nearest without repeating, or one texel a pixel, each pixel's centre on a texel's centre,
+  // under the current transform.
+  bool texel_centres(const Texture& tex, glm::vec2 p, glm::vec2 s, glm::vec4 uv) const;
   // Text with its top-left corner at `pos`; returns its size in pixels.
   glm::vec2 text(std::string_view text, glm::vec2 pos, float px, glm::vec4 color, const Font* font = nullptr);
   glm::vec2 measure_text(std::string_view text, float px, const Font* font = nullptr) const;
@@ -61,15 +66,16 @@ class Canvas2D {
   void push_clip(glm::vec2 pos, glm::vec2 size);
   void pop_clip();
   void set_transform(const glm::mat3& m) { xf_ = m; }
-  // Where the untextured shapes sample their colour: an opaque white texel of `tex` at `uv`
-  // (null: the canvas's own white picture). Text and shapes that share one texture draw in one
-  // batch. `begin` resets it.
-  void set_solid(const TextureRef& tex, glm::vec2 uv = {0, 0});
   // Lines, polylines, arcs and circles get a one-pixel fading fringe.
   bool antialias = true;
   // A pushed vertex equal to one of the last few of its batch is named again instead of sent
   // again (see flush); off: every vertex is sent as pushed. The picture is the same either way.
   bool reuse_vertices = true;
+  // Shapes are drawn in their vertex colours without sampling a texture, and pictures that
+  // nearest sampling draws as their filter does are sampled nearest (see texel_centres); off:
+  // every pixel samples its texture through its filter, shapes a white texel. The picture is the
+  // same either way.
+  bool cheap_fills = true;
   const glm::mat3& transform() const { return xf_; }
 
   // Draws the batched commands into the bound framebuffer (GL only) and clears the batch. The
@@ -88,14 +94,21 @@ class Canvas2D {
     glm::vec4 color;
   };
   struct Batch {
-    Texture* tex;
+    Texture* tex;  // null: shapes alone, in their vertex colours (see push)
     glm::ivec4 clip;  // x, y, w, h in pixels; w < 0: none
     size_t first, count;  // its indices
     size_t first_vertex;  // its vertices start here (none is named by another batch)
+    // Nearest sampling draws it as its texture's filter does (texel_centres holds for all its
+    // pictures, as for the glyphs, drawn one texel a pixel on whole pixels): it is drawn so, at a
+    // fraction of the software rasterizer's cost of filtering.
+    bool texel_exact = true;
   };
   // How many of a batch's last vertices a new one is compared with.
   static constexpr size_t kReuseWindow = 8;
-  void push(const Vertex* v, size_t n, Texture* tex);
+  // `texel_exact`: nearest sampling draws these vertices as `tex`'s filter does (see Batch).
+  // Shapes go with a null `tex`: batches of their vertex colours alone.
+  void push(const Vertex* v, size_t n, Texture* tex, bool texel_exact = true);
+
   void quad(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, glm::vec4 ca, glm::vec4 cb, glm::vec4 cc,
             glm::vec4 cd);
   glm::vec2 xform(glm::vec2 p) const;
@@ -109,10 +122,7 @@ class Canvas2D {
   std::vector<Vertex> verts_;
   std::vector<uint32_t> indices_;
   std::vector<Batch> batches_;
-  Texture* solid_tex() const { return solid_ ? solid_.get() : white_.get(); }
   TextureRef white_;
-  TextureRef solid_;
-  glm::vec2 solid_uv_{0.0f};
   struct TextEntry {
     TextureRef tex;
     std::list<std::string>::iterator lru;
@@ -120,9 +130,12 @@ class Canvas2D {
   std::unordered_map<std::string, TextEntry> text_cache_;
   std::list<std::string> text_lru_;
   uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
-  // The canvas programs for textures without and with sRGB decoding, and their uniforms.
-  uint32_t program_[2] = {0, 0};
-  int loc_size_[2] = {-1, -1}, loc_tex_[2] = {-1, -1};
+  uint32_t nearest_ = 0;  // a sampler object: nearest, clamped
+  // The canvas programs for textures without and with sRGB decoding and for shapes, and their
+  // uniforms.
+  static constexpr int kPrograms = 3;
+  uint32_t program_[kPrograms] = {};
+  int loc_size_[kPrograms] = {-1, -1, -1}, loc_tex_[kPrograms] = {-1, -1, -1};
 };
 
 }  // namespace vo::render

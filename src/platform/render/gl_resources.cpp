@@ -43,6 +43,9 @@ void delete_handle(const GpuHandle& h) {
     case GpuHandle::Renderbuffer:
       glDeleteRenderbuffers(1, &id);
       break;
+    case GpuHandle::Sampler:
+      glDeleteSamplers(1, &id);
+      break;
     default:
       break;
   }

@@ -28,7 +28,7 @@ namespace vo::render {
 // on its own: a mesh or texture that outlives a renderer (a cache kept for the whole program)
 // holds names its next renderer's context gives to other objects, so a handle says whose it is.
 struct GpuHandle {
-  enum Kind : uint8_t { None, Buffer, VertexArray, Texture, Framebuffer, Renderbuffer };
+  enum Kind : uint8_t { None, Buffer, VertexArray, Texture, Framebuffer, Renderbuffer, Sampler };
   uint32_t id = 0;
   Kind kind = None;
   uint32_t context = 0;  // gpu_context_open's number; 0: deleted by whichever renderer takes it

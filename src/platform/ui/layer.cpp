@@ -46,11 +46,7 @@ void Layer::update_widgets(double dt) {
 void Layer::draw(render::Canvas2D& canvas) {
   if (!visible || !root_) return;
   Painter p(canvas, *atlas_, scale_);
-  // Shapes sample the atlas's white corner texel, so shapes and text share one batch.
-  const render::TextureRef& tex = atlas_->texture();
-  canvas.set_solid(tex, atlas_->solid_uv());
   draw_tree(*root_, p);
-  canvas.set_solid(nullptr);
 }
 
 void Layer::forget(Widget* w) {

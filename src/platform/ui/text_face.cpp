@@ -50,8 +50,6 @@ GlyphAtlas::GlyphAtlas(const FontPaths& paths) {
     else log::printf("fonte da interface não encontrada: %s", paths.regular.string().c_str());
   }
   pixels_.assign(size_t(width_) * size_t(height_), 0);
-  // One opaque pixel at the corner: solid rectangles can share the atlas texture.
-  pixels_[0] = 255;
 }
 
 GlyphAtlas::~GlyphAtlas() = default;
@@ -106,7 +104,6 @@ void GlyphAtlas::grow() {
   } else {
     glyphs_.clear();
     std::fill(pixels_.begin(), pixels_.end(), 0);
-    pixels_[0] = 255;
     shelf_x_ = shelf_y_ = 1;
     shelf_h_ = 0;
   }

@@ -50,8 +50,6 @@ class GlyphAtlas {
   float line_height(int px, bool bold) const;
   // The atlas texture, uploaded again when glyphs were added since the last call.
   const render::TextureRef& texture();
-  // The centre of the opaque texel in the atlas's corner (for untextured shapes).
-  glm::vec2 solid_uv() const { return {0.5f / float(width_), 0.5f / float(height_)}; }
   size_t glyph_count() const { return glyphs_.size(); }
 
   // The program's atlas (made on first use, main thread).

@@ -3,6 +3,8 @@
 
 #include "gl_env.h"
 #include "platform/render/canvas.h"
+#include "picture_scene.h"
+#include "platform/ui/painter.h"
 
 namespace vo::render {
 namespace {
@@ -184,6 +186,105 @@ TEST(Canvas, ShowsARenderTargetPicture) {
   EXPECT_EQ(img.pixel(103, 103), glm::u8vec4(0, 0, 255, 255));  // the stage's background
   EXPECT_EQ(img.pixel(90, 90), glm::u8vec4(0, 0, 0, 255));      // outside the control
   EXPECT_EQ(target->texture()->width(), 40);
+}
+
+}  // namespace
+}  // namespace vo::render
+
+namespace vo::render {
+namespace {
+
+// Shapes drawn in their vertex colours and pictures sampled nearest where that is what their
+// filter gives (glyphs, one-texel-a-pixel pictures, nearest textures) draw the window pixel for
+// pixel as sampling everything through its filter does, over pictures that do need their filter
+// (between pixels, scaled, turned, repeating, mipmapped) in the same frame.
+TEST(Canvas, CheapFillsDrawTheSameWindow) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  SceneTree tree;
+  auto* target = tree.root()->add<RenderTarget>("Stage", glm::ivec2(24, 16));
+  target->own_world = true;
+  auto env = std::make_shared<Environment>();
+  env->background = Background::ClearColor;
+  env->clear_color = {0.1f, 0.3f, 0.8f, 1};
+  target->environment = env;
+  auto* cam = target->add<Camera3D>();
+  cam->size = 4;
+  cam->set_position({0, 0, 5});
+  cam->make_current(target);
+  target->add<MeshInstance3D>(Mesh::from_data(mesh_box({1.5f, 1, 1})), make_unshaded({1, 0.5f, 0, 1}));
+  Image dots(8, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x)
+      dots.set_pixel(x, y, {uint8_t(30 * x), uint8_t(255 - 40 * y), uint8_t((x * y * 37) & 255), uint8_t(60 + 25 * x)});
+  auto texture = [&](Filter f, bool repeat) {
+    TextureRef t = Texture::from_image(dots, false);
+    t->filter = f;
+    t->repeat = repeat;
+    return t;
+  };
+  const TextureRef linear = texture(Filter::Linear, false), nearest = texture(Filter::Nearest, false),
+                   repeating = texture(Filter::Linear, true), mipmapped = texture(Filter::LinearMipmap, false);
+  const glm::mat3 shifted(1, 0, 0, 0, 1, 0, 300, 200, 1), turned(0.8f, 0.6f, 0, -0.6f, 0.8f, 0, 420, 300, 1);
+  struct Pic {
+    const TextureRef* tex;
+    glm::vec2 at, size;
+    glm::vec4 uv;
+    const glm::mat3* xf;
+    bool centres;  // nearest sampling draws it as its filter does
+  } pics[] = {
+      {&linear, {10, 10}, {8, 6}, {0, 0, 1, 1}, nullptr, true},
+      {&linear, {30, 10}, {4, 3}, {0.5f, 0.5f, 1, 1}, nullptr, true},    // a corner, one texel a pixel
+      {&linear, {40, 10}, {8, 6}, {1, 1, 0, 0}, nullptr, true},          // mirrored both ways
+      {&linear, {10.5f, 30}, {8, 6}, {0, 0, 1, 1}, nullptr, false},      // between pixels
+      {&linear, {30, 30}, {24, 18}, {0, 0, 1, 1}, nullptr, false},       // scaled
+      {&linear, {60, 30}, {8, 6}, {0.1f, 0, 1.1f, 1}, nullptr, false},   // between texels
+      {&linear, {0, 0}, {8, 6}, {0, 0, 1, 1}, &shifted, true},
+      {&linear, {0, 0}, {16, 12}, {0, 0, 1, 1}, &turned, false},
+      {&nearest, {80.25f, 30.5f}, {19, 13}, {0, 0, 1, 1}, nullptr, true},
+      {&nearest, {0, 30}, {8, 6}, {0, 0, 1, 1}, &turned, true},
+      {&repeating, {110, 30}, {16, 12}, {0, 0, 2, 2}, nullptr, false},
+      {&repeating, {140, 30}, {8, 6}, {0, 0, 1, 1}, nullptr, true},
+      {&mipmapped, {160, 30}, {8, 6}, {0, 0, 1, 1}, nullptr, false},
+  };
+  ui::GlyphAtlas& atlas = ui::GlyphAtlas::shared();
+  Canvas2D canvas;
+  auto draw = [&](bool cheap) {
+    r.overlay = [&, cheap](glm::ivec2 size) {
+      canvas.begin(size);
+      canvas.cheap_fills = cheap;
+      canvas.rect({5, 5}, {200, 120}, {0.2f, 0.2f, 0.25f, 0.86f});
+      canvas.rect({150, 60}, {80, 40}, {0.9f, 0.7f, 0.3f, 1});
+      canvas.circle({180, 150}, 25, {0.3f, 1, 0.4f, 0.7f});
+      canvas.polyline({{20, 160}, {90, 130}, {150, 190}}, {1, 1, 1, 0.75f}, 3.5f);
+      for (const Pic& p : pics) {
+        canvas.set_transform(p.xf ? *p.xf : glm::mat3(1.0f));
+        EXPECT_EQ(canvas.texel_centres(**p.tex, p.at, p.size, p.uv), p.centres) << p.at.x << "," << p.at.y;
+        canvas.image(*p.tex, p.at, p.size, {1, 0.9f, 0.8f, 0.9f}, p.uv);
+      }
+      canvas.set_transform(glm::mat3(1.0f));
+      canvas.image(target->texture(), {220, 10}, {24, 16});
+      canvas.image(target->texture(), {250, 10}, {36, 24});
+      ui::Painter painter(canvas, atlas, 1.0f);
+      const ui::TextStyle st{15, {1, 0.9f, 0.4f, 1}, {0, 0, 0, 0.9f}, 2, {0, 0, 0, 0.6f}, {1, 1}, true};
+      painter.text_line("Mochila · Missões · Opções", {12, 90}, st);
+      canvas.rect({100, 95}, {30, 10}, {0.1f, 0.1f, 0.9f, 0.5f});
+      canvas.outlined_text("Capitã Elara", {300, 60}, 20, {1, 0.9f, 0.3f, 1}, 2, {0, 0, 0, 0.8f}, 0.5f);
+      canvas.flush(&r);
+    };
+    r.draw_frame(tree);
+    r.overlay = nullptr;
+    return r.read_window();
+  };
+  const Image filtered = draw(false), cheap = draw(true);
+  const auto [drawn, differ] = testing::compare_pictures(filtered, cheap, {0, 0, 0}, 0);
+  EXPECT_GT(drawn, 15000);
+  EXPECT_EQ(differ, 0);
+  if (differ) {
+    filtered.save_png(testing::out_path("canvas_filtered.png"));
+    cheap.save_png(testing::out_path("canvas_cheap.png"));
+  }
+  EXPECT_EQ(r.gl_errors(), 0);
 }
 
 }  // namespace
