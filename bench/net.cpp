@@ -11,6 +11,7 @@
 #include <barrier>
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "core/files.h"
@@ -115,14 +116,19 @@ void BM_ServerClients(benchmark::State& state) {
     }
     std::atomic<bool> stop{false};
     std::atomic<double> cpu{0.0}, pump_cpu{0.0};
-    std::atomic<uint64_t> sent{0}, recv{0};
+    // The server's datagrams and bytes, taken on its thread between two turns of its pump.
+    std::mutex traffic_m;
+    transport::Traffic traffic;
+    server.host()->count_kinds(true);
     std::thread th([&] {
       pthread_setname_np(pthread_self(), "vo-server");  // for profilers
       run_loop(tree, server, [&] {
         cpu = thread_cpu();
         pump_cpu = server.pump_cpu_seconds();
-        sent = server.host()->bytes_sent();
-        recv = server.host()->bytes_received();
+        {
+          std::lock_guard lk(traffic_m);
+          traffic = server.host()->traffic();
+        }
         return stop.load();
       });
     });
@@ -156,6 +162,7 @@ void BM_ServerClients(benchmark::State& state) {
       int in_world = 0;
       // What it received while counting.
       double wire0 = 0.0, wire1 = 0.0, call_bytes = 0.0, entries = 0.0, corrections = 0.0;
+      transport::Traffic traffic0, traffic1;
       std::map<uint16_t, double> by_call;
       size_t largest_batch = 0, most_states = 0;
     };
@@ -164,6 +171,7 @@ void BM_ServerClients(benchmark::State& state) {
       Group& g = groups.emplace_back();
       g.first = first, g.count = count, g.crowd = in_crowd_group;
       g.host = transport::Host::client(size_t(count));
+      g.host->count_kinds(true);
     };
     if (crowd > 0) add_group(0, crowd, true);
     for (int at = crowd; at < n; at += 1000) add_group(at, std::min(1000, n - at), false);
@@ -171,7 +179,8 @@ void BM_ServerClients(benchmark::State& state) {
     const auto t0 = clock::now();
     std::atomic<int> logged_in_groups{0};
     // The barrier's completion marks the ends of the login, the warm-up and the counted seconds.
-    double login_s = 0.0, cpu0 = 0.0, s0 = 0.0, r0 = 0.0, cpu1 = 0.0, s1 = 0.0, r1 = 0.0;
+    double login_s = 0.0, cpu0 = 0.0, cpu1 = 0.0;
+    transport::Traffic tr0, tr1;
     double pump0 = 0.0, pump1 = 0.0;
     clock::time_point start, w0, w1;
     int phase = 0;
@@ -181,9 +190,11 @@ void BM_ServerClients(benchmark::State& state) {
         login_s = std::chrono::duration<double>(now - t0).count();
         start = now;
       } else if (phase == 1) {
-        cpu0 = cpu, pump0 = pump_cpu, s0 = double(sent), r0 = double(recv), w0 = now;
+        std::lock_guard lk(traffic_m);
+        cpu0 = cpu, pump0 = pump_cpu, tr0 = traffic, w0 = now;
       } else {
-        cpu1 = cpu, pump1 = pump_cpu, s1 = double(sent), r1 = double(recv), w1 = now;
+        std::lock_guard lk(traffic_m);
+        cpu1 = cpu, pump1 = pump_cpu, tr1 = traffic, w1 = now;
       }
       ++phase;
     });
@@ -281,7 +292,8 @@ void BM_ServerClients(benchmark::State& state) {
       for (int r = 0; r < 10 + rounds; ++r) {  // a warm-up second first
         if (r == 10) {
           sync.arrive_and_wait();
-          g.wire0 = double(host.bytes_received());
+          g.traffic0 = host.traffic();
+          g.wire0 = double(g.traffic0.bytes_received);
           counting = true;
         }
         for (int k = 0; k < g.count; ++k) {
@@ -296,7 +308,8 @@ void BM_ServerClients(benchmark::State& state) {
         drain_until(next += std::chrono::milliseconds(100));
       }
       sync.arrive_and_wait();
-      g.wire1 = double(host.bytes_received());
+      g.traffic1 = host.traffic();
+      g.wire1 = double(g.traffic1.bytes_received);
     };
     std::vector<std::thread> threads;
     for (auto& g : groups) threads.emplace_back(run_group, std::ref(g));
@@ -327,8 +340,20 @@ void BM_ServerClients(benchmark::State& state) {
     // server's two threads together.
     state.counters["pump_cpu_ms_per_tick"] = (pump1 - pump0) * 1000.0 / (wall / TICK);
     state.counters["server_and_pump_cpu_ms_per_tick"] = (cpu1 - cpu0 + pump1 - pump0) * 1000.0 / (wall / TICK);
-    state.counters["down_bytes_per_client_s"] = (s1 - s0) / n / wall;
-    state.counters["up_bytes_per_client_s"] = (r1 - r0) / n / wall;
+    state.counters["down_bytes_per_client_s"] = double(tr1.bytes_sent - tr0.bytes_sent) / n / wall;
+    state.counters["up_bytes_per_client_s"] = double(tr1.bytes_received - tr0.bytes_received) / n / wall;
+    // Datagrams per client and tick each way (one state up and one batch down are the least),
+    // by kind: what the server received, and what the clients received from it.
+    const double peer_ticks = n * (wall / TICK);
+    state.counters["down_datagrams_per_client_tick"] = double(tr1.datagrams_sent - tr0.datagrams_sent) / peer_ticks;
+    state.counters["up_datagrams_per_client_tick"] = double(tr1.datagrams_received - tr0.datagrams_received) / peer_ticks;
+    for (size_t k = 0; k < transport::DATAGRAM_KINDS; ++k) {
+      const std::string kind = transport::datagram_kind_name(transport::DatagramKind(k));
+      double down = 0.0;
+      for (const auto& g : groups) down += double(g.traffic1.received[k] - g.traffic0.received[k]);
+      state.counters["down_" + kind + "_per_client_tick"] = down / peer_ticks;
+      state.counters["up_" + kind + "_per_client_tick"] = double(tr1.received[k] - tr0.received[k]) / peer_ticks;
+    }
     // What reaches a spread client on the wire (calls and the transport's headers).
     if (n > crowd) state.counters["spread_wire_bytes_per_client_s"] = spread_wire / (n - crowd) / wall;
     if (crowd > 0) {

@@ -27,9 +27,13 @@ inline constexpr std::array<std::string_view, 13> APP_KEYS = {
     "hat", "armor", "marks", "hair_tips", "cloth_a", "cloth_b"};
 inline constexpr std::array<std::string_view, 3> PUBLIC_CH = {"Mundo", "Região", "Comércio"};
 
-// While connecting, and once a connection stands.
+// While connecting, and once a connection stands. A standing connection pings after 5 s without
+// an acknowledgement: a time-out of a minute needs no finer keep-alive, and in the world the two
+// sides exchange states ten times a second, unreliably (no acknowledgements), so pings at the
+// transport's default half second would add a ping and its acknowledgement each way to every
+// fifth tick of every player.
 inline constexpr transport::Timeout TIMEOUT_CONNECTING{32, 5000, 8000};
-inline constexpr transport::Timeout TIMEOUT_STANDING{64, 60000, 120000};
+inline constexpr transport::Timeout TIMEOUT_STANDING{64, 60000, 120000, 5000};
 
 // Call ids, in catalogue order.
 namespace call {

@@ -36,7 +36,66 @@ void size_receive_buffer(ENetHost* h, size_t connections) {
   enet_socket_set_option(h->socket, ENET_SOCKOPT_RCVBUF, int(bytes));
 }
 
+// The counters of the host whose transport runs on this thread: the transport's callback for
+// each received datagram names only the transport's host.
+thread_local std::array<uint64_t, DATAGRAM_KINDS>* counting_kinds = nullptr;
+
+int count_kind(ENetHost* h, ENetEvent*) {
+  if (counting_kinds) ++(*counting_kinds)[size_t(datagram_kind({h->receivedData, h->receivedDataLength}))];
+  return 0;  // the transport handles the datagram as usual
+}
+
 }  // namespace
+
+const char* datagram_kind_name(DatagramKind kind) {
+  switch (kind) {
+    case DatagramKind::Unreliable: return "unreliable";
+    case DatagramKind::Reliable: return "reliable";
+    case DatagramKind::Ping: return "ping";
+    case DatagramKind::Ack: return "ack";
+    case DatagramKind::Other: return "other";
+  }
+  return "other";
+}
+
+DatagramKind datagram_kind(std::span<const uint8_t> d) {
+  if (d.size() < 2) return DatagramKind::Other;
+  const uint16_t peer_field = uint16_t(d[0] << 8 | d[1]);
+  if (peer_field & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return DatagramKind::Other;
+  size_t at = peer_field & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME ? sizeof(ENetProtocolHeader) : 2;
+  bool unreliable = false, reliable = false, ping = false, ack = false, other = false, any = false;
+  while (at + sizeof(ENetProtocolCommandHeader) <= d.size()) {
+    const uint8_t number = d[at] & ENET_PROTOCOL_COMMAND_MASK;
+    const size_t size = number < ENET_PROTOCOL_COMMAND_COUNT ? enet_protocol_command_size(number) : 0;
+    if (size == 0 || at + size > d.size()) return DatagramKind::Other;
+    // Every command that carries data ends its fixed part with the data's length.
+    size_t data = 0;
+    switch (number) {
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: {
+        const size_t len_at = number == ENET_PROTOCOL_COMMAND_SEND_RELIABLE ? 4 : 6;
+        data = size_t(d[at + len_at] << 8 | d[at + len_at + 1]);
+        const bool sure = number == ENET_PROTOCOL_COMMAND_SEND_RELIABLE || number == ENET_PROTOCOL_COMMAND_SEND_FRAGMENT;
+        (sure ? reliable : unreliable) = true;
+        break;
+      }
+      case ENET_PROTOCOL_COMMAND_PING: ping = true; break;
+      case ENET_PROTOCOL_COMMAND_ACKNOWLEDGE: ack = true; break;
+      default: other = true; break;
+    }
+    any = true;
+    at += size + data;
+  }
+  if (!any || at != d.size()) return DatagramKind::Other;
+  if (unreliable) return DatagramKind::Unreliable;
+  if (reliable) return DatagramKind::Reliable;
+  if (other) return DatagramKind::Other;
+  if (ping) return DatagramKind::Ping;
+  return ack ? DatagramKind::Ack : DatagramKind::Other;
+}
 
 struct Host::Pool {
   std::vector<std::unique_ptr<uint8_t[]>> blocks;
@@ -152,6 +211,7 @@ uint32_t Host::connect(std::string_view host, uint16_t port, Timeout timeout) {
   p->data = reinterpret_cast<void*>(uintptr_t(id));
   peers_[id] = p;
   enet_peer_timeout(p, timeout.limit, timeout.min_ms, timeout.max_ms);
+  enet_peer_ping_interval(p, timeout.ping_ms);
   return id;
 }
 
@@ -177,11 +237,12 @@ bool Host::next_event(Event& ev, uint32_t wait_ms, bool service) {
     // Events already received are handed out without another pass over every peer; only when
     // none is left does the host send, receive and wait.
     int r = enet_host_check_events(host_, &e);
-    if (r == 0 && service) r = enet_host_service(host_, &e, wait_ms);
-    sent_base_ += host_->totalSentData;
-    received_base_ += host_->totalReceivedData;
-    host_->totalSentData = 0;
-    host_->totalReceivedData = 0;
+    if (r == 0 && service) {
+      counting_kinds = counting_ ? &traffic_.received : nullptr;
+      r = enet_host_service(host_, &e, wait_ms);
+      counting_kinds = nullptr;
+    }
+    take_counters();
     if (r <= 0) return false;
     switch (e.type) {
       case ENET_EVENT_TYPE_CONNECT: {
@@ -285,6 +346,7 @@ void Host::broadcast(Channel ch, std::span<const uint8_t> data) {
 void Host::flush() {
   submit_held();
   enet_host_flush(host_);
+  take_counters();
 }
 
 void Host::disconnect(uint32_t peer, bool now) {
@@ -322,7 +384,9 @@ void Host::close(uint32_t wait_ms) {
 
 void Host::set_timeout(uint32_t peer, Timeout t) {
   auto it = peers_.find(peer);
-  if (it != peers_.end()) enet_peer_timeout(it->second, t.limit, t.min_ms, t.max_ms);
+  if (it == peers_.end()) return;
+  enet_peer_timeout(it->second, t.limit, t.min_ms, t.max_ms);
+  enet_peer_ping_interval(it->second, t.ping_ms);
 }
 
 std::string Host::peer_address(uint32_t peer) const {
@@ -333,7 +397,31 @@ std::string Host::peer_address(uint32_t peer) const {
 
 void Host::set_max_packet(size_t bytes) { host_->maximumPacketSize = bytes; }
 
-uint64_t Host::bytes_sent() const { return sent_base_ + host_->totalSentData; }
-uint64_t Host::bytes_received() const { return received_base_ + host_->totalReceivedData; }
+void Host::take_counters() {
+  traffic_.bytes_sent += host_->totalSentData;
+  traffic_.bytes_received += host_->totalReceivedData;
+  traffic_.datagrams_sent += host_->totalSentPackets;
+  traffic_.datagrams_received += host_->totalReceivedPackets;
+  host_->totalSentData = host_->totalReceivedData = 0;
+  host_->totalSentPackets = host_->totalReceivedPackets = 0;
+}
+
+Traffic Host::traffic() const {
+  Traffic t = traffic_;
+  t.bytes_sent += host_->totalSentData;
+  t.bytes_received += host_->totalReceivedData;
+  t.datagrams_sent += host_->totalSentPackets;
+  t.datagrams_received += host_->totalReceivedPackets;
+  return t;
+}
+
+uint64_t Host::bytes_sent() const { return traffic().bytes_sent; }
+uint64_t Host::bytes_received() const { return traffic().bytes_received; }
+
+void Host::count_kinds(bool on) {
+  counting_ = on;
+  host_->intercept = on ? &count_kind : nullptr;
+}
+
 
 }  // namespace vo::transport

@@ -3,6 +3,7 @@
 // sequenced (an older packet than one already delivered is dropped). Peer ids are our own and
 // never reused within a run; a client's first connection is peer 1.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,11 +26,15 @@ constexpr size_t CHANNELS = 2;
 // lost whole when any one of its fragments is.
 constexpr size_t MAX_DATAGRAM = 1200;
 
-// Time-out of one connection: retry limit factor and the minimum and maximum in milliseconds.
+// Time-out of one connection: retry limit factor and the minimum and maximum in milliseconds;
+// and how long the connection may go without an acknowledgement from its peer before the host
+// pings it (a ping is a reliable command: its acknowledgement keeps the time-out from running
+// out while only unreliable data flows, and refreshes the round-trip time).
 struct Timeout {
   uint32_t limit = 32;
   uint32_t min_ms = 5000;
   uint32_t max_ms = 30000;
+  uint32_t ping_ms = 500;
 };
 
 struct Event {
@@ -40,6 +45,23 @@ struct Event {
   bool was_connected = false;
   Channel channel = Channel::Reliable;
   std::vector<uint8_t> data;
+};
+
+// What a datagram carries, by the first of these that it holds: data sent unreliably (the state
+// streams), data sent reliably (every other call), a ping, acknowledgements alone, or anything
+// else (connection set-up and teardown, throttle settings, bytes that are not the transport's).
+enum class DatagramKind : uint8_t { Unreliable, Reliable, Ping, Ack, Other };
+inline constexpr size_t DATAGRAM_KINDS = 5;
+const char* datagram_kind_name(DatagramKind kind);
+// Reads the transport's header and commands of a datagram as it travels.
+DatagramKind datagram_kind(std::span<const uint8_t> datagram);
+
+// A host's datagrams and their bytes (the transport's headers included, IP's and UDP's not).
+struct Traffic {
+  uint64_t datagrams_sent = 0, datagrams_received = 0;
+  uint64_t bytes_sent = 0, bytes_received = 0;
+  // The datagrams received by kind, while counting them is on (Host::count_kinds).
+  std::array<uint64_t, DATAGRAM_KINDS> received{};
 };
 
 // Resolves a host name (or dotted address) to an IPv4 address in dotted form; blocks.
@@ -100,11 +122,16 @@ class Host {
   void set_max_packet(size_t bytes);
   uint64_t bytes_sent() const;
   uint64_t bytes_received() const;
+  Traffic traffic() const;
+  // Counts the received datagrams by kind (a look at each one's header as it arrives).
+  void count_kinds(bool on);
 
  private:
   Host();
   uint32_t id_of(_ENetPeer* p);
   bool next_event(Event& ev, uint32_t wait_ms, bool service);
+  // Moves the transport's own counters (32-bit, which a busy server would overflow) into ours.
+  void take_counters();
   // Hands the held packets to the transport.
   void submit_held();
   _ENetHost* host_ = nullptr;
@@ -112,7 +139,8 @@ class Host {
   uint32_t next_id_ = 1;
   std::unordered_map<uint32_t, _ENetPeer*> peers_;
   std::unordered_set<uint32_t> connected_;
-  uint64_t sent_base_ = 0, received_base_ = 0;
+  Traffic traffic_;
+  bool counting_ = false;
   // Blocks of MAX_DATAGRAM bytes for outgoing packets: every block made, and those free. Packets
   // that still hold blocks return them when the transport frees them, so the pool is destroyed
   // after the transport's host.

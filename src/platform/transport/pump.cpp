@@ -10,13 +10,14 @@ namespace vo::transport {
 namespace {
 // Events one turn of the thread takes at most; the rest wait in the socket for the next turn.
 constexpr size_t MOST_EVENTS = 1u << 16;
-// Services of the host in one pass, at most (each takes up to 256 datagrams).
+// Services of the host in one pass, at most.
 constexpr int MOST_SERVICES = 64;
-// The time between two passes over the socket within a turn.
-constexpr std::chrono::milliseconds PASS_GAP{2};
+// The datagrams the transport takes from the socket in one service at most: a service that took
+// fewer found the socket empty.
+constexpr uint64_t DATAGRAMS_PER_SERVICE = 256;
 }  // namespace
 
-Pump::Pump(Host& host) : host_(host) {
+Pump::Pump(Host& host, std::chrono::milliseconds gap) : host_(host), gap_(gap) {
   // The owner's sends are held for the thread, which makes the transport's packets of them.
   host_.hold_sends(true);
   th_ = std::thread([this] { run(); });
@@ -47,55 +48,46 @@ void Pump::run() {
 }
 
 bool Pump::pass() {
-  // Each service of the host takes at most a few hundred datagrams: services follow one another
-  // until one finds the socket empty (or the bound is reached), so that what gathered while the
-  // owner held the host is all taken in.
+  // Every service walks all the host's peers twice (acknowledgements, resends, time-outs, pings)
+  // around taking in up to a few hundred datagrams: services follow one another only while the
+  // last one filled up, so that what gathered since the last pass is all taken in and a pass
+  // that finds the socket empty on its way costs one service, not two.
   bool any = false;
   for (int services = 0; services < MOST_SERVICES && filled_ < MOST_EVENTS; ++services) {
+    const uint64_t before = host_.traffic().datagrams_received;
     if (filled_ == filling_.size()) filling_.emplace_back();
-    if (!host_.poll(filling_[filled_], 0)) break;
-    any = true;
-    do {
-      ++filled_;
-      if (filled_ == filling_.size()) filling_.emplace_back();
-    } while (filled_ < MOST_EVENTS && host_.take_ready(filling_[filled_]));
+    if (host_.poll(filling_[filled_], 0)) {
+      any = true;
+      do {
+        ++filled_;
+        if (filled_ == filling_.size()) filling_.emplace_back();
+      } while (filled_ < MOST_EVENTS && host_.take_ready(filling_[filled_]));
+    }
+    if (host_.traffic().datagrams_received - before < DATAGRAMS_PER_SERVICE) break;
   }
   return any;
 }
 
 void Pump::serve() {
-  // What the owner queued goes out first thing in every turn.
-  host_.flush();
-  bool told = false;
-  for (bool first = true;; first = false) {
+  // The turn's first pass sends what the owner queued (a service sends before it receives);
+  // then passes follow a gap apart until the owner asks for the host back, and one more then.
+  for (;;) {
     const bool last = want_.load(std::memory_order_acquire);
     if (filled_ < MOST_EVENTS) pass();
     if (last) return;
-    // Once a turn has lasted one gap, what arrived is reported to the owner, which then takes the
-    // host back: answers leave within a few milliseconds, and a busy owner still finds a turn's
-    // worth of events at each of its turns rather than one at a time.
-    if (!first && !told && filled_ > 0) {
-      {
-        std::lock_guard lk(m_);
-        arrived_ = true;
-      }
-      cv_.notify_all();
-      told = true;
-    }
     // Datagrams gather between passes, so that each pass over the peers takes many; the owner's
-    // request ends the wait at once and gets one last pass.
+    // request ends the wait at once and gets the last pass.
     std::unique_lock lk(m_);
-    cv_.wait_for(lk, PASS_GAP, [&] { return want_.load(std::memory_order_relaxed); });
+    cv_.wait_for(lk, gap_, [&] { return want_.load(std::memory_order_relaxed); });
   }
 }
 
 void Pump::wait(uint32_t wait_ms) {
   std::unique_lock lk(m_);
   read_at_ = read_count_ = 0;
-  arrived_ = false;
   thread_turn_ = true;
   cv_.notify_all();
-  cv_.wait_for(lk, std::chrono::milliseconds(wait_ms), [&] { return arrived_; });
+  cv_.wait_for(lk, std::chrono::milliseconds(wait_ms), [] { return false; });
   want_.store(true, std::memory_order_release);
   cv_.notify_all();
   cv_.wait(lk, [&] { return !thread_turn_; });

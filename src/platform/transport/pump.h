@@ -8,6 +8,7 @@
 // transport's packets, so the transport allocates and frees them on one thread.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -20,18 +21,20 @@ namespace vo::transport {
 
 class Pump {
  public:
+  // The time between two passes over the socket within a turn by default.
+  static constexpr std::chrono::milliseconds PASS_GAP{4};
+
   // Starts the thread and holds the host's sends for it; the caller holds the host until its
   // first wait().
-  explicit Pump(Host& host);
+  explicit Pump(Host& host, std::chrono::milliseconds gap = PASS_GAP);
   // Ends the thread; the caller holds the host again (call it while holding it).
   ~Pump();
   Pump(const Pump&) = delete;
   Pump& operator=(const Pump&) = delete;
 
-  // Hands the host to the thread for up to wait_ms (the thread sends what is queued at once, then
-  // receives every 2 ms, and once more at the end; from its second pass on, what arrived ends the
-  // wait), then holds the host again. The events the thread received meanwhile are then handed
-  // out by next(), in the order they came.
+  // Hands the host to the thread for wait_ms (the thread sends what is queued at once, receives
+  // a gap apart, and once more at the end), then holds the host again. The events the thread
+  // received meanwhile are then handed out by next(), in the order they came.
   void wait(uint32_t wait_ms);
   // While holding: the next event received, or null when none is left. It stays valid until the
   // next call of next() or wait().
@@ -47,11 +50,11 @@ class Pump {
   bool pass();
 
   Host& host_;
+  const std::chrono::milliseconds gap_;
   std::mutex m_;
   std::condition_variable cv_;
   bool thread_turn_ = false;  // who holds the host: the thread (true) or the owner
   bool stop_ = false;
-  bool arrived_ = false;  // the thread received something during its turn
   std::atomic<bool> want_{false};  // the owner asks for the host back
   // Events the thread fills during its turn and those the owner reads during its own; each
   // event's storage is reused from turn to turn.

@@ -210,6 +210,144 @@ TEST_F(Loopback, APumpedHostHandsOutWhatArrivedAndSendsAtEveryWait) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(a.calls[size_t(i)].second.args[0].as_text(), answer(i));
 }
 
+// A burst of more datagrams than the transport takes in one service, there before a turn of no
+// time at all, is all handed out by that turn, in order.
+TEST_F(Loopback, APumpedHostTakesInAWholeBurstInOneTurn) {
+  Pump pump(*server.host);
+  constexpr int N = 400;
+  for (int i = 0; i < N; ++i) {
+    ASSERT_TRUE(table.send(*a.host, 1, table.id("c_pos"), {Value(glm::vec3(float(i), 0, 0)), Value(0.5)}));
+    a.host->flush();  // one datagram each
+  }
+  pump.wait(0);
+  std::vector<float> got;
+  while (const Event* ev = pump.next()) {
+    Call c;
+    if (ev->kind == Event::Kind::Receive && table.decode(ev->data, Dir::ToServer, c) == Refusal::None)
+      got.push_back(c.args[0].as_vec3().x);
+  }
+  ASSERT_EQ(got.size(), size_t(N));
+  for (int i = 0; i < N; ++i) ASSERT_EQ(got[size_t(i)], float(i));
+}
+
+// The transport's header of a datagram names what it carries; bytes that are no datagram of the
+// transport's, cut short or with an unknown command, are "other" and read nothing beyond their end.
+TEST(Transport, DatagramKindsAreReadFromTheTransportsHeader) {
+  using K = DatagramKind;
+  const std::vector<uint8_t> sent_time = {0x80, 0x00, 0x12, 0x34};  // peer 0, with a sent time
+  const std::vector<uint8_t> ack = {0x01, 0x00, 0x00, 0x05, 0x00, 0x05, 0x12, 0x30};
+  const std::vector<uint8_t> ping = {0x85, 0xFF, 0x00, 0x06};
+  const std::vector<uint8_t> reliable = {0x86, 0x00, 0x00, 0x07, 0x00, 0x03, 'a', 'b', 'c'};
+  const std::vector<uint8_t> unreliable = {0x07, 0x01, 0x00, 0x00, 0x00, 0x09, 0x00, 0x02, 'x', 'y'};
+  const std::vector<uint8_t> connect = [] {
+    std::vector<uint8_t> c = {0x82, 0xFF, 0x00, 0x01};
+    c.resize(48, 0);
+    return c;
+  }();
+  auto datagram = [&](std::vector<std::vector<uint8_t>> commands, bool with_time = true) {
+    std::vector<uint8_t> d = with_time ? sent_time : std::vector<uint8_t>{0x00, 0x00};
+    for (auto& c : commands) d.insert(d.end(), c.begin(), c.end());
+    return d;
+  };
+  auto cut = [](std::vector<uint8_t> d, size_t less) {
+    d.resize(d.size() - less);
+    return d;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    K want;
+  } cases[] = {
+      {"acknowledgements alone", datagram({ack, ack}, false), K::Ack},
+      {"a ping", datagram({ping}), K::Ping},
+      {"a ping and an acknowledgement", datagram({ack, ping}), K::Ping},
+      {"reliable data with an acknowledgement", datagram({ack, reliable}), K::Reliable},
+      {"unreliable data, reliable data and a ping", datagram({reliable, ping, unreliable}), K::Unreliable},
+      {"a connection request", datagram({connect}), K::Other},
+      {"a header alone", datagram({}), K::Other},
+      {"one byte", {0x80}, K::Other},
+      {"data cut short", cut(datagram({reliable}), 1), K::Other},
+      {"a command cut short", cut(datagram({ack}), 2), K::Other},
+      {"an unknown command", datagram({{0x0E, 0x00, 0x00, 0x00}}), K::Other},
+      {"no command number", datagram({{0x00, 0x00, 0x00, 0x00}}), K::Other},
+      {"compressed", {0x40, 0x00, 0x07, 0x01, 0x00, 0x00}, K::Other},
+  };
+  for (const auto& c : cases) EXPECT_EQ(datagram_kind(c.bytes), c.want) << c.what;
+}
+
+// Both sides count their datagrams, the kinds of those received among them, and ping after the
+// interval of their time-out without an acknowledgement: while only unreliable data flows, a
+// half-second interval pings again and again, one of several seconds not at all.
+TEST(Transport, DatagramsAreCountedByKindAndPingsKeepToTheirInterval) {
+  const CallTable table = make_table();
+  struct Case {
+    uint32_t ping_ms;
+    bool reliable;  // one reliable call besides the unreliable ones
+    bool pings;
+  } cases[] = {{100, false, true}, {5000, false, false}, {5000, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ping_ms << " ms" << (c.reliable ? ", reliable" : ""));
+    const Timeout timeout{8, 2000, 4000, c.ping_ms};
+    auto server = Host::listen(0, 4, nullptr, "127.0.0.1");
+    auto client = Host::client();
+    ASSERT_TRUE(server && client);
+    ASSERT_EQ(client->connect("127.0.0.1", server->port(), timeout), 1u);
+    Event ev;
+    uint32_t peer = 0;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!(client->is_connected(1) && peer) && std::chrono::steady_clock::now() < until) {
+      if (server->poll(ev, 1) && ev.kind == Event::Kind::Connect) peer = ev.peer;
+      client->poll(ev, 1);
+    }
+    ASSERT_TRUE(client->is_connected(1) && peer);
+    server->set_timeout(peer, timeout);
+    server->count_kinds(true);
+    client->count_kinds(true);
+    const Traffic s0 = server->traffic(), c0 = client->traffic();
+    if (c.reliable) {
+      ASSERT_TRUE(table.send(*client, 1, table.id("c_ping"), {Value("x"), Value(1)}));
+      client->flush();  // a datagram of its own
+    }
+    int sent = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto next = start; std::chrono::steady_clock::now() < start + std::chrono::milliseconds(1200);) {
+      if (std::chrono::steady_clock::now() >= next) {
+        next += std::chrono::milliseconds(50);
+        ASSERT_TRUE(table.send(*client, 1, table.id("c_pos"), {Value(glm::vec3(1, 2, 3)), Value(0.5)}));
+        client->flush();
+        ++sent;
+      }
+      server->poll(ev, 1);
+      client->poll(ev, 1);
+    }
+    for (int i = 0; i < 20; ++i) {  // what is still on its way arrives
+      server->poll(ev, 1);
+      client->poll(ev, 1);
+    }
+    const Traffic s = server->traffic(), cl = client->traffic();
+    auto kind = [](const Traffic& a, const Traffic& b, DatagramKind k) { return a.received[size_t(k)] - b.received[size_t(k)]; };
+    // On loopback nothing is lost: what one side sent, the other received.
+    EXPECT_EQ(cl.datagrams_sent - c0.datagrams_sent, s.datagrams_received - s0.datagrams_received);
+    EXPECT_EQ(s.datagrams_sent - s0.datagrams_sent, cl.datagrams_received - c0.datagrams_received);
+    EXPECT_GT(s.bytes_received, s0.bytes_received);
+    uint64_t counted = 0;
+    for (size_t k = 0; k < DATAGRAM_KINDS; ++k) counted += s.received[k] - s0.received[k];
+    EXPECT_EQ(counted, s.datagrams_received - s0.datagrams_received);
+    EXPECT_EQ(kind(s, s0, DatagramKind::Unreliable), uint64_t(sent));
+    EXPECT_EQ(kind(s, s0, DatagramKind::Reliable), c.reliable ? 1u : 0u);
+    if (c.reliable) {
+      EXPECT_GT(kind(cl, c0, DatagramKind::Ack), 0u);  // the server's, alone
+    }
+    if (c.pings) {
+      EXPECT_GE(kind(s, s0, DatagramKind::Ping), 3u);
+      EXPECT_GE(kind(cl, c0, DatagramKind::Ping), 3u);
+    } else {
+      EXPECT_EQ(kind(s, s0, DatagramKind::Ping), 0u);
+      EXPECT_EQ(kind(cl, c0, DatagramKind::Ping), 0u);
+    }
+  }
+}
+
 TEST_F(Loopback, BadCallsAreDroppedAndTheConnectionSurvives) {
   struct Case {
     const char* what;
