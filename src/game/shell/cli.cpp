@@ -112,7 +112,7 @@ constexpr OptionInfo kOptions[] = {
     {"ctab", "frontend"},     {"gfx", "display"},        {"uiscale", "display"},
     {"tablet", "display"},    {"hud", "display"},        {"nohud", "display"},
     {"hudoff", "display"},    {"showload", "display"},   {"loadhold", "display"},
-    {"window", "display"},    {"nolabels", "display"},
+    {"window", "display"},    {"nolabels", "display"},   {"glthread", "display"},
     {"demo", "world"},        {"yaw", "world"},          {"hour", "world"},
     {"daylen", "world"},      {"zoom", "world"},         {"novox", "world"},
     {"start", "world"},       {"deep", "world"},         {"floor", "world"},

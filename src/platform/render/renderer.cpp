@@ -319,13 +319,26 @@ void Renderer::draw_frame(SceneTree& tree) {
       overlay(ws);
     }
     glActiveTexture(GL_TEXTURE0);
-    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
-      if (gl_errors_++ < 8) log::printf("erro de OpenGL 0x%04x no quadro %llu", e, (unsigned long long)frame_);
-    }
+    // GL keeps an error until it is read, so reading every kErrorCheckFrames frames still reports
+    // each one; reading it every frame would make a threaded driver finish all queued work first.
+    if (frame_ % kErrorCheckFrames == 0) read_gl_errors();
   }
   in_frame_ = false;
   ++frame_;
   frame_drawn.emit();
+}
+
+void Renderer::read_gl_errors() {
+  if (!impl_) return;
+  window_->make_current();
+  for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+    if (gl_errors_++ < 8) log::printf("erro de OpenGL 0x%04x até o quadro %llu", e, (unsigned long long)frame_);
+  }
+}
+
+int Renderer::gl_errors() {
+  read_gl_errors();
+  return gl_errors_;
 }
 
 Image Renderer::read_back(RenderTarget& target) {

@@ -136,8 +136,10 @@ class Renderer {
   int max_msaa() const;
   // Shader programs that failed to compile or link so far (each logged once).
   int failed_shaders() const;
-  // OpenGL errors seen at the end of frames so far (the first few are logged).
-  int gl_errors() const { return gl_errors_; }
+  // OpenGL errors seen so far (the first few are logged): read at the end of every
+  // kErrorCheckFrames-th frame, and here, which reads what is pending first.
+  int gl_errors();
+  static constexpr uint64_t kErrorCheckFrames = 64;
   std::string gl_renderer() const;
 
   // For code that draws with OpenGL itself (the 2D canvas): the texture's GL name after
@@ -166,6 +168,7 @@ class Renderer {
   SceneTree* tree_ = nullptr;
   bool in_frame_ = false;
   int gl_errors_ = 0;
+  void read_gl_errors();
 };
 
 // A window with its renderer, for programs that draw without a display (tests, benchmarks).

@@ -36,6 +36,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opt, std::string* erro
     return std::move(w);
   };
   if (opt.offscreen_driver) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // Before the driver starts: Mesa reads its options when the video driver opens its display.
+  setenv("mesa_glthread", opt.threaded_gl ? "true" : "false", opt.threaded_gl ? 0 : 1);
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return fail("SDL video");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

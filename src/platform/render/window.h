@@ -30,6 +30,12 @@ struct WindowOptions {
   GraphicsMode mode = GraphicsMode::Auto;
   // Use SDL's off-screen driver unless SDL_VIDEODRIVER names another (tests, benchmarks).
   bool offscreen_driver = false;
+  // Mesa's threaded GL dispatch: the driver's own work (on a software rasterizer the vertex
+  // shading, clipping and binning of every draw) runs on a thread of its own while the program
+  // goes on with its frame. On by default where the environment does not name `mesa_glthread`
+  // (a value set there wins); off sets it to false. It is read when the first window's driver
+  // starts, so it holds for the whole process. Other drivers ignore it.
+  bool threaded_gl = true;
 
   // A hidden OpenGL window without vsync on the off-screen driver: pictures drawn without a
   // display (tests, benchmarks, screenshots).

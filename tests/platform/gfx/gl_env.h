@@ -10,6 +10,21 @@
 
 namespace vo::render::testing {
 
+// Lets a context kept for the whole test program go when the tests end, before the program's
+// exit handlers run: a threaded driver runs the draws it still queues (compiling their shaders)
+// when the context goes, which must happen while the driver is whole.
+inline GraphicsContext& release_when_tests_end(GraphicsContext& gc) {
+  struct Release : ::testing::Environment {
+    explicit Release(GraphicsContext* g) : gc(g) {}
+    void TearDown() override {
+      gc->renderer.reset();
+      gc->window.reset();
+    }
+    GraphicsContext* gc;
+  };
+  ::testing::AddGlobalTestEnvironment(new Release(&gc));
+  return gc;
+}
 struct GlEnv : GraphicsContext {
   static GlEnv& get() {
     static GlEnv env;
@@ -18,7 +33,7 @@ struct GlEnv : GraphicsContext {
   bool ok() const { return gl(); }
 
  private:
-  GlEnv() : GraphicsContext(WindowOptions::offscreen(640, 360)) {}
+  GlEnv() : GraphicsContext(WindowOptions::offscreen(640, 360)) { release_when_tests_end(*this); }
 };
 
 inline std::filesystem::path out_path(const char* name) {

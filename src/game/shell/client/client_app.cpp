@@ -51,6 +51,8 @@ int run_client(int argc, char** argv) {
                   cli.text("window").c_str());
     }
   }
+  // "--glthread=0": the driver's work stays on the program's thread (Mesa's threaded dispatch off).
+  if (cli.has("glthread")) wo.threaded_gl = cli.whole("glthread", 1) != 0;
   auto window = render::Window::open(wo, &err);
   if (!err.empty()) log::printf("janela: %s", err.c_str());
   render::Renderer renderer(window.get());

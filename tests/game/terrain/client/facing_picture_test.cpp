@@ -18,6 +18,7 @@
 #include "game/terrain/client/voxel_terrain.h"
 #include "game/terrain/world_fixture.h"
 #include "platform/render/nodes.h"
+#include "platform/gfx/gl_env.h"
 #include "platform/render/renderer.h"
 
 namespace vo::terrain {
@@ -25,7 +26,8 @@ namespace {
 
 render::GraphicsContext& gl_env() {
   static render::GraphicsContext ctx(render::WindowOptions::offscreen(320, 180));
-  return ctx;
+  static render::GraphicsContext& kept = render::testing::release_when_tests_end(ctx);
+  return kept;
 }
 
 struct Shot {

@@ -6,6 +6,7 @@
 #include "game/terrain/client/chunk_mesh.h"
 #include "game/terrain/client/voxel_terrain.h"
 #include "platform/render/nodes.h"
+#include "platform/gfx/gl_env.h"
 #include "platform/render/renderer.h"
 
 namespace vo::terrain {
@@ -13,7 +14,8 @@ namespace {
 
 render::GraphicsContext& gl_env() {
   static render::GraphicsContext ctx(render::WindowOptions::offscreen(320, 180));
-  return ctx;
+  static render::GraphicsContext& kept = render::testing::release_when_tests_end(ctx);
+  return kept;
 }
 
 // Mean colour of the block top seen straight from above, lit only by a white ambient.

@@ -15,6 +15,7 @@
 #include "game/world/client/online_run.h"
 #include "game/world/client/world_hub.h"
 #include "platform/render/canvas.h"
+#include "platform/gfx/gl_env.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
 // The net tests' harness (the server process and scripted clients), built into this program too.
@@ -33,7 +34,8 @@ struct Recorder : actors::HeroEvents {
 
 render::GraphicsContext& gl() {
   static render::GraphicsContext gc(render::WindowOptions::offscreen(1000, 700));
-  return gc;
+  static render::GraphicsContext& kept = render::testing::release_when_tests_end(gc);
+  return kept;
 }
 
 class InventoryWindowTest : public ::testing::Test {
