@@ -25,42 +25,50 @@ const vec2 SSAO_DIRS[SSAO_N] = vec2[SSAO_N](  // (cos, sin) of (i + 0.5) / 12 tu
     vec2(0.085243021, -0.996360190), vec2(0.993432810, -0.114417013), vec2(0.309514932, 0.950894582),
     vec2(-0.870441622, 0.492271656), vec2(-0.655400180, -0.755281805), vec2(0.610006863, -0.792396130),
     vec2(0.897797108, 0.440409302), vec2(-0.253251434, 0.967400492), vec2(-0.998431007, -0.055995747));
+// One sample of the spiral: its share of the occlusion of the point p (view position, normal n,
+// depth d, at uv), 0 when it falls outside the picture or on the point itself.
+float ssao_tap(int i, vec2 uv, float d, vec3 p, vec3 n, vec2 cs, vec3 k) {
+  float f = (float(i) + 0.5) / float(SSAO_N);
+  vec2 dir = vec2(cs.x * SSAO_DIRS[i].x - cs.y * SSAO_DIRS[i].y, cs.y * SSAO_DIRS[i].x + cs.x * SSAO_DIRS[i].y);
+  vec2 off = dir * SSAO.x * f;
+#ifdef VO_ORTHO
+  vec2 suv = uv + off * vec2(PROJ[0][0], PROJ[1][1]) * 0.5;
+#else
+  vec4 c = PROJ * vec4(p + vec3(off, 0.0), 1.0);
+  vec2 suv = c.xy / c.w * 0.5 + 0.5;
+#endif
+  if (suv.x < 0.0 || suv.y < 0.0 || suv.x > 1.0 || suv.y > 1.0) return 0.0;
+  // Texel centres: a point rebuilt from a neighbour's depth at another spot would leave the
+  // surface and make flat ground occlude itself. The texel is read as it is.
+  ivec2 texel = min(ivec2(floor(suv / TEXEL)), textureSize(DEPTH, 0) - 1);
+  suv = (vec2(texel) + 0.5) * TEXEL;
+  float ds = texelFetch(DEPTH, texel, 0).r;
+#ifdef VO_ORTHO
+  vec3 v = vec3((suv - uv) * k.xy, (ds - d) * k.z);
+#else
+  vec3 v = view_pos_at(suv, ds) - p;
+#endif
+  float dist = length(v);
+  if (dist < 1e-4) return 0.0;
+  float range = 1.0 - smoothstep(0.0, 1.0, dist / (SSAO.x * 1.5));
+  return max(dot(n, v / dist) - 0.1, 0.0) * range;
+}
 float ssao(vec2 uv) {
   float d = texture(DEPTH, uv).r;
   if (d >= 1.0) return 0.0;
   vec3 p = view_pos_at(uv, d);
   vec3 n = normalize(cross(dFdx(p), dFdy(p)));
-  float occ = 0.0;
   float rot = fract(sin(dot(uv, vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;
   vec2 cs = vec2(cos(rot), sin(rot));
   // View units per unit of uv and of depth (orthographic).
   vec3 k = vec3(2.0 * INV_PROJ[0][0], 2.0 * INV_PROJ[1][1], 2.0 * INV_PROJ[2][2]);
-  for (int i = 0; i < SSAO_N; ++i) {
-    float f = (float(i) + 0.5) / float(SSAO_N);
-    vec2 dir = vec2(cs.x * SSAO_DIRS[i].x - cs.y * SSAO_DIRS[i].y, cs.y * SSAO_DIRS[i].x + cs.x * SSAO_DIRS[i].y);
-    vec2 off = dir * SSAO.x * f;
-#ifdef VO_ORTHO
-    vec2 suv = uv + off * vec2(PROJ[0][0], PROJ[1][1]) * 0.5;
-#else
-    vec4 c = PROJ * vec4(p + vec3(off, 0.0), 1.0);
-    vec2 suv = c.xy / c.w * 0.5 + 0.5;
-#endif
-    if (suv.x < 0.0 || suv.y < 0.0 || suv.x > 1.0 || suv.y > 1.0) continue;
-    // Texel centres: a point rebuilt from a neighbour's depth at another spot would leave the
-    // surface and make flat ground occlude itself. The texel is read as it is.
-    ivec2 texel = min(ivec2(floor(suv / TEXEL)), textureSize(DEPTH, 0) - 1);
-    suv = (vec2(texel) + 0.5) * TEXEL;
-    float ds = texelFetch(DEPTH, texel, 0).r;
-#ifdef VO_ORTHO
-    vec3 v = vec3((suv - uv) * k.xy, (ds - d) * k.z);
-#else
-    vec3 v = view_pos_at(suv, ds) - p;
-#endif
-    float dist = length(v);
-    if (dist < 1e-4) continue;
-    float range = 1.0 - smoothstep(0.0, 1.0, dist / (SSAO.x * 1.5));
-    occ += max(dot(n, v / dist) - 0.1, 0.0) * range;
-  }
+  // The samples one after another, each with its direction's constants: written out rather than
+  // looped, which a software rasterizer runs a quarter faster (the same sums in the same order).
+  float occ = 0.0;
+#define VO_TAP(i) occ += ssao_tap(i, uv, d, p, n, cs, k);
+  VO_TAP(0) VO_TAP(1) VO_TAP(2) VO_TAP(3) VO_TAP(4) VO_TAP(5)
+  VO_TAP(6) VO_TAP(7) VO_TAP(8) VO_TAP(9) VO_TAP(10) VO_TAP(11)
+#undef VO_TAP
   return occ / float(SSAO_N);
 }
 

@@ -396,6 +396,14 @@ TEST(RenderScene, OcclusionAndGlowOptions) {
   const glm::ivec2 near_hot = s.at({5.0f, 0, 0.4f});
   EXPECT_GT(lum(glow.pixel(near_hot.x, near_hot.y)), lum(plain.pixel(near_hot.x, near_hot.y)) + 8.0f);
   EXPECT_NEAR(lum(glow.pixel(open.x, open.y)), lum(plain.pixel(open.x, open.y)), 6.0f);
+  // The same under a perspective camera of about the same view (the occlusion's program for it).
+  s.cam->projection = Projection::Perspective;
+  s.cam->fov_deg = 28.0f;
+  const Image plain_p = shot(false, false), ao_p = shot(true, false);
+  const glm::ivec2 edge_p = s.at({0.0f, 0.0f, 1.2f}), open_p = s.at({-6.0f, 0, 6.0f});
+  EXPECT_LT(band(ao_p, edge_p) + 4.0f, band(plain_p, edge_p));
+  EXPECT_NEAR(band(ao_p, open_p), band(plain_p, open_p), 1.0f);
+  EXPECT_EQ(r.failed_shaders(), 0);
 }
 
 }  // namespace
