@@ -14,22 +14,28 @@ const float CREASE_PIXELS = 1.2;      // depth bend, in pixel widths, that makes
 const float SILHOUETTE_SHADE = 0.38;
 const float CREASE_SHADE = 0.72;
 
-// Distance from the camera plane of the scene at a picture pixel (clamped to the picture).
-float outline_depth(ivec2 p, ivec2 size) {
-  float z = texelFetch(DEPTH_TEXTURE, clamp(p, ivec2(0), size - 1), 0).r * 2.0 - 1.0;
+// Distance from the camera plane of the scene for a raw depth.
+float outline_depth(float raw) {
+  float z = raw * 2.0 - 1.0;
   if (VO_PROJ[3][3] == 1.0) return (VO_PROJ[3][2] - z) / VO_PROJ[2][2];  // orthographic
   return VO_PROJ[3][2] / (z + VO_PROJ[2][2]);
 }
 
+// The raw depth of the picture pixel (dx, dy) away from this one, clamped to the picture: the
+// depth texture is sampled nearest and clamped to its edge, at this pixel's centre, so the
+// sampler does the clamping.
+#define OUTLINE_RAW(dx, dy) textureLodOffset(DEPTH_TEXTURE, at, 0.0, ivec2(dx, dy)).r
+
 void fragment(inout Surface s) {
   ivec2 size = textureSize(DEPTH_TEXTURE, 0);
-  ivec2 p = ivec2(gl_FragCoord.xy);
-  float c = outline_depth(p, size);
-  float l = outline_depth(p + ivec2(-1, 0), size), r = outline_depth(p + ivec2(1, 0), size);
-  float d = outline_depth(p + ivec2(0, -1), size), u = outline_depth(p + ivec2(0, 1), size);
+  vec2 at = gl_FragCoord.xy / vec2(size);
+  float raw = OUTLINE_RAW(0, 0);
+  float c = outline_depth(raw);
+  float l = outline_depth(OUTLINE_RAW(-1, 0)), r = outline_depth(OUTLINE_RAW(1, 0));
+  float d = outline_depth(OUTLINE_RAW(0, -1)), u = outline_depth(OUTLINE_RAW(0, 1));
   float shade = 1.0;
   float step_out = max(max(l, r), max(d, u)) - c;
-  if (texelFetch(DEPTH_TEXTURE, clamp(p, ivec2(0), size - 1), 0).r < 1.0) {
+  if (raw < 1.0) {
     if (step_out > SILHOUETTE_DEPTH) {
       shade = SILHOUETTE_SHADE;
     } else {

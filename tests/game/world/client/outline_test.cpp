@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "core/files.h"
 #include "game/world/client/world_hub.h"
@@ -73,6 +74,75 @@ TEST(Outline, BothShadersDarkenTheRimOnly) {
     EXPECT_LE(darker, 4 * 32) << lite;
     tree.root()->remove_child(t);
   }
+}
+
+// The outline shaders read the neighbours' depths through the sampler, which clamps to the
+// picture's edge: pixel for pixel the picture that fetching each neighbour at coordinates clamped
+// to the picture gives, with boxes across the picture's edges and at several depths, under an
+// orthographic and a perspective camera.
+TEST(Outline, SamplerClampingGivesTheClampedFetchesPicture) {
+  REQUIRE_GL();
+  auto& gl = render::testing::GlEnv::get();
+  const std::string sampled = "#define OUTLINE_RAW(dx, dy) textureLodOffset(DEPTH_TEXTURE, at, 0.0, ivec2(dx, dy)).r";
+  const std::string fetched =
+      "#define OUTLINE_RAW(dx, dy) texelFetch(DEPTH_TEXTURE, clamp(ivec2(gl_FragCoord.xy) + ivec2(dx, dy), "
+      "ivec2(0), textureSize(DEPTH_TEXTURE, 0) - 1), 0).r";
+  for (bool lite : {false, true})
+    for (auto proj : {render::Projection::Orthographic, render::Projection::Perspective}) {
+      SceneTree tree;
+      auto* t = tree.root()->add<render::RenderTarget>("Stage", glm::ivec2(64, 48));
+      t->own_world = true;
+      t->update = render::UpdateMode::Disabled;
+      auto env = std::make_shared<render::Environment>();
+      env->background = render::Background::ClearColor;
+      env->clear_color = {0.5f, 0.5f, 0.5f, 1.0f};
+      t->environment = env;
+      auto* cam = t->add<render::Camera3D>("Cam");
+      cam->projection = proj;
+      cam->size = 8.0f;
+      cam->near = 1.0f;
+      cam->far = 60.0f;
+      cam->set_position({0, 0, 20});
+      cam->make_current(t);
+      struct Box {
+        glm::vec3 size, at;
+      } boxes[] = {{{6, 5, 2}, {-3.5f, 2.5f, 0}}, {{5, 4, 3}, {3, -2, -4}}, {{1, 1, 1}, {0.5f, 0.3f, 3}},
+                   {{2, 9, 1}, {1.5f, 0, -1}}};
+      for (const Box& b : boxes) {
+        auto* m = t->add<render::MeshInstance3D>(render::Mesh::from_data(render::mesh_box(b.size)),
+                                                 render::make_unshaded({0.8f, 0.6f, 0.2f, 1.0f}));
+        m->set_position(b.at);
+        m->set_rotation({0.3f, 0.5f, 0.0f});
+      }
+      auto mat = make_outline_material(lite);
+      ASSERT_TRUE(mat) << lite;
+      std::string code = mat->shader->code();
+      const size_t at = code.find(sampled);
+      ASSERT_NE(at, std::string::npos) << lite;
+      auto reference = std::make_shared<render::Material>(*mat);
+      reference->shader = render::Shader::from_code(code.replace(at, sampled.size(), fetched));
+      auto* quad = cam->add<render::MeshInstance3D>(render::Mesh::from_data(render::mesh_quad({2, 2})), mat);
+      quad->set_position({0, 0, -2});
+      auto picture = [&](const render::MaterialRef& m) {
+        quad->set_surface_override(0, m);
+        gl.renderer->render_target(*t);
+        return gl.renderer->read_back(*t);
+      };
+      const render::Image with = picture(mat), ref = picture(reference);
+      ASSERT_EQ(gl.renderer->failed_shaders(), 0) << lite;
+      quad->hide();
+      gl.renderer->render_target(*t);
+      const render::Image without = gl.renderer->read_back(*t);
+      int darker = 0, differ = 0;
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+          darker += rgb(with, x, y) != rgb(without, x, y);
+          differ += rgb(with, x, y) != rgb(ref, x, y);
+        }
+      EXPECT_GT(darker, 40) << lite << " " << int(proj);
+      EXPECT_EQ(differ, 0) << lite << " " << int(proj);
+      tree.root()->remove_child(t);
+    }
 }
 
 // The world at the start point: outlines change only a part of the picture and never brighten it.
