@@ -155,21 +155,27 @@ TEST(Canvas, PicturesShowTheirBytesWithAndWithoutSrgb) {
   EXPECT_EQ(r.gl_errors(), 0);
 }
 
-// A target's picture shown inside a 2D control (a 3D stage in a window), without a read-back.
-TEST(Canvas, ShowsARenderTargetPicture) {
-  REQUIRE_GL();
-  Renderer& r = *testing::GlEnv::get().renderer;
-  SceneTree tree;
-  auto* target = tree.root()->add<RenderTarget>("Stage", glm::ivec2(40, 40));
+// A target with its own world over `clear`, seen by a camera at (0, 0, 5) looking down -z.
+RenderTarget* add_stage(SceneTree& tree, glm::ivec2 size, glm::vec4 clear) {
+  auto* target = tree.root()->add<RenderTarget>("Stage", size);
   target->own_world = true;
   auto env = std::make_shared<Environment>();
   env->background = Background::ClearColor;
-  env->clear_color = {0, 0, 1, 1};
+  env->clear_color = clear;
   target->environment = env;
   auto* cam = target->add<Camera3D>();
   cam->size = 4;
   cam->set_position({0, 0, 5});
   cam->make_current(target);
+  return target;
+}
+
+// A target's picture shown inside a 2D control (a 3D stage in a window), without a read-back.
+TEST(Canvas, ShowsARenderTargetPicture) {
+  REQUIRE_GL();
+  Renderer& r = *testing::GlEnv::get().renderer;
+  SceneTree tree;
+  RenderTarget* target = add_stage(tree, {40, 40}, {0, 0, 1, 1});
   target->add<MeshInstance3D>(Mesh::from_data(mesh_box({2, 1, 2})), make_unshaded({1, 0, 0, 1}))
       ->set_position({0, 1, 0});  // in the upper half of the stage
   Canvas2D canvas;
@@ -202,16 +208,7 @@ TEST(Canvas, CheapFillsDrawTheSameWindow) {
   REQUIRE_GL();
   Renderer& r = *GlEnv::get().renderer;
   SceneTree tree;
-  auto* target = tree.root()->add<RenderTarget>("Stage", glm::ivec2(24, 16));
-  target->own_world = true;
-  auto env = std::make_shared<Environment>();
-  env->background = Background::ClearColor;
-  env->clear_color = {0.1f, 0.3f, 0.8f, 1};
-  target->environment = env;
-  auto* cam = target->add<Camera3D>();
-  cam->size = 4;
-  cam->set_position({0, 0, 5});
-  cam->make_current(target);
+  RenderTarget* target = add_stage(tree, {24, 16}, {0.1f, 0.3f, 0.8f, 1});
   target->add<MeshInstance3D>(Mesh::from_data(mesh_box({1.5f, 1, 1})), make_unshaded({1, 0.5f, 0, 1}));
   Image dots(8, 6);
   for (int y = 0; y < 6; ++y)

@@ -16,6 +16,26 @@ namespace {
 
 glm::vec3 rgb(const render::Image& img, int x, int y) { return glm::vec3(img.pixel(x, y)); }
 
+// A target drawn on demand with its own world over a grey background, seen by a camera at
+// (0, 0, 20) looking down -z whose view is 8 units high.
+render::Camera3D* add_stage(SceneTree& tree, glm::ivec2 size, render::Projection proj, render::RenderTarget*& t) {
+  t = tree.root()->add<render::RenderTarget>("Stage", size);
+  t->own_world = true;
+  t->update = render::UpdateMode::Disabled;
+  auto env = std::make_shared<render::Environment>();
+  env->background = render::Background::ClearColor;
+  env->clear_color = {0.5f, 0.5f, 0.5f, 1.0f};
+  t->environment = env;
+  auto* cam = t->add<render::Camera3D>("Cam");
+  cam->projection = proj;
+  cam->size = 8.0f;
+  cam->near = 1.0f;
+  cam->far = 60.0f;
+  cam->set_position({0, 0, 20});
+  cam->make_current(t);
+  return cam;
+}
+
 // A 4 x 4 x 4 box in front of an orthographic camera looking straight at one face, on a grey
 // background: only the box's rim is an edge (the face is flat, the background infinitely far).
 TEST(Outline, BothShadersDarkenTheRimOnly) {
@@ -23,20 +43,9 @@ TEST(Outline, BothShadersDarkenTheRimOnly) {
   auto& gl = render::testing::GlEnv::get();
   for (bool lite : {false, true}) {
     SceneTree tree;
-    auto* t = tree.root()->add<render::RenderTarget>("Stage", glm::ivec2(64, 64));
-    t->own_world = true;
-    t->update = render::UpdateMode::Disabled;
-    auto env = std::make_shared<render::Environment>();
-    env->background = render::Background::ClearColor;
-    env->clear_color = {0.5f, 0.5f, 0.5f, 1.0f};
-    t->environment = env;
-    auto* cam = t->add<render::Camera3D>("Cam");
-    cam->projection = render::Projection::Orthographic;
-    cam->size = 8.0f;  // 8 pixels per unit: the box covers pixels 16..47
-    cam->near = 1.0f;
-    cam->far = 60.0f;
-    cam->set_position({0, 0, 20});
-    cam->make_current(t);
+    render::RenderTarget* t = nullptr;
+    // 8 pixels per unit: the box covers pixels 16..47.
+    render::Camera3D* cam = add_stage(tree, {64, 64}, render::Projection::Orthographic, t);
     t->add<render::MeshInstance3D>(render::Mesh::from_data(render::mesh_box({4, 4, 4})),
                                    render::make_unshaded({0.8f, 0.6f, 0.2f, 1.0f}));
     auto mat = make_outline_material(lite);
@@ -90,20 +99,8 @@ TEST(Outline, SamplerClampingGivesTheClampedFetchesPicture) {
   for (bool lite : {false, true})
     for (auto proj : {render::Projection::Orthographic, render::Projection::Perspective}) {
       SceneTree tree;
-      auto* t = tree.root()->add<render::RenderTarget>("Stage", glm::ivec2(64, 48));
-      t->own_world = true;
-      t->update = render::UpdateMode::Disabled;
-      auto env = std::make_shared<render::Environment>();
-      env->background = render::Background::ClearColor;
-      env->clear_color = {0.5f, 0.5f, 0.5f, 1.0f};
-      t->environment = env;
-      auto* cam = t->add<render::Camera3D>("Cam");
-      cam->projection = proj;
-      cam->size = 8.0f;
-      cam->near = 1.0f;
-      cam->far = 60.0f;
-      cam->set_position({0, 0, 20});
-      cam->make_current(t);
+      render::RenderTarget* t = nullptr;
+      render::Camera3D* cam = add_stage(tree, {64, 48}, proj, t);
       struct Box {
         glm::vec3 size, at;
       } boxes[] = {{{6, 5, 2}, {-3.5f, 2.5f, 0}}, {{5, 4, 3}, {3, -2, -4}}, {{1, 1, 1}, {0.5f, 0.3f, 3}},
