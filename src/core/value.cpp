@@ -429,6 +429,44 @@ uint8_t* put_head(uint8_t* w, Value::Type stored, uint8_t var, uint8_t fix, size
 }
 
 template <bool Wire>
+uint8_t* put_int(uint8_t* w, int64_t i) {
+  if (Wire && i >= 0 && i < 128) {
+    *w++ = uint8_t(kFixInt + i);
+  } else if (Wire && short_int(i)) {
+    *w++ = kVarInt;
+    w = put_varint(w, zigzag(i));
+  } else {
+    *w++ = uint8_t(Value::Type::Int);
+    w = put<int64_t>(w, i);
+  }
+  return w;
+}
+
+template <bool Wire>
+uint8_t* put_real(uint8_t* w, double d) {
+  if (Wire && float_exact(d)) {
+    *w++ = kReal32;
+    return put<float>(w, float(d));
+  }
+  *w++ = uint8_t(Value::Type::Real);
+  return put<double>(w, d);
+}
+
+template <bool Wire>
+uint8_t* put_text(uint8_t* w, std::string_view s) {
+  w = put_head<Wire>(w, Value::Type::Text, kVarText, kFixText, s.size());
+  copy_bytes(w, s.data(), s.size());
+  return w + s.size();
+}
+
+inline uint8_t* put_vec3(uint8_t* w, const glm::vec3& p) {
+  *w++ = uint8_t(Value::Type::Vec3);
+  w = put<float>(w, p.x);
+  w = put<float>(w, p.y);
+  return put<float>(w, p.z);
+}
+
+template <bool Wire>
 uint8_t* enc(const Value& v, uint8_t* w) {
   const Storage& st = CodecAccess::storage(v);
   switch (v.type()) {
@@ -443,45 +481,10 @@ uint8_t* enc(const Value& v, uint8_t* w) {
       }
       break;
     }
-    case Value::Type::Int: {
-      const int64_t i = *std::get_if<int64_t>(&st);
-      if (Wire && i >= 0 && i < 128) {
-        *w++ = uint8_t(kFixInt + i);
-      } else if (Wire && short_int(i)) {
-        *w++ = kVarInt;
-        w = put_varint(w, zigzag(i));
-      } else {
-        *w++ = uint8_t(Value::Type::Int);
-        w = put<int64_t>(w, i);
-      }
-      break;
-    }
-    case Value::Type::Real: {
-      const double d = *std::get_if<double>(&st);
-      if (Wire && float_exact(d)) {
-        *w++ = kReal32;
-        w = put<float>(w, float(d));
-      } else {
-        *w++ = uint8_t(Value::Type::Real);
-        w = put<double>(w, d);
-      }
-      break;
-    }
-    case Value::Type::Text: {
-      const std::string& s = *std::get_if<std::string>(&st);
-      w = put_head<Wire>(w, Value::Type::Text, kVarText, kFixText, s.size());
-      copy_bytes(w, s.data(), s.size());
-      w += s.size();
-      break;
-    }
-    case Value::Type::Vec3: {
-      const glm::vec3& p = *std::get_if<glm::vec3>(&st);
-      *w++ = uint8_t(Value::Type::Vec3);
-      w = put<float>(w, p.x);
-      w = put<float>(w, p.y);
-      w = put<float>(w, p.z);
-      break;
-    }
+    case Value::Type::Int: w = put_int<Wire>(w, *std::get_if<int64_t>(&st)); break;
+    case Value::Type::Real: w = put_real<Wire>(w, *std::get_if<double>(&st)); break;
+    case Value::Type::Text: w = put_text<Wire>(w, *std::get_if<std::string>(&st)); break;
+    case Value::Type::Vec3: w = put_vec3(w, *std::get_if<glm::vec3>(&st)); break;
     case Value::Type::List: {
       const ValueList& l = list_of(v);
       w = put_head<Wire>(w, Value::Type::List, kVarList, kFixList, l.size());
@@ -759,6 +762,33 @@ std::vector<uint8_t> encode(const Value& v, CodecForm form) {
   std::vector<uint8_t> out;
   encode_into(v, out, form);
   return out;
+}
+
+// ---- flat writer -------------------------------------------------------------------------------
+
+// Each write makes room for its longest form, writes, and gives back what it did not use.
+template <class F>
+static void write_at_end(std::vector<uint8_t>& out, size_t most, F f) {
+  const size_t at = out.size();
+  out.resize(at + most);
+  uint8_t* w = f(out.data() + at);
+  out.resize(size_t(w - out.data()));
+}
+
+void FlatWriter::list(size_t count) {
+  write_at_end(out_, 11, [&](uint8_t* w) { return put_head<true>(w, Value::Type::List, kVarList, kFixList, count); });
+}
+void FlatWriter::whole(int64_t v) {
+  write_at_end(out_, 11, [&](uint8_t* w) { return put_int<true>(w, v); });
+}
+void FlatWriter::real(double v) {
+  write_at_end(out_, 9, [&](uint8_t* w) { return put_real<true>(w, v); });
+}
+void FlatWriter::vec3(const glm::vec3& v) {
+  write_at_end(out_, 13, [&](uint8_t* w) { return put_vec3(w, v); });
+}
+void FlatWriter::text(std::string_view s) {
+  write_at_end(out_, 11 + s.size(), [&](uint8_t* w) { return put_text<true>(w, s); });
 }
 
 // ---- flat reader -------------------------------------------------------------------------------

@@ -1,8 +1,10 @@
-// Reads values of a known shape straight from the binary codec's bytes without building Values.
+// Reads and writes values of a known shape straight from and into the binary codec's bytes
+// without building Values.
 #pragma once
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -33,6 +35,22 @@ class FlatReader {
   const uint8_t* p_;
   const uint8_t* end_;
   uint32_t max_text_;
+};
+
+// Writes values of a known shape straight into the wire form (CodecForm::Wire) at the end of
+// `out`, without building Values: the same bytes encode() writes for the values they stand for.
+class FlatWriter {
+ public:
+  explicit FlatWriter(std::vector<uint8_t>& out) : out_(out) {}
+  // A list's head: its count (the elements follow).
+  void list(size_t count);
+  void whole(int64_t v);
+  void real(double v);
+  void vec3(const glm::vec3& v);
+  void text(std::string_view s);
+
+ private:
+  std::vector<uint8_t>& out_;
 };
 
 }  // namespace vo

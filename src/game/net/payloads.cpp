@@ -11,6 +11,16 @@ Value PlayerState::to_value() const {
   return Value::list({Value(id), Value(pos), Value(yaw), Value(anim), Value(mount)});
 }
 
+void PlayerState::encode_into(std::vector<uint8_t>& out) const {
+  FlatWriter w(out);
+  w.list(5);
+  w.whole(id);
+  w.vec3(pos);
+  w.real(yaw);
+  w.whole(anim);
+  w.text(mount);
+}
+
 std::optional<PlayerState> PlayerState::from_value(const Value& v) {
   if (!v.is_list() || v.size() < 5) return std::nullopt;
   PlayerState s;

@@ -24,6 +24,8 @@ struct PlayerState {
   std::string mount;
 
   Value to_value() const;
+  // Appends the wire form of to_value() to `out`, without building it.
+  void encode_into(std::vector<uint8_t>& out) const;
   // nullopt when the entry is not a list of five; fields of another kind read as their defaults.
   static std::optional<PlayerState> from_value(const Value& v);
 };

@@ -374,6 +374,27 @@ TEST(Rules, BatchedPayloadsAndNetworkSettings) {
   unsetenv("VOLMIR_FALLBACK_IP");
 }
 
+// A relayed state written straight into its bytes is what the general encoder writes for its
+// value, for every form the codec gives its fields.
+TEST(Rules, RelayedStatesWrittenDirectlyMatchTheEncoder) {
+  const PlayerState cases[] = {
+      {2, glm::vec3(1.5f, -2.0f, 300.25f), 0.0, 1, ""},
+      {127, glm::vec3(0.0f), 0.5, 0, "cavalo"},
+      {128, glm::vec3(-5999.9f, 399.0f, 12.125f), 0.1, 5, std::string(15, 'm')},
+      {4095, glm::vec3(1e-3f, 2.0f, 3.0f), -3.0, 7, std::string(16, 'm')},
+      {int64_t(1) << 40, glm::vec3(0.0f), 1e300, -1, std::string(300, 'x')},
+      {INT64_MIN, glm::vec3(0.0f), -0.0, 127, "lobo cinzento ô"},
+      {INT64_MAX, glm::vec3(0.0f), 3.4028234663852886e38, 128, ""},
+  };
+  for (const PlayerState& st : cases) {
+    std::vector<uint8_t> direct{0xAB};  // appended after what is there
+    st.encode_into(direct);
+    std::vector<uint8_t> want{0xAB};
+    encode_into(st.to_value(), want, CodecForm::Wire);
+    EXPECT_EQ(direct, want) << st.id << " " << st.yaw << " " << st.mount;
+  }
+}
+
 // A state read straight from its bytes is the state the table's decoder reads, for every way the
 // codec may write its values; whatever the decoder refuses, the direct read declines too.
 TEST(Rules, StatesReadFromTheirBytesAsTheDecoderReadsThem) {

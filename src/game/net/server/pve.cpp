@@ -54,8 +54,27 @@ void Pve::server_start() {
     m.pos = s.pos;
     m.region = std::string(terrain::region_id(w->region_at(s.pos.x, s.pos.z)));
     stats(m);
-    grid_[mob_cell(m.pos.x, m.pos.z)].push_back(m.id);
     mobs_.push_back(std::move(m));
+  }
+  // The spots' cells as one dense table over the cells they cover: each cell's monsters are a
+  // run of `cell_mobs_`, in id order.
+  if (!mobs_.empty()) {
+    int64_t x0 = INT64_MAX, z0 = INT64_MAX, x1 = INT64_MIN, z1 = INT64_MIN;
+    for (const Mob& m : mobs_) {
+      auto [cx, cz] = mob_cell(m.pos.x, m.pos.z);
+      x0 = std::min(x0, cx), z0 = std::min(z0, cz), x1 = std::max(x1, cx), z1 = std::max(z1, cz);
+    }
+    cells_x0_ = x0, cells_z0_ = z0, cells_w_ = x1 - x0 + 1, cells_h_ = z1 - z0 + 1;
+    cell_start_.assign(size_t(cells_w_ * cells_h_ + 1), 0);
+    auto cell_of = [&](const Mob& m) {
+      auto [cx, cz] = mob_cell(m.pos.x, m.pos.z);
+      return size_t((cx - x0) * cells_h_ + (cz - z0));
+    };
+    for (const Mob& m : mobs_) ++cell_start_[cell_of(m) + 1];
+    for (size_t c = 1; c < cell_start_.size(); ++c) cell_start_[c] += cell_start_[c - 1];
+    cell_mobs_.resize(mobs_.size());
+    std::vector<uint32_t> fill(cell_start_.begin(), cell_start_.end() - 1);
+    for (const Mob& m : mobs_) cell_mobs_[fill[cell_of(m)]++] = uint32_t(m.id);
   }
   log::printf("SERVIDOR PvE: %d monstros do mundo aberto (%d ms)", int(mobs_.size()),
               int((mono_time() - t0) * 1000.0));
@@ -97,12 +116,14 @@ void Pve::send_states() {
     if (!p.in_world || !p.inst.empty()) continue;
     near_.clear();
     auto [cx, cz] = mob_cell(p.pos.x, p.pos.z);
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dz = -1; dz <= 1; ++dz) {
-        auto g = grid_.find({cx + dx, cz + dz});
-        if (g == grid_.end()) continue;
-        for (int64_t id : g->second) {
-          const Mob& m = mobs_[size_t(id)];
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dz = -1; dz <= 1; ++dz) {
+        const int64_t gx = cx + dx - cells_x0_, gz = cz + dz - cells_z0_;
+        if (gx < 0 || gx >= cells_w_ || gz < 0 || gz >= cells_h_) continue;
+        const size_t c = size_t(gx * cells_h_ + gz);
+        for (uint32_t k = cell_start_[c]; k < cell_start_[c + 1]; ++k) {
+          const uint32_t id = cell_mobs_[k];
+          const Mob& m = mobs_[id];
           if (flat_dist(m.pos, p.pos) > MOB_VIEW) continue;
           auto& at = entry_at_[size_t(id)];
           if (at.second == 0) {

@@ -77,7 +77,10 @@ class Pve : public Node, public ServerParts {
   Econ& econ_;
   Pcg32 rng_;
   std::vector<Mob> mobs_;
-  std::map<std::pair<int64_t, int64_t>, std::vector<int64_t>> grid_;
+  // The monsters by cell of MOB_CELL units: cell (x0 + i, z0 + j)'s ids are
+  // cell_mobs_[cell_start_[i * h + j] .. cell_start_[i * h + j + 1]).
+  int64_t cells_x0_ = 0, cells_z0_ = 0, cells_w_ = 0, cells_h_ = 0;
+  std::vector<uint32_t> cell_start_, cell_mobs_;
   std::unordered_map<uint32_t, Bucket> buckets_;
   // A send round's monster entries, each encoded once for every player near it: the bytes, each
   // monster's place in them (offset and length; no length: not encoded this round), and one

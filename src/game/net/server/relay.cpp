@@ -51,7 +51,7 @@ void Relay::place(uint32_t slot, const PlayerState& state, bool open_world) {
   m.x = state.pos.x;
   m.z = state.pos.z;
   m.entry.clear();
-  encode_into(state.to_value(), m.entry, CodecForm::Wire);
+  state.encode_into(m.entry);
 }
 
 void Relay::leave(uint32_t slot, Out& out) {

@@ -194,9 +194,18 @@ void NetServer::tick(double dt) {
     tick_t_ = 0.0;
     broadcast();
   }
-  const double t = now();
-  for (auto& [peer, p] : players_)
-    if (p.save_waiting && t - p.save_t >= opt_.save_min_interval) store_waiting_save(peer, p);
+  // Only the players with a save waiting are looked at; one stored meanwhile, or whose player
+  // left, drops out of the list.
+  if (!waiting_saves_.empty()) {
+    const double t = now();
+    std::erase_if(waiting_saves_, [&](uint32_t peer) {
+      ServerPlayer* p = player(peer);
+      if (!p || !p->save_waiting) return true;
+      if (t - p->save_t < opt_.save_min_interval) return false;
+      store_waiting_save(peer, *p);
+      return true;
+    });
+  }
   save_cd_ -= dt;
   if (save_cd_ <= 0.0) {
     save_cd_ = std::min(opt_.save_interval,
@@ -577,6 +586,7 @@ void NetServer::c_enter(uint32_t peer, ServerPlayer& p) {
   p.mount.clear();
   p.inst.clear();
   p.region = "campos";
+  p.region_stale = false;
   p.in_world = true;
   p.t = t;
   p.move_budget = MOVE_BUDGET_MAX;
@@ -671,7 +681,7 @@ void NetServer::c_state(uint32_t peer, ServerPlayer& p, const StateReport& a) {
   p.anim = int(std::clamp<int64_t>(a.anim, 0, 7));
   p.mount = utf8::cut(clean_text(a.mount), 20);
   p.inst = std::move(inst);
-  if (world_) p.region = std::string(terrain::region_id(world_->region_at(pos.x, pos.z)));
+  p.region_stale = true;
   relay_.place(p.relay_slot, PlayerState{int64_t(peer), p.pos, p.yaw, p.anim, p.mount}, p.inst.empty());
 }
 
@@ -681,6 +691,7 @@ void NetServer::c_save(uint32_t peer, ServerPlayer& p, const Value& data, size_t
   if (!cut_save(peer, p, data, cut)) return;
   // Saves closer together than the minimum interval wait; only the newest is kept.
   if (now() - p.save_t < opt_.save_min_interval) {
+    if (!p.save_waiting) waiting_saves_.push_back(peer);
     p.save_waiting = data;
     return;
   }
@@ -745,10 +756,17 @@ void NetServer::c_chat(uint32_t peer, ServerPlayer& p, const ValueList& a) {
   log::printf("CHAT [%s] %s: %s", ch.c_str(), who.c_str(), text.c_str());
   if (text.empty()) return;
   const bool regional = ch == "Região";
+  const std::string region = regional ? region_of(p) : std::string();
   auto bytes = calls().encode(call::s_chat, {Value(ch), Value(p.name), Value(text)});
   for (auto& [id, q] : players_)
-    if (q.in_world && (!regional || q.region == p.region))
+    if (q.in_world && (!regional || region_of(q) == region))
       host_->send(id, transport::Channel::Reliable, bytes);
+}
+
+const std::string& NetServer::region_of(ServerPlayer& p) {
+  if (p.region_stale && world_) p.region = std::string(terrain::region_id(world_->region_at(p.pos.x, p.pos.z)));
+  p.region_stale = false;
+  return p.region;
 }
 
 // ---- position relay --------------------------------------------------------------------------

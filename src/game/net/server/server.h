@@ -90,7 +90,10 @@ struct ServerPlayer {
   glm::vec3 pos{0.0f};
   double yaw = 0.0;
   int anim = 0;
-  std::string mount, inst, region = "campos";
+  std::string mount, inst;
+  // The region of `pos` (regional chat), worked out when asked for after a move (region_of).
+  std::string region = "campos";
+  bool region_stale = false;
   double t = 0.0, tp_until = 0.0, chat_t = 0.0;
   // The teleport due until tp_until: the first state with this instance tag may be anywhere.
   std::string tp_inst;
@@ -233,6 +236,8 @@ class NetServer : public Node {
   // Stores the save waiting for its interval, if there is one.
   void store_waiting_save(uint32_t peer, ServerPlayer& p);
   void c_chat(uint32_t peer, ServerPlayer& p, const ValueList& a);
+  // The world's region at the player's accepted position.
+  const std::string& region_of(ServerPlayer& p);
   void broadcast();
 
   // Failure lists: recent failure times per key, pruned on use and bounded in size.
@@ -284,6 +289,8 @@ class NetServer : public Node {
   std::unordered_map<std::string, std::deque<double>> fails_, pair_fails_, addr_fails_, hellos_,
       changes_;
   std::vector<ServerParts*> parts_;
+  // Connections whose player has a save waiting for its interval (one may stand twice).
+  std::vector<uint32_t> waiting_saves_;
   std::function<double()> now_;
   double tick_t_ = 0.0, save_cd_ = 30.0;
   uint64_t refused_ = 0;
