@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "core/copy_bytes.h"
 #include "core/log.h"
 #include "core/value_json.h"
 
@@ -324,21 +325,6 @@ const ValueList& list_of(const Value& v) {
 }
 const ValueDict& dict_of(const Value& v) {
   return **std::get_if<std::shared_ptr<ValueDict>>(&CodecAccess::storage(v));
-}
-
-// memcpy for the short texts records are made of (keys, names), without a library call.
-inline void copy_bytes(uint8_t* dst, const char* src, size_t n) {
-  if (n >= 8 && n <= 16) {
-    std::memcpy(dst, src, 8);
-    std::memcpy(dst + n - 8, src + n - 8, 8);
-  } else if (n >= 4 && n < 8) {
-    std::memcpy(dst, src, 4);
-    std::memcpy(dst + n - 4, src + n - 4, 4);
-  } else if (n < 4) {
-    for (size_t i = 0; i < n; ++i) dst[i] = uint8_t(src[i]);
-  } else {
-    std::memcpy(dst, src, n);
-  }
 }
 
 enum WireTag : uint8_t {

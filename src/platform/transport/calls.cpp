@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/copy_bytes.h"
+
 namespace vo::transport {
 
 const char* refusal_name(Refusal r) {
@@ -74,14 +76,20 @@ std::vector<uint8_t> CallTable::encode_list(uint16_t id, std::span<const std::sp
 
 void CallTable::encode_list_into(uint16_t id, std::span<const std::span<const uint8_t>> values,
                                  std::vector<uint8_t>& out) const {
-  size_t n = 2 + 2 + 11;
-  for (auto v : values) n += v.size();
+  size_t values_bytes = 0;
+  for (auto v : values) values_bytes += v.size();
   out.clear();
-  out.reserve(n);
+  out.reserve(2 + 2 + 11 + values_bytes);
   put_id(id, out);
   encode_list_head(1, out, CodecForm::Wire);  // the argument list
   encode_list_head(values.size(), out, CodecForm::Wire);
-  for (auto v : values) out.insert(out.end(), v.begin(), v.end());
+  // The values are many short runs (a relayed state is about 24 bytes): the room is made once.
+  size_t at = out.size();
+  out.resize(at + values_bytes);
+  for (auto v : values) {
+    copy_bytes(out.data() + at, v.data(), v.size());
+    at += v.size();
+  }
 }
 
 static bool arg_matches(Arg a, const Value& v) {

@@ -32,7 +32,7 @@ uint32_t Relay::join(uint32_t peer, const Value& info) {
   m.live = true;
   m.listed = false;
   m.entry.clear();
-  m.known.clear();
+  m.known_n = 0;
   m.gone = calls().encode(call::s_player_gone, {Value(int64_t(peer))});
   set_info(slot, info);
   return slot;
@@ -61,21 +61,24 @@ void Relay::leave(uint32_t slot, Out& out) {
   // told once; every list is searched, so none keeps a slot that will be reused.
   for (Member& m : slots_) {
     if (!m.live || &m == &gone) continue;
-    auto at = std::find(m.known.begin(), m.known.end(), slot);
-    if (at == m.known.end()) continue;
-    m.known.erase(at);
+    const std::span<uint32_t> known = known_of(m);
+    auto at = std::find(known.begin(), known.end(), slot);
+    if (at == known.end()) continue;
+    std::move(at + 1, known.end(), at);
+    --m.known_n;
     out.send(m.peer, gone_ch_, gone.gone);
   }
   gone.live = false;
   gone.listed = false;
-  gone.known.clear();
+  gone.known_n = 0;
   free_.push_back(slot);
 }
 
 std::vector<uint32_t> Relay::known_peers(uint32_t slot) const {
   std::vector<uint32_t> out;
   if (slot < slots_.size())
-    for (uint32_t k : slots_[slot].known) out.push_back(slots_[k].peer);
+    for (uint32_t k : std::span<const uint32_t>(known_.data() + slots_[slot].known_at, slots_[slot].known_n))
+      out.push_back(slots_[k].peer);
   return out;
 }
 
@@ -108,6 +111,7 @@ void Relay::tick(Out& out) {
     if (m.live && m.listed) grid_.add(s, m.x, m.z, m.entry);
   }
   grid_.finish();
+  known_next_.clear();
   // Those outside the open world see nobody; the others go cell by cell, each cell's
   // neighbourhood found once for everyone in it.
   for (uint32_t s = 0; s < slots_.size(); ++s)
@@ -122,6 +126,7 @@ void Relay::tick(Out& out) {
     grid_.near(runs, s, grid_.x(at), grid_.z(at), VIEW, near_);
     tell(s, out);
   }
+  known_.swap(known_next_);
 }
 
 void Relay::tell(uint32_t s, Out& out) {
@@ -137,7 +142,7 @@ void Relay::tell(uint32_t s, Out& out) {
   }
   // The order of the last tick first, so that ordering them again moves few.
   order_.clear();
-  for (uint32_t k : v.known) {
+  for (uint32_t k : known_of(v)) {
     if (seen_mark_[k] == stamp) {
       known_mark_[k] = stamp;
       order_.push_back(key_[k]);
@@ -152,13 +157,14 @@ void Relay::tell(uint32_t s, Out& out) {
     order_.push_back(n);
   }
   sort_nearly(order_);
-  v.known.clear();
+  v.known_at = uint32_t(known_next_.size());
+  v.known_n = uint32_t(order_.size());
   // Nearest first; each batch fits one datagram and the rest follows in further batches.
   batch_.clear();
   size_t bytes = call_overhead_;
   for (RelayGrid::Near n : order_) {
     const uint32_t at = RelayGrid::at_of(n);
-    v.known.push_back(grid_.slot(at));
+    known_next_.push_back(grid_.slot(at));
     const std::span<const uint8_t> e = grid_.entry(at);
     if (!batch_.empty() && bytes + e.size() > transport::MAX_DATAGRAM) {
       calls().encode_list_into(call::s_states, batch_, packet_);

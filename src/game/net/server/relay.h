@@ -59,8 +59,11 @@ class Relay {
     std::vector<uint8_t> entry;  // the state entry, wire form
     std::vector<uint8_t> info;   // the whole s_player_info call
     std::vector<uint8_t> gone;   // the whole s_player_gone call
-    std::vector<uint32_t> known;  // slots whose info this player holds
+    // The slots whose info this player holds: known_n of them from known_at in known_ (in
+    // known_next_ once this tick has told it).
+    uint32_t known_at = 0, known_n = 0;
   };
+  std::span<uint32_t> known_of(const Member& m) { return {known_.data() + m.known_at, m.known_n}; }
 
   // Tells viewer slot `s` who came, who went and the states of those in near_.
   void tell(uint32_t s, Out& out);
@@ -75,6 +78,9 @@ class Relay {
   std::vector<RelayGrid::Near> key_;
   uint64_t stamp_ = 0;
   std::vector<RelayGrid::Near> near_, order_;
+  // Every player's known slots in one array, in the order the players were told; a tick writes
+  // them anew into the other array and the two change places.
+  std::vector<uint32_t> known_, known_next_;
   std::vector<std::span<const uint8_t>> batch_;
   std::vector<uint8_t> packet_;
   size_t call_overhead_ = 0;
