@@ -347,6 +347,17 @@ void BM_ServerClients(benchmark::State& state) {
     const double peer_ticks = n * (wall / TICK);
     state.counters["down_datagrams_per_client_tick"] = double(tr1.datagrams_sent - tr0.datagrams_sent) / peer_ticks;
     state.counters["up_datagrams_per_client_tick"] = double(tr1.datagrams_received - tr0.datagrams_received) / peer_ticks;
+    // The share of datagrams lost on the way (on loopback only a full socket buffer loses any): a
+    // run that lost many did not carry the load it reports.
+    double clients_sent = 0.0, clients_received = 0.0;
+    for (const auto& g : groups) {
+      clients_sent += double(g.traffic1.datagrams_sent - g.traffic0.datagrams_sent);
+      clients_received += double(g.traffic1.datagrams_received - g.traffic0.datagrams_received);
+    }
+    if (clients_sent > 0.0)
+      state.counters["up_lost_share"] = 1.0 - double(tr1.datagrams_received - tr0.datagrams_received) / clients_sent;
+    if (tr1.datagrams_sent > tr0.datagrams_sent)
+      state.counters["down_lost_share"] = 1.0 - clients_received / double(tr1.datagrams_sent - tr0.datagrams_sent);
     for (size_t k = 0; k < transport::DATAGRAM_KINDS; ++k) {
       const std::string kind = transport::datagram_kind_name(transport::DatagramKind(k));
       double down = 0.0;
