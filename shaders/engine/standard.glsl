@@ -36,6 +36,15 @@ uniform sampler2D VO_ALBEDO_TEXTURE;
 #ifdef VO_READS_SCREEN
 uniform sampler2D SCREEN_TEXTURE;
 #endif
+uniform mat4 VO_SHADOW_MATRIX;
+uniform float VO_SHADOW_BIAS;
+
+// A point's coordinate in the sun's shadow map, pushed off its surface along the normal. The
+// light's projection is orthographic, so it is one affine step, with no divide: interpolated
+// from the vertices (VO_SHADOW_VERTEX) it is what the pixel would compute.
+vec3 vo_shadow_coord(vec3 world, vec3 n) {
+  return (VO_SHADOW_MATRIX * vec4(world + n * VO_SHADOW_BIAS, 1.0)).xyz * 0.5 + 0.5;
+}
 #if defined(VO_READS_SCREEN) || defined(VO_READS_DEPTH)
 uniform sampler2D DEPTH_TEXTURE;
 #endif
@@ -59,13 +68,21 @@ struct Vertex {
 };
 
 out vec3 v_world;
+#ifdef VO_FLAT_NORMAL
+flat out vec3 v_normal;  // each triangle's vertices share one normal: nothing to interpolate
+#else
 out vec3 v_normal;
+#endif
 out vec4 v_color;
 out vec2 v_uv;
 out vec4 v_custom;
 out float v_view_depth;
 #ifdef VO_FLAT_TINT
 flat out vec4 v_tint;
+#endif
+#ifdef VO_SHADOW_VERTEX
+out vec3 v_shadow;
+flat out vec3 v_shadow_back;  // what a back face's pixels, their normal turned round, take off it
 #endif
 
 #pragma vo_user
@@ -101,7 +118,16 @@ void main() {
   vec3 n = normalize(mat3(model) * v.normal);
 #endif
   v_world = world;
+#ifdef VO_FLAT_NORMAL
+  // Normalised as the pixel would normalise the interpolated normal.
+  v_normal = normalize(n);
+#else
   v_normal = n;
+#endif
+#ifdef VO_SHADOW_VERTEX
+  v_shadow = vo_shadow_coord(world, v_normal);
+  v_shadow_back = mat3(VO_SHADOW_MATRIX) * (v_normal * VO_SHADOW_BIAS);
+#endif
   v_color = color;
   v_uv = v.uv;
   v_custom = v.custom;
@@ -121,7 +147,15 @@ void main() {
 
 #ifdef VO_FRAGMENT
 in vec3 v_world;
+#ifdef VO_FLAT_NORMAL
+flat in vec3 v_normal;
+#else
 in vec3 v_normal;
+#endif
+#ifdef VO_SHADOW_VERTEX
+in vec3 v_shadow;
+flat in vec3 v_shadow_back;
+#endif
 in vec4 v_color;
 in vec2 v_uv;
 in vec4 v_custom;
@@ -155,9 +189,8 @@ uniform vec3 VO_DIR_DIR[VO_DIR_COUNT];    // direction the light travels
 uniform vec3 VO_DIR_COLOR[VO_DIR_COUNT];  // linear colour times energy
 #endif
 uniform sampler2DShadow VO_SHADOW_MAP;
-uniform mat4 VO_SHADOW_MATRIX;
 uniform vec2 VO_SHADOW_TEXEL;
-uniform float VO_SHADOW_BIAS;
+// VO_POINT_LINEAR: every point light of the draw fades with the exponent 1.
 #if VO_POINT_COUNT > 0
 uniform vec3 VO_POINT_POS[VO_POINT_COUNT];
 uniform vec3 VO_POINT_COLOR[VO_POINT_COUNT];  // linear colour times energy times fade
@@ -168,12 +201,10 @@ uniform vec3 VO_FOG_PARAMS;                 // begin, end, density
 
 #pragma vo_user
 
-// The sun's shadow at a point (1 lit, 0 shadowed). The light's projection is orthographic, so the
-// point's map coordinate is one affine step, with no divide. Four bilinear compares half a texel
+// The sun's shadow at map coordinate c (1 lit, 0 shadowed). Four bilinear compares half a texel
 // around it filter the 3 x 3 texels nearest it (a tent); a map texel is a fraction of a world
 // pixel, so the edge comes out as a wider filter's would, at less than half its taps.
-float vo_shadow(vec3 world, vec3 n) {
-  vec3 c = (VO_SHADOW_MATRIX * vec4(world + n * VO_SHADOW_BIAS, 1.0)).xyz * 0.5 + 0.5;
+float vo_shadow(vec3 c) {
   if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
   float z = c.z - 0.0004;
   vec2 h = VO_SHADOW_TEXEL * 0.5;
@@ -187,7 +218,11 @@ void main() {
   s.albedo = VO_ALBEDO.rgb;
   s.alpha = VO_ALBEDO.a;
   s.emission = VO_EMISSION;
+#ifdef VO_FLAT_NORMAL
+  s.normal = v_normal;
+#else
   s.normal = normalize(v_normal);
+#endif
   s.world_pos = v_world;
   s.uv = v_uv;
   s.color = v_color;
@@ -237,7 +272,11 @@ void main() {
   // code of every branch and loop pass for all pixels of a block).
   float shadow = 1.0;
 #ifdef VO_RECEIVE_SHADOW
-  if (dot(n, -VO_DIR_DIR[VO_SHADOW_LIGHT]) > 0.0) shadow = vo_shadow(v_world, n);
+#ifdef VO_SHADOW_VERTEX
+  if (dot(n, -VO_DIR_DIR[VO_SHADOW_LIGHT]) > 0.0) shadow = vo_shadow(gl_FrontFacing ? v_shadow : v_shadow - v_shadow_back);
+#else
+  if (dot(n, -VO_DIR_DIR[VO_SHADOW_LIGHT]) > 0.0) shadow = vo_shadow(vo_shadow_coord(v_world, n));
+#endif
 #endif
 #if VO_DIR_COUNT > 0
   for (int i = 0; i < VO_DIR_COUNT; ++i) {
@@ -257,7 +296,11 @@ void main() {
     float r = VO_POINT_RANGE[i].x;
     if (dist >= r) continue;
     vec3 l = dv / max(dist, 1e-4);
+#ifdef VO_POINT_LINEAR
+    float att = 1.0 - dist / r;
+#else
     float att = pow(1.0 - dist / r, VO_POINT_RANGE[i].y);
+#endif
     light += VO_POINT_COLOR[i] * max(dot(n, l), 0.0) * att;
   }
 #endif

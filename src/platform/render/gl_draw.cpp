@@ -187,12 +187,13 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
   set_material_state(m, shadow_pass);
   // The item's program is the variant for the number of point lights a stretch of it takes; each
   // variant that serves the item takes its uniforms when it first does.
-  LightVariant lv;
-  if (!shadow_pass) lv = {ls.dir_count, ls.shadow_light, 0, ls.fog_mode};
+  DrawVariant dv;
+  if (!shadow_pass) dv = {ls.dir_count, ls.shadow_light, 0, false, ls.fog_mode, s.gpu_flat_normals};
   Program* p = nullptr;
-  auto use = [&](int points) {
-    lv.points = points;
-    Program* q = surface_program(m, it.multi != nullptr, it.multi && it.multi->use_colors, shadow_pass, lv);
+  auto use = [&](int points, bool linear) {
+    dv.points = points;
+    dv.points_linear = linear;
+    Program* q = surface_program(m, it.multi != nullptr, it.multi && it.multi->use_colors, shadow_pass, dv);
     if (!q->id) return false;
     if (q == p) return true;
     p = q;
@@ -262,15 +263,17 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
     glm::vec3 pp[8], pc[8];
     glm::vec2 pr[8];
     int n = 0;
+    bool linear = true;
     for (int k = 0; k < nc && n < maxp; ++k) {
       if (!keep(k)) continue;
       const PointInfo& pi = ls.points[size_t(cands[k].i)];
       pp[n] = pi.pos;
       pc[n] = pi.color;
       pr[n] = {pi.range, pi.attenuation};
+      linear = linear && pi.attenuation == 1.0f;
       ++n;
     }
-    if (!use(n)) return false;
+    if (!use(n, linear)) return false;
     if (n) {
       glUniform3fv(p->loc("VO_POINT_POS[0]"), n, glm::value_ptr(pp[0]));
       glUniform3fv(p->loc("VO_POINT_COLOR[0]"), n, glm::value_ptr(pc[0]));

@@ -126,14 +126,18 @@ struct LightSetup {
   GLuint screen_tex = 0, screen_depth = 0;
 };
 
-// What a surface program's lighting code is built for: counts as compile-time constants (a
-// software rasterizer runs every loop pass and branch for whole blocks of pixels, and indexes
-// arrays by a variable lane by lane).
-struct LightVariant {
+// What a surface program is built for beyond its material: the lights as compile-time constants
+// (a software rasterizer runs every loop pass and branch for whole blocks of pixels, and indexes
+// arrays by a variable lane by lane), and what the mesh drawn lets the pixels skip.
+struct DrawVariant {
   int dirs = 0;           // sun lights of the pass (LightSetup::dir_count)
   int shadow_light = -1;  // the one whose shadow map is sampled, -1: none (no shadow code)
   int points = 0;         // point lights of the draw
+  bool points_linear = false;  // all of them fade with the exponent 1 (no power a pixel)
   int fog_mode = 0;       // LightSetup::fog_mode (a material without fog takes none)
+  // Every triangle's vertices share one normal (Mesh::Surface::gpu_flat_normals): the normal is
+  // not interpolated, and the shadow map coordinate is interpolated from the vertices.
+  bool flat_normals = false;
 };
 
 struct Renderer::Impl {
@@ -206,7 +210,7 @@ struct Renderer::Impl {
   // A surface program variant; `shadow` for the shadow pass, `lights` what its lighting code is
   // built for.
   Program* surface_program(const Material& m, bool instanced, bool instance_color, bool shadow,
-                           const LightVariant& lights = {});
+                           const DrawVariant& variant = {});
   // A full-screen program of an engine shader (`defines` put before its source pick its variant).
   Program* fullscreen_program(const std::string& name, const Shader* user = nullptr, const std::string& defines = {});
   // The finish (finish.glsl) with the steps `defines` name; with `picture`, the finish that also

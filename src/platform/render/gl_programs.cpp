@@ -96,17 +96,22 @@ Program* Renderer::Impl::program(const std::string& key,
 }
 
 Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool instance_color, bool shadow,
-                                         const LightVariant& lights) {
+                                         const DrawVariant& variant) {
   const Shader* sh = m.shader.get();
   // Code a variant cannot use is left out of it: a software rasterizer pays for every branch.
   const bool lit = !m.unshaded && !shadow;
-  const bool receive = m.receive_shadow && lit && lights.shadow_light >= 0;
+  const bool receive = m.receive_shadow && lit && variant.shadow_light >= 0;
   const bool specular = lit && (m.roughness < 1.0f || (sh && sh->sets_roughness()));
-  const int fog = m.fog && !shadow ? std::clamp(lights.fog_mode, 0, 2) : 0;
+  const int fog = m.fog && !shadow ? std::clamp(variant.fog_mode, 0, 2) : 0;
   // The light counts it is built for (what an unlit variant has no code for counts as none).
-  const int dirs = lit ? std::clamp(lights.dirs, 0, 4) : 0;
-  const int shadow_light = receive ? std::clamp(lights.shadow_light, 0, dirs - 1) : -1;
-  const int points = lit ? std::clamp(lights.points, 0, 8) : 0;
+  const int dirs = lit ? std::clamp(variant.dirs, 0, 4) : 0;
+  const int shadow_light = receive ? std::clamp(variant.shadow_light, 0, dirs - 1) : -1;
+  const int points = lit ? std::clamp(variant.points, 0, 8) : 0;
+  const bool points_linear = points > 0 && variant.points_linear;
+  // Flat normals, unless custom vertex code may move them. The normal then pushes the shadow map
+  // coordinate off the surface as the vertex has it, unless custom fragment code may change it.
+  const bool flat = lit && variant.flat_normals && !(sh && sh->has_vertex());
+  const bool shadow_vertex = receive && flat && !(sh && sh->sets_normal());
   // Fast path: the variant's switches and light counts as bits, with the custom shader's id above
   // them.
   const uint64_t bits = uint64_t(m.unshaded) | uint64_t(m.vertex_color) << 1 |
@@ -116,8 +121,9 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
                         uint64_t(fog & 1) << 9 | uint64_t(m.reads_screen) << 10 |
                         uint64_t(m.alpha_scissor) << 11 | uint64_t(specular) << 12 | uint64_t(fog >> 1) << 13 |
                         uint64_t(m.reads_depth) << 14 | uint64_t(m.vertex_color && m.flat_tint) << 15 |
-                        uint64_t(dirs) << 16 | uint64_t(shadow_light + 1) << 19 | uint64_t(points) << 22;
-  const uint64_t fast = (uint64_t(sh ? sh->id() : 0) << 26) | bits;
+                        uint64_t(dirs) << 16 | uint64_t(shadow_light + 1) << 19 | uint64_t(points) << 22 |
+                        uint64_t(points_linear) << 26 | uint64_t(flat) << 27 | uint64_t(shadow_vertex) << 28;
+  const uint64_t fast = (uint64_t(sh ? sh->id() : 0) << 29) | bits;
   if (auto it = surface_cache.find(fast); it != surface_cache.end()) return it->second;
   std::string defs;
   auto def = [&](bool on, const char* name) {
@@ -138,6 +144,9 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
   defs += "#define VO_DIR_COUNT " + std::to_string(dirs) + "\n";
   defs += "#define VO_SHADOW_LIGHT " + std::to_string(shadow_light) + "\n";
   defs += "#define VO_POINT_COUNT " + std::to_string(points) + "\n";
+  def(points_linear, "VO_POINT_LINEAR");
+  def(flat, "VO_FLAT_NORMAL");
+  def(shadow_vertex, "VO_SHADOW_VERTEX");
   def(m.reads_screen, "VO_READS_SCREEN");
   def(m.reads_depth, "VO_READS_DEPTH");
   def(m.alpha_scissor, "VO_ALPHA_SCISSOR");

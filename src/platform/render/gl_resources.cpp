@@ -159,6 +159,22 @@ void Renderer::Impl::upload_texture(Texture& t) {
   t.gpu_filter_key = fkey;
 }
 
+namespace {
+// Whether the three vertices of every triangle of `d` carry one normal (as uploaded: a vertex
+// without one has the upward normal).
+bool flat_normals(const MeshData& d, Primitive primitive) {
+  if (primitive != Primitive::Triangles) return false;
+  auto normal = [&](size_t i) { return i < d.normals.size() ? d.normals[i] : glm::vec3(0, 1, 0); };
+  const size_t elems = d.indices.empty() ? d.positions.size() : d.indices.size();
+  auto vertex = [&](size_t k) { return d.indices.empty() ? k : size_t(d.indices[k]); };
+  for (size_t k = 0; k + 2 < elems; k += 3) {
+    const glm::vec3 a = normal(vertex(k));
+    if (normal(vertex(k + 1)) != a || normal(vertex(k + 2)) != a) return false;
+  }
+  return true;
+}
+}  // namespace
+
 void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& m) {
   Mesh::Surface& s = mesh.surface(surface);
   const bool cull = owner->face_culling;
@@ -172,6 +188,7 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
   const MeshData& d = s.data;
   const size_t n = d.positions.size();
   s.gpu_faces.clear();
+  s.gpu_flat_normals = false;
   s.gpu_order = cull ? Mesh::Surface::StoredKept : Mesh::Surface::Stored;
   // An index past the vertices would make the GPU read outside the buffer: refuse the surface.
   for (uint32_t i : d.indices)
@@ -208,6 +225,7 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
     return size_t(faces->triangles[k / 3]) * 3 + k % 3;
   };
   const bool permute_vertices = faces && d.indices.empty();
+  s.gpu_flat_normals = flat_normals(d, s.primitive);
   std::vector<float> v;
   v.reserve(n * 16);
   for (size_t k = 0; k < n; ++k) {

@@ -150,6 +150,7 @@ std::shared_ptr<Shader> Shader::from_code(std::string code, std::string name) {
   s->has_fragment_ = declares(s->code_, "fragment");
   s->has_post_ = declares(s->code_, "post");
   s->sets_roughness_ = s->has_fragment_ && s->code_.find("roughness") != std::string::npos;
+  s->sets_normal_ = s->has_fragment_ && s->code_.find("normal") != std::string::npos;
   s->id_ = next_resource_id();
   return s;
 }

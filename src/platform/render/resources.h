@@ -111,13 +111,16 @@ class Shader {
   bool has_vertex() const { return has_vertex_; }
   bool has_fragment() const { return has_fragment_; }
   bool has_post() const { return has_post_; }
-  // Whether the fragment function may set the surface's roughness (its code names it).
+  // Whether the fragment function may set the surface's roughness, or its normal (its code names
+  // it).
   bool sets_roughness() const { return sets_roughness_; }
+  bool sets_normal() const { return sets_normal_; }
   uint64_t id() const { return id_; }
 
  private:
   std::string code_, name_;
-  bool loaded_ = false, has_vertex_ = false, has_fragment_ = false, has_post_ = false, sets_roughness_ = false;
+  bool loaded_ = false, has_vertex_ = false, has_fragment_ = false, has_post_ = false, sets_roughness_ = false,
+       sets_normal_ = false;
   uint64_t id_ = 0;
 };
 using ShaderRef = std::shared_ptr<Shader>;
@@ -242,6 +245,8 @@ class Mesh {
     enum GpuOrder : uint8_t { Stored, StoredKept, Faced };
     GpuOrder gpu_order = Stored;
     std::vector<FaceGroup> gpu_faces;
+    // Whether the three vertices of every uploaded triangle carry one normal.
+    bool gpu_flat_normals = false;
     // Cached by Mesh::runs() and Mesh::face_order().
     mutable std::vector<MeshRun> runs;
     mutable uint64_t runs_revision = 0;

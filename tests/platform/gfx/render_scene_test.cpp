@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "gl_env.h"
+#include "picture_scene.h"
 #include "platform/render/nodes.h"
 #include "platform/render/renderer.h"
 
@@ -356,6 +357,68 @@ TEST(RenderScene, PointLightsColumnByColumn) {
   EXPECT_EQ(r.gl_errors(), 0);
 }
 
+
+// Pixels lit from what their triangle's vertices hand over (one normal for the triangle, the
+// shadow map coordinate, point lights fading with the exponent 1) look as pixels that work it all
+// out themselves: the scene drawn through custom vertex code (which may move the normals, so the
+// pixels take nothing from the vertices), with a light fading by a power that lights nothing
+// (inside a block) put among the torches' candidates, gives the same picture, pixel for pixel.
+// A double-sided sheet across the pillar's shadow edge shows its back face, whose pixels push
+// the shadow lookup along their turned normal; a wide bias makes a wrong push show.
+TEST(RenderScene, LightingFromTheVerticesLooksAsFromThePixels) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  const ShaderRef per_pixel = Shader::from_code("#ifdef VO_VERTEX\nvoid vertex(inout Vertex v) {}\n#endif\n", "per_pixel");
+  auto shoot = [&](bool from_vertices) {
+    Scene s;
+    s.env->fog_enabled = false;
+    s.sun->shadow_bias = 0.4f;
+    auto sheet_mat = make_lit({0.9f, 0.9f, 0.9f, 1});
+    sheet_mat->double_sided = true;
+    auto* sheet = s.tree.root()->add<MeshInstance3D>(Mesh::from_data(mesh_quad({4, 4})), sheet_mat, "Sheet");
+    sheet->set_position({4.5f, 2.0f, 0.0f});
+    sheet->set_rotation({glm::radians(135.0f), 0.0f, 0.0f});  // its back turned up to the camera
+    for (const char* name : {"Floor", "Pillar", "Sheet"}) {
+      auto* mi = s.tree.root()->find_child_as<MeshInstance3D>(name);
+      if (!from_vertices) {
+        auto m = std::make_shared<Material>(*mi->material_override);
+        m->shader = per_pixel;
+        mi->material_override = m;
+      }
+    }
+    const struct {
+      glm::vec3 pos;
+      float range, attenuation;
+    } lights[] = {{{-3.0f, 1.5f, 3.0f}, 6.0f, 1.0f}, {{3.0f, 1.5f, -2.5f}, 5.0f, 1.0f},
+                  {{-3.5f, -0.5f, 3.5f}, 0.4f, 2.0f}, {{0.0f, 4.0f, 0.0f}, 0.5f, 2.0f}};
+    for (const auto& l : lights) {
+      if (from_vertices && l.attenuation != 1.0f) continue;
+      auto* p = s.tree.root()->add<PointLight3D>();
+      p->set_position(l.pos);
+      p->color = {1.0f, 0.6f, 0.3f};
+      p->energy = 2.0f;
+      p->range = l.range;
+      p->attenuation = l.attenuation;
+    }
+    r.render_target(*s.target);
+    const MeshRef floor = s.tree.root()->find_child_as<MeshInstance3D>("Floor")->mesh;
+    EXPECT_TRUE(floor->surface(0).gpu_flat_normals);
+    return r.read_back(*s.target);
+  };
+  const Image a = shoot(true), b = shoot(false);
+  a.save_png(testing::out_path("lighting_from_vertices.png"));
+  ASSERT_EQ(a.width, b.width);
+  EXPECT_EQ(pixels_differing(a, b), 0);
+  if (pixels_differing(a, b)) testing::save_picture_pair("lighting_from_vertices", a, "vertices", b, "pixels");
+  // A surface whose triangles' corners turn their normals is not taken as flat.
+  auto smooth = Mesh::from_data(mesh_sphere(1.0f, 6, 8));
+  Scene round;
+  round.tree.root()->add<MeshInstance3D>(smooth, make_lit({1, 1, 1, 1}))->set_position({0, 10, 0});
+  r.render_target(*round.target);
+  EXPECT_FALSE(smooth->surface(0).gpu_flat_normals);
+  EXPECT_EQ(r.gl_errors(), 0);
+  EXPECT_EQ(r.failed_shaders(), 0);
+}
 
 // Ambient occlusion darkens the ground in the corner at the pillar's foot, not open ground; glow
 // brightens the dark ground around an over-bright block.
