@@ -1,8 +1,8 @@
 // Canvas2D: immediate 2D drawing in window pixels (origin top-left) for the widget kit and the
 // HUD: filled and outlined rectangles, triangles, polygons, polylines with width, circles, arcs,
 // pictures and text in the default font, with clip rectangles and a 2D transform. Commands are
-// batched and drawn by `flush` (call it inside Renderer::overlay); without OpenGL they are only
-// counted.
+// batched and drawn by `flush` (call it inside Renderer::overlay), or uploaded by `upload` and drawn
+// later by `draw`; without OpenGL they are only counted.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -83,6 +83,20 @@ class Canvas2D {
   // triangles of a quad share, a fan's rim) is named again instead of sent again, so the vertex
   // shader runs on it once; the triangles and their order are those pushed.
   void flush(Renderer* renderer);
+  // The two halves of flush: `upload` sends the batch's vertices and indices (only the bytes that
+  // differ from the last upload) and its textures to GL; `draw` draws the uploaded batch into the
+  // bound framebuffer and clears it. Commands added between them are dropped.
+  void upload(Renderer* renderer);
+  void draw(Renderer* renderer);
+  // The textures the batch shows (each once).
+  std::vector<const Texture*> textures() const;
+  // Window rectangles (x, y, w, h in pixels, origin top-left) that hold every pixel the batch can
+  // touch: the squares of kCoverTile pixels its triangles' bounds reach, inside their clips, in
+  // runs along each row.
+  static constexpr int kCoverTile = 32;
+  std::vector<glm::ivec4> covered() const;
+  // Bytes sent to GL by the last upload.
+  size_t uploaded_bytes() const { return uploaded_bytes_; }
   // Vertices sent and indices (three a triangle) of what is batched.
   size_t vertex_count() const { return verts_.size(); }
   size_t index_count() const { return indices_.size(); }
@@ -108,6 +122,12 @@ class Canvas2D {
   // `texel_exact`: nearest sampling draws these vertices as `tex`'s filter does (see Batch).
   // Shapes go with a null `tex`: batches of their vertex colours alone.
   void push(const Vertex* v, size_t n, Texture* tex, bool texel_exact = true);
+  // Marks the squares (see covered) that the triangle of verts_[i0], verts_[i1], verts_[i2] can
+  // touch inside `clip`.
+  void cover(uint32_t i0, uint32_t i1, uint32_t i2, glm::ivec4 clip);
+  void clear_batch();
+  // Sends `data` into `buffer`, keeping what equals `last` (the buffer's content).
+  size_t send(uint32_t target, uint32_t buffer, const void* data, size_t bytes, std::vector<uint8_t>& last);
 
   void quad(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, glm::vec4 ca, glm::vec4 cb, glm::vec4 cc,
             glm::vec4 cd);
@@ -129,6 +149,13 @@ class Canvas2D {
   };
   std::unordered_map<std::string, TextEntry> text_cache_;
   std::list<std::string> text_lru_;
+  // The squares of kCoverTile pixels the batch touches, row by row.
+  glm::ivec2 tiles_{0, 0};
+  std::vector<uint8_t> covered_;
+  bool uploaded_ = false;  // the batch is in the buffers
+  size_t uploaded_bytes_ = 0;
+  // What the buffers hold.
+  std::vector<uint8_t> sent_verts_, sent_indices_;
   uint32_t vao_ = 0, vbo_ = 0, ibo_ = 0;
   uint32_t nearest_ = 0;  // a sampler object: nearest, clamped
   // The canvas programs for textures without and with sRGB decoding and for shapes, and their

@@ -286,3 +286,98 @@ TEST(Canvas, CheapFillsDrawTheSameWindow) {
 
 }  // namespace
 }  // namespace vo::render
+
+namespace vo::render {
+namespace {
+
+// The 2D layer drawn into a picture of its own after the frame's 3D scene and blended over the
+// window gives the window that drawing it straight over the window gives, over a 3D picture and
+// a colour ramp: translucent panels over each other, shapes, lines, clips, a transform, pictures
+// and outlined text. Pixels that one shape covers alone come out the same; where translucent
+// shapes overlap, the 8-bit rounding of the steps differs by at most two. A layer that shows the
+// picture of a target drawn that frame is drawn over the window directly, after the picture.
+TEST(Canvas, LayerDrawsTheSameWindowAsDrawingStraightOverIt) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  SceneTree tree;
+  RenderTarget* stage = add_stage(tree, {64, 36}, {0.1f, 0.3f, 0.8f, 1});
+  stage->add<MeshInstance3D>(Mesh::from_data(mesh_box({1.5f, 1, 1})), make_unshaded({1, 0.5f, 0, 1}));
+  Image ramp(32, 18);
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < 32; ++x) ramp.set_pixel(x, y, {uint8_t(8 * x), uint8_t(14 * y), uint8_t(255 - 7 * x), 255});
+  auto* under = tree.root()->add<ScreenPicture>("Ramp");
+  under->texture = Texture::from_image(std::move(ramp));
+  under->filter = Filter::Linear;
+  auto* view = tree.root()->add<ScreenPicture>("View");
+  view->source = Ref<RenderTarget>(stage);
+  view->modulate = {1, 1, 1, 0.6f};
+  Image dots(8, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) dots.set_pixel(x, y, {uint8_t(30 * x), uint8_t(255 - 40 * y), 90, uint8_t(60 + 25 * x)});
+  TextureRef pic = Texture::from_image(std::move(dots));
+  ui::GlyphAtlas& atlas = ui::GlyphAtlas::shared();
+  Canvas2D canvas;
+  bool show_stage = false;
+  auto paint = [&](glm::ivec2 size) {
+    canvas.begin(size);
+    canvas.rect({20, 20}, {300, 160}, {0.05f, 0.04f, 0.08f, 0.72f});
+    canvas.rect({40, 40}, {200, 60}, {0.9f, 0.7f, 0.3f, 0.35f});
+    canvas.rect_outline({20, 20}, {300, 160}, {0.8f, 0.65f, 0.3f, 0.9f}, 2);
+    for (int i = 0; i < 5; ++i) canvas.circle({400.0f + 37.3f * i, 90}, 30, {0.2f * i, 1, 0.4f, 0.3f + 0.12f * i});
+    canvas.polyline({{30, 250}, {120, 210}, {220, 290}, {330, 230}}, {1, 1, 1, 0.7f}, 3.5f, true);
+    canvas.arc({520, 260}, 45, 0.2f, 5.0f, {1, 0.4f, 0.1f, 0.85f}, 6);
+    canvas.push_clip({560, 20}, {50, 40});
+    canvas.circle({590, 40}, 35, {0.4f, 0.2f, 1, 0.65f});
+    canvas.image(pic, {555, 15}, {64, 48}, {1, 1, 1, 0.8f});
+    canvas.pop_clip();
+    canvas.set_transform(glm::mat3(0.8f, 0.6f, 0, -0.6f, 0.8f, 0, 300, 300, 1));
+    canvas.rect({-40, -20}, {80, 40}, {0.3f, 0.9f, 1, 0.5f});
+    canvas.set_transform(glm::mat3(1.0f));
+    ui::Painter painter(canvas, atlas, 1.0f);
+    const ui::TextStyle st{15, {1, 0.9f, 0.4f, 1}, {0, 0, 0, 0.9f}, 2, {0, 0, 0, 0.6f}, {1, 1}, true};
+    painter.text_line("Mochila · Missões · Opções", {40, 120}, st);
+    canvas.text("Olá, Volmir", {40, 150}, 22, {1, 1, 1, 0.8f});
+    canvas.outlined_text("Capitã Elara", {480, 320}, 20, {1, 0.9f, 0.3f, 1}, 2, {0, 0, 0, 0.8f}, 0.5f);
+    if (show_stage) canvas.image(stage->texture(), {600, 200}, {32, 18});
+  };
+  r.overlay_prepare = [&](glm::ivec2 size, Renderer::OverlayPlan& plan) {
+    paint(size);
+    canvas.upload(&r);
+    plan.covered = canvas.covered();
+    plan.textures = canvas.textures();
+  };
+  r.overlay = [&](glm::ivec2) { canvas.draw(&r); };
+  auto shot = [&](bool layer) {
+    r.overlay_layer = layer;
+    r.draw_frame(tree);
+    return r.read_window();
+  };
+  for (bool shows : {false, true}) {
+    show_stage = shows;
+    const Image direct = shot(false);
+    EXPECT_EQ(r.stats().layer_parts, 0);
+    const Image layered = shot(true);
+    EXPECT_EQ(r.stats().layer_parts > 0, !shows) << "shows a target's picture: " << shows;
+    // The largest difference over the window, and the pixels differing where the big panel
+    // alone covers the picture, and outside the shapes.
+    int largest = 0, alone = 0;
+    for (int y = 0; y < direct.height; ++y)
+      for (int x = 0; x < direct.width; ++x) {
+        const glm::ivec4 d = glm::abs(glm::ivec4(direct.pixel(x, y)) - glm::ivec4(layered.pixel(x, y)));
+        const int most = std::max({d.r, d.g, d.b, d.a});
+        largest = std::max(largest, most);
+        const bool panel_alone = x >= 250 && x < 310 && y >= 30 && y < 130, outside = y >= 340;
+        alone += (panel_alone || outside) && most > 0;
+      }
+    EXPECT_LE(largest, shows ? 0 : 2) << "shows a target's picture: " << shows;
+    EXPECT_EQ(alone, 0) << "shows a target's picture: " << shows;
+    if (largest > 2 || alone) testing::save_picture_pair("canvas_layer", direct, "direct", layered, "layered");
+  }
+  r.overlay_prepare = nullptr;
+  r.overlay = nullptr;
+  r.overlay_layer = true;
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
+}  // namespace
+}  // namespace vo::render

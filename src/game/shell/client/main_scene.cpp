@@ -147,7 +147,10 @@ MainScene::MainScene(CommandLine cli, render::Window* window, render::Renderer* 
 }
 
 MainScene::~MainScene() {
-  if (renderer_) renderer_->overlay = nullptr;
+  if (renderer_) {
+    renderer_->overlay = nullptr;
+    renderer_->overlay_prepare = nullptr;
+  }
 }
 
 void MainScene::ready() {
@@ -161,7 +164,12 @@ void MainScene::ready() {
   for (const std::string& l : cli_.unknown_options()) log::line(l);
   add_to_group("main");
   set_process_priority(100);
-  if (renderer_) renderer_->overlay = [this](glm::ivec2 size) { draw_overlay(size); };
+  if (renderer_) {
+    renderer_->overlay_prepare = [this](glm::ivec2 size, render::Renderer::OverlayPlan& plan) {
+      prepare_overlay(size, plan);
+    };
+    renderer_->overlay = [this](glm::ivec2 size) { draw_overlay(size); };
+  }
   // Every 3D text label, made anywhere at any time, lands on the label layer alone.
   render::Label3D::defaults() = {LABEL_LAYER, render::Filter::LinearMipmap, false};
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -458,7 +466,24 @@ std::vector<ui::Layer*> MainScene::ui_layers() const {
   return out;
 }
 
+void MainScene::prepare_overlay(glm::ivec2 window_size, render::Renderer::OverlayPlan& plan) {
+  paint_overlay(window_size);
+  canvas_->upload(renderer_);
+  overlay_painted_ = true;
+  plan.covered = canvas_->covered();
+  plan.textures = canvas_->textures();
+}
+
 void MainScene::draw_overlay(glm::ivec2 window_size) {
+  if (!overlay_painted_) {
+    paint_overlay(window_size);
+    canvas_->upload(renderer_);
+  }
+  overlay_painted_ = false;
+  canvas_->draw(renderer_);
+}
+
+void MainScene::paint_overlay(glm::ivec2 window_size) {
   canvas_->begin(window_size);
   // The widget layers (the HUD) over the world pictures, then the shell's own items on top.
   const float scale = window_ ? window_->ui_scale : 1.0f;
@@ -474,7 +499,6 @@ void MainScene::draw_overlay(glm::ivec2 window_size) {
       ++overlay_items_;
     }
   overlay_draws_ = int(canvas_->batch_count());
-  canvas_->flush(renderer_);
 }
 
 void MainScene::diagnostics() {
