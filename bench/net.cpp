@@ -347,6 +347,15 @@ void BM_ServerClients(benchmark::State& state) {
     const double peer_ticks = n * (wall / TICK);
     state.counters["down_datagrams_per_client_tick"] = double(tr1.datagrams_sent - tr0.datagrams_sent) / peer_ticks;
     state.counters["up_datagrams_per_client_tick"] = double(tr1.datagrams_received - tr0.datagrams_received) / peer_ticks;
+    // Datagrams per system call each way (the server's socket takes them in batches; a receive
+    // call that finds the socket empty counts too), and those the kernel refused to send.
+    if (tr1.send_calls > tr0.send_calls)
+      state.counters["down_datagrams_per_send_call"] =
+          double(tr1.datagrams_sent - tr0.datagrams_sent) / double(tr1.send_calls - tr0.send_calls);
+    if (tr1.receive_calls > tr0.receive_calls)
+      state.counters["up_datagrams_per_receive_call"] =
+          double(tr1.datagrams_received - tr0.datagrams_received) / double(tr1.receive_calls - tr0.receive_calls);
+    state.counters["down_send_failed_per_client_tick"] = double(tr1.send_failed - tr0.send_failed) / peer_ticks;
     // The share of datagrams lost on the way (on loopback only a full socket buffer loses any): a
     // run that lost many did not carry the load it reports.
     double clients_sent = 0.0, clients_received = 0.0;

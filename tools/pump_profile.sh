@@ -43,7 +43,7 @@ report --no-children --sort dso | grep -E '^ +[0-9]' | head -5
 echo
 echo "share of samples in (children included):"
 report --children --sort symbol -g none | grep -E '^ +[0-9]' |
-  grep -E '\] (__libc_sendmsg|__libc_recvmsg|do_softirq|net_rx_action|__futex_abstimed_wait_common|_int_malloc|_int_free)( |$)' |
+  grep -E '\] (__libc_sendmsg|__libc_recvmsg|__sendmmsg|__recvmmsg|do_softirq|net_rx_action|__futex_abstimed_wait_common|_int_malloc|_int_free)( |$)' |
   awk '{ print "  " $1 "  " $4 }'
 echo "(do_softirq in the pump's thread is the delivery of the datagrams it sends into the"
 echo " receivers' sockets, the clients' wake-ups included)"

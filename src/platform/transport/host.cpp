@@ -1,5 +1,7 @@
 #include "platform/transport/host.h"
 
+#include "platform/transport/socket_batch.h"
+
 #include <enet/enet.h>
 
 #include <arpa/inet.h>
@@ -136,6 +138,10 @@ std::optional<std::string> resolve_ipv4(std::string_view host) {
 
 Host::Host() : pool_(std::make_unique<Pool>()) {}
 
+void Host::batch_io() { io_->start_batching(); }
+int Host::socket_fd() const { return int(host_->socket); }
+bool Host::input_waiting() const { return io_->has_received(); }
+
 Host::~Host() {
   if (host_) {
     submit_held();
@@ -173,6 +179,7 @@ std::unique_ptr<Host> Host::listen(uint16_t port, size_t max_peers, std::string*
   }
   std::unique_ptr<Host> out(new Host());
   out->host_ = h;
+  out->io_ = std::make_unique<SocketBatch>(int(h->socket));
   out->next_id_ = 2;  // the server itself is peer 1
   size_receive_buffer(h, max_peers);
   ENetAddress bound{};
@@ -194,6 +201,7 @@ std::unique_ptr<Host> Host::client(size_t max_connections, std::string* error) {
   }
   std::unique_ptr<Host> out(new Host());
   out->host_ = h;
+  out->io_ = std::make_unique<SocketBatch>(int(h->socket));
   size_receive_buffer(h, max_connections);
   out->set_max_packet(8u << 20);
   return out;
@@ -232,6 +240,7 @@ bool Host::take_ready(Event& ev) { return next_event(ev, 0, false); }
 
 bool Host::next_event(Event& ev, uint32_t wait_ms, bool service) {
   submit_held();
+  SocketBatch::Scope io(*io_);
   ENetEvent e{};
   for (;;) {
     // Events already received are handed out without another pass over every peer; only when
@@ -345,6 +354,7 @@ void Host::broadcast(Channel ch, std::span<const uint8_t> data) {
 
 void Host::flush() {
   submit_held();
+  SocketBatch::Scope io(*io_);
   enet_host_flush(host_);
   take_counters();
 }
@@ -365,6 +375,7 @@ void Host::disconnect(uint32_t peer, bool now) {
 
 void Host::close(uint32_t wait_ms) {
   submit_held();
+  SocketBatch::Scope io(*io_);
   for (uint32_t id : connected_) enet_peer_disconnect_later(peers_[id], 0);
   const enet_uint32 until = enet_time_get() + wait_ms;
   ENetEvent e{};
@@ -408,6 +419,9 @@ void Host::take_counters() {
 
 Traffic Host::traffic() const {
   Traffic t = traffic_;
+  t.send_calls = io_->calls().send_calls;
+  t.receive_calls = io_->calls().receive_calls;
+  t.send_failed = io_->calls().send_failed;
   t.bytes_sent += host_->totalSentData;
   t.bytes_received += host_->totalReceivedData;
   t.datagrams_sent += host_->totalSentPackets;

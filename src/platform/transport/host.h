@@ -19,6 +19,8 @@ struct _ENetPeer;
 
 namespace vo::transport {
 
+class SocketBatch;
+
 enum class Channel : uint8_t { Reliable = 0, Unreliable = 1 };
 constexpr size_t CHANNELS = 2;
 // The largest payload that travels in one datagram without being split (the link's 1400-byte
@@ -62,6 +64,9 @@ struct Traffic {
   uint64_t bytes_sent = 0, bytes_received = 0;
   // The datagrams received by kind, while counting them is on (Host::count_kinds).
   std::array<uint64_t, DATAGRAM_KINDS> received{};
+  // The system calls that sent and received them, and the datagrams the kernel refused to send
+  // (a full send buffer; lost as on the wire).
+  uint64_t send_calls = 0, receive_calls = 0, send_failed = 0;
 };
 
 // Resolves a host name (or dotted address) to an IPv4 address in dotted form; blocks.
@@ -125,6 +130,14 @@ class Host {
   Traffic traffic() const;
   // Counts the received datagrams by kind (a look at each one's header as it arrives).
   void count_kinds(bool on);
+  // From now on the datagrams sent in one pass go to the kernel together, up to
+  // SocketBatch::BATCH in one system call, and those received are taken in as many at a time.
+  void batch_io();
+  // The socket, to wait on it, and whether datagrams already taken from it wait for a poll.
+  int socket_fd() const;
+  bool input_waiting() const;
+  // True when send() held packets that the next flush or poll hands to the transport.
+  bool has_held_sends() const { return !held_.empty(); }
 
  private:
   Host();
@@ -146,6 +159,8 @@ class Host {
   // after the transport's host.
   struct Pool;
   std::unique_ptr<Pool> pool_;
+  // The socket's system calls.
+  std::unique_ptr<SocketBatch> io_;
   // Packets held by send() while holding is on: a pooled block's bytes, or (for one longer than a
   // block) a transport packet made at once.
   struct Held {

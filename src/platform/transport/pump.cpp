@@ -1,8 +1,12 @@
 #include "platform/transport/pump.h"
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace vo::transport {
@@ -20,6 +24,8 @@ constexpr uint64_t DATAGRAMS_PER_SERVICE = 256;
 Pump::Pump(Host& host, std::chrono::milliseconds gap) : host_(host), gap_(gap) {
   // The owner's sends are held for the thread, which makes the transport's packets of them.
   host_.hold_sends(true);
+  host_.batch_io();
+  wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   th_ = std::thread([this] { run(); });
 }
 
@@ -31,6 +37,7 @@ Pump::~Pump() {
   cv_.notify_all();
   th_.join();
   host_.hold_sends(false);
+  if (wake_ >= 0) ::close(wake_);
 }
 
 void Pump::run() {
@@ -69,16 +76,48 @@ bool Pump::pass() {
 }
 
 void Pump::serve() {
-  // The turn's first pass sends what the owner queued (a service sends before it receives);
-  // then passes follow a gap apart until the owner asks for the host back, and one more then.
-  for (;;) {
+  for (bool first = true;; first = false) {
     const bool last = want_.load(std::memory_order_acquire);
-    if (filled_ < MOST_EVENTS) pass();
+    const auto now = std::chrono::steady_clock::now();
+    bool due = first && host_.has_held_sends();  // the owner's sends go at once
+    if (!due && now - last_pass_ >= gap_) {
+      pollfd p{host_.socket_fd(), POLLIN, 0};
+      due = host_.input_waiting() || now - last_pass_ >= IDLE || ::poll(&p, 1, 0) > 0;
+    }
+    if (due && filled_ < MOST_EVENTS) {
+      pass();
+      last_pass_ = std::chrono::steady_clock::now();
+    }
     if (last) return;
-    // Datagrams gather between passes, so that each pass over the peers takes many; the owner's
-    // request ends the wait at once and gets the last pass.
-    std::unique_lock lk(m_);
-    cv_.wait_for(lk, gap_, [&] { return want_.load(std::memory_order_relaxed); });
+    sleep_until_work();
+  }
+}
+
+void Pump::sleep_until_work() {
+  using namespace std::chrono;
+  const auto now = steady_clock::now();
+  auto ms_until = [&](steady_clock::time_point t) {
+    return t <= now ? 0 : int(duration_cast<milliseconds>(t - now + microseconds(999)).count());
+  };
+  pollfd fds[2] = {{wake_, POLLIN, 0}, {host_.socket_fd(), POLLIN, 0}};
+  nfds_t count = 2;
+  int timeout = ms_until(last_pass_ + IDLE);
+  if (filled_ >= MOST_EVENTS) {
+    count = 1, timeout = -1;  // a full turn takes nothing more: only the owner's request counts
+  } else if (now - last_pass_ < gap_) {
+    count = 1, timeout = ms_until(last_pass_ + gap_);  // datagrams gather meanwhile
+  } else if (host_.input_waiting()) {
+    return;
+  }
+  if (wake_ < 0) {
+    // Without the wake-up counter the owner's request is seen within a millisecond.
+    fds[0] = fds[1];
+    count -= 1;
+    timeout = timeout < 0 ? 1 : std::min(timeout, 1);
+  }
+  if (::poll(fds, count, timeout) > 0 && wake_ >= 0 && (fds[0].revents & POLLIN)) {
+    uint64_t signalled = 0;
+    [[maybe_unused]] const ssize_t n = ::read(wake_, &signalled, sizeof signalled);
   }
 }
 
@@ -89,7 +128,10 @@ void Pump::wait(uint32_t wait_ms) {
   cv_.notify_all();
   cv_.wait_for(lk, std::chrono::milliseconds(wait_ms), [] { return false; });
   want_.store(true, std::memory_order_release);
-  cv_.notify_all();
+  if (wake_ >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_, &one, sizeof one);
+  }
   cv_.wait(lk, [&] { return !thread_turn_; });
   want_.store(false, std::memory_order_relaxed);
   std::swap(filling_, reading_);

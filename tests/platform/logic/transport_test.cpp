@@ -11,6 +11,12 @@
 #include "platform/transport/calls.h"
 #include "platform/transport/host.h"
 #include "platform/transport/pump.h"
+#include "platform/transport/socket_batch.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace vo;
 using namespace vo::transport;
@@ -228,6 +234,80 @@ TEST_F(Loopback, APumpedHostTakesInAWholeBurstInOneTurn) {
   }
   ASSERT_EQ(got.size(), size_t(N));
   for (int i = 0; i < N; ++i) ASSERT_EQ(got[size_t(i)], float(i));
+}
+
+// A pumped host's datagrams go to the kernel in batches both ways, whole and in order, and bytes
+// that no peer of the transport sends (a datagram longer than any it takes in, an empty one)
+// are passed over without losing what follows them.
+TEST_F(Loopback, APumpedHostSendsAndReceivesInBatches) {
+  Pump pump(*server.host);
+  const int stray = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(stray, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(server.host->port());
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const std::vector<uint8_t> too_long(SocketBatch::SLOT + 100, 0x5a);
+  constexpr int N = 300;
+  const Traffic s0 = server.host->traffic();
+  for (int i = 0; i < N; ++i) {
+    if (i == 100) ::sendto(stray, too_long.data(), too_long.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    if (i == 200) ::sendto(stray, too_long.data(), 0, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ASSERT_TRUE(table.send(*a.host, 1, table.id("c_ping"), {Value("a"), Value(i)}));
+    a.host->flush();  // one datagram each
+  }
+  ::close(stray);
+  std::vector<int64_t> order;
+  uint32_t from = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (order.size() < size_t(N) && std::chrono::steady_clock::now() < until) {
+    pump.wait(5);
+    while (const Event* ev = pump.next()) {
+      Call c;
+      if (ev->kind != Event::Kind::Receive || table.decode(ev->data, Dir::ToServer, c) != Refusal::None) continue;
+      order.push_back(c.args[1].as_int());
+      from = ev->peer;
+    }
+    drain(a, Dir::ToClient);
+  }
+  ASSERT_EQ(order.size(), size_t(N));
+  for (int i = 0; i < N; ++i) ASSERT_EQ(order[size_t(i)], i);
+
+  // Answers of a datagram each (as many as the transport sends before their acknowledgements),
+  // a few of them split into fragments.
+  constexpr int ANSWERS = 50;
+  auto answer = [](int i) { return std::to_string(i) + std::string(i % 20 == 7 ? 3000 : 900, 'x'); };
+  for (int i = 0; i < ANSWERS; ++i)
+    ASSERT_TRUE(table.send(*server.host, from, table.id("s_pong"), {Value(answer(i))}));
+  while (a.calls.size() < size_t(ANSWERS) && std::chrono::steady_clock::now() < until + std::chrono::seconds(2)) {
+    pump.wait(5);
+    while (pump.next()) {
+    }
+    drain(a, Dir::ToClient);
+  }
+  ASSERT_EQ(a.calls.size(), size_t(ANSWERS));
+  for (int i = 0; i < ANSWERS; ++i) ASSERT_EQ(a.calls[size_t(i)].second.args[0].as_text(), answer(i));
+  ASSERT_TRUE(server.host->is_connected(from));
+
+  const Traffic s = server.host->traffic();
+  const uint64_t sent = s.datagrams_sent - s0.datagrams_sent, received = s.datagrams_received - s0.datagrams_received;
+  EXPECT_GE(sent, uint64_t(ANSWERS));
+  EXPECT_GE(received, uint64_t(N));
+  EXPECT_LE((s.send_calls - s0.send_calls) * 8, sent);
+  EXPECT_LE((s.receive_calls - s0.receive_calls) * 4, received);
+  EXPECT_EQ(s.send_failed, s0.send_failed);
+}
+
+// A pumped host with nothing to send and nothing arriving leaves the socket alone between the
+// passes its transport's timers need.
+TEST_F(Loopback, AQuietPumpedHostWaitsForWork) {
+  Pump pump(*server.host);
+  pump.wait(0);
+  const Traffic s0 = server.host->traffic();
+  for (int turn = 0; turn < 10; ++turn) pump.wait(30);  // 300 ms, the owner's frames
+  const Traffic s = server.host->traffic();
+  // A pass each IDLE at most (a pass every few milliseconds would make a hundred).
+  EXPECT_LE(s.receive_calls - s0.receive_calls, uint64_t(300 / Pump::IDLE.count() + 4));
 }
 
 // The transport's header of a datagram names what it carries; bytes that are no datagram of the
