@@ -231,6 +231,8 @@ struct Renderer::Impl {
   // A picture stretched over the whole frame buffer by a whole factor, nearest (stretch.glsl:
   // a quad, drawn as a strip of four vertices).
   Program* stretch_program();
+  // Rectangles of a depth map written into the depth of the bound frame buffer (depth_copy.glsl).
+  Program* depth_copy_program();
 
   // ---- resources and targets (gl_resources.cpp) ----
   void upload_texture(Texture& t);
@@ -316,7 +318,8 @@ struct Renderer::Impl {
   // whose shadow program reads the time. The kept map (shadow_tex) holds the others; the moving
   // ones are drawn each frame over a copy of it (shadow_live_tex), which the surfaces then sample
   // (shadow_sample_tex). Only the live map's texels under the last moving casters differ from
-  // the kept map, so only those are copied back before the next frame's are drawn.
+  // the kept map, so only those are copied back before the next frame's are drawn; what is drawn
+  // into the kept map in a frame that draws the live map is drawn into both.
   static constexpr uint64_t kSettleFrames = 30;
   struct CasterTrack {
     uint64_t key = 0;
@@ -338,6 +341,11 @@ struct Renderer::Impl {
   void caster_rects(const std::vector<DrawItem>& casters, const glm::mat4& light_vp, int size,
                     std::vector<PixelRect>& out);
   void ensure_live_shadow(int size);
+  // Copies the rectangles of the `size` depth map `src` into the depth of the bound frame buffer
+  // by draws the rasterizer runs among the others (a blit of depth waits for everything queued and
+  // copies on one thread). `src` is read through depth_copy_sampler: no comparison, no filter.
+  void copy_depth_rects(GLuint src, const std::vector<PixelRect>& rects, int size);
+  GLuint depth_copy_sampler = 0;
   // Opaque items front to back, then the sky behind them (pass_world.cpp).
   void world_pass(std::vector<DrawItem>& opaque, const View& v, const LightSetup& ls, const Environment& env,
                   const SceneData& sd, const Camera3D& cam, bool sky);

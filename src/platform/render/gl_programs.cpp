@@ -193,6 +193,14 @@ Program* Renderer::Impl::stretch_program() {
   });
 }
 
+Program* Renderer::Impl::depth_copy_program() {
+  return program("depth_copy", [&] {
+    const std::string& body = engine_source("depth_copy");
+    return std::make_pair("#version 330 core\n#define VO_VERTEX\n" + body,
+                          "#version 330 core\n#define VO_FRAGMENT\n" + body);
+  });
+}
+
 void Renderer::Impl::draw_fullscreen() {
   glBindVertexArray(empty_vao);
   glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -6,7 +6,9 @@
 // a minimum, so that map is what one drawing of all its casters would be. Casters that moved or changed within the last
 // frames (the hero, monsters) and those whose shadow-pass program reads the time are drawn each
 // frame over a copy of the kept map; only the texels where the copy differs from the kept map
-// are copied back first.
+// are copied back first, by a draw that reads the kept map before anything is drawn into it in
+// the frame, and what the frame draws into the kept map it draws into the copy as well. So no
+// copy waits for the rasterizer: each runs on its threads among the other draws.
 #include <algorithm>
 #include <cmath>
 
@@ -226,6 +228,46 @@ void Renderer::Impl::caster_rects(const std::vector<DrawItem>& casters, const gl
   add_rects(out, {}, kMaxParts);
 }
 
+void Renderer::Impl::copy_depth_rects(GLuint src, const std::vector<PixelRect>& rects, int size) {
+  Program* p = depth_copy_program();
+  if (rects.empty() || !p->id) return;
+  if (!depth_copy_sampler) {
+    glGenSamplers(1, &depth_copy_sampler);
+    glSamplerParameteri(depth_copy_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(depth_copy_sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(depth_copy_sampler, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    glSamplerParameteri(depth_copy_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(depth_copy_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  glUseProgram(p->id);
+  bound_program = p->id;
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, src);
+  glBindSampler(0, depth_copy_sampler);
+  p->set("SRC", 0);
+  p->set("SIZE", glm::vec2(float(size)));
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_ALWAYS);
+  glBindVertexArray(empty_vao);
+  for (size_t i = 0; i < rects.size(); i += kMaxParts) {
+    const size_t n = std::min(kMaxParts, rects.size() - i);
+    float r[4 * kMaxParts];
+    for (size_t k = 0; k < n; ++k) {
+      const PixelRect& q = rects[i + k];
+      r[4 * k] = float(q.x0), r[4 * k + 1] = float(q.y0), r[4 * k + 2] = float(q.x1), r[4 * k + 3] = float(q.y1);
+    }
+    glUniform4fv(p->loc("RECTS"), GLsizei(n), r);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(6 * n));
+    stats->draw_calls++;
+  }
+  glDepthFunc(GL_LESS);
+  glBindSampler(0, 0);
+}
+
 void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const LightSetup& ls, int size) {
   ensure_shadow(size);
   split_moving(fit);
@@ -239,46 +281,75 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
     glPolygonOffset(1.5f, 2.0f);
     begin_pass();
   };
+  auto draw_casters = [&](const std::vector<DrawItem>& casters) {
+    for (const DrawItem& d : casters) draw_item(d, v, ls, true, fit.light_vp);
+  };
   shadow_sample_tex = shadow_tex;
   KeptMap state = kept_map_state(fit.light_vp, still_casters, size);
   if (state == KeptMap::TopUp && !owner->shadow_top_ups) state = KeptMap::Redraw;
+  // With copy draws the live map takes the kept map's texels before anything is drawn into the
+  // kept map this frame (reading a map whose drawing is done waits for nothing), and what is drawn
+  // into the kept map now is drawn into the live map as well, by the same draws: the live map
+  // comes out as the copy of the kept map with the moving casters over it.
+  const bool live = !moving_casters.empty();
+  const bool copy_draws = live && owner->shadow_copy_draws && depth_copy_program()->id;
+  if (copy_draws) {
+    ensure_live_shadow(size);
+    if (state != KeptMap::Redraw) {
+      glBindFramebuffer(GL_FRAMEBUFFER, shadow_live_fbo);
+      glViewport(0, 0, size, size);
+      if (live_map_base != kept_map_draws)
+        copy_depth_rects(shadow_tex, {PixelRect{0, 0, size, size}}, size);
+      else
+        copy_depth_rects(shadow_tex, live_rects, size);
+    }
+  }
+  const std::vector<DrawItem>* also_live = nullptr;  // drawn into the kept map, then the live map
   if (state == KeptMap::Current) {
     stats->shadow_maps_kept++;
   } else if (state == KeptMap::TopUp) {
     begin_depth(shadow_fbo);
-    for (const DrawItem& d : top_up) draw_item(d, v, ls, true, fit.light_vp);
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    draw_casters(top_up);
     stats->shadow_maps_topped_up++;
     record_drawn(top_up);
-    // The live map takes those texels from the kept map when it is next drawn.
-    caster_rects(top_up, fit.light_vp, size, rects_scratch);
-    add_rects(live_rects, rects_scratch, kMaxParts);
+    if (copy_draws) {
+      also_live = &top_up;
+    } else {
+      // The live map takes those texels from the kept map when it is next drawn.
+      caster_rects(top_up, fit.light_vp, size, rects_scratch);
+      add_rects(live_rects, rects_scratch, kMaxParts);
+    }
   } else {
     begin_depth(shadow_fbo);
     glClear(GL_DEPTH_BUFFER_BIT);
-    for (const DrawItem& d : still_casters) draw_item(d, v, ls, true, fit.light_vp);
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    draw_casters(still_casters);
     stats->shadow_maps_drawn++;
     ++kept_map_draws;
     remember_shadow_map(fit.light_vp, size);
     record_drawn(still_casters);
+    if (copy_draws) also_live = &still_casters;
   }
-  if (moving_casters.empty()) return;
-  ensure_live_shadow(size);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, shadow_fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_live_fbo);
-  auto copy = [&](const PixelRect& r) {
-    glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-  };
-  if (live_map_base != kept_map_draws) {
-    copy({0, 0, size, size});
-    live_map_base = kept_map_draws;
-  } else {
-    for (const PixelRect& r : live_rects) copy(r);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  if (!live) return;
+  if (!copy_draws) {
+    ensure_live_shadow(size);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, shadow_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_live_fbo);
+    auto copy = [&](const PixelRect& r) {
+      glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    };
+    if (live_map_base != kept_map_draws) {
+      copy({0, 0, size, size});
+    } else {
+      for (const PixelRect& r : live_rects) copy(r);
+    }
   }
+  live_map_base = kept_map_draws;
   caster_rects(moving_casters, fit.light_vp, size, live_rects);
   begin_depth(shadow_live_fbo);
-  for (const DrawItem& d : moving_casters) draw_item(d, v, ls, true, fit.light_vp);
+  if (state == KeptMap::Redraw && copy_draws) glClear(GL_DEPTH_BUFFER_BIT);
+  if (also_live) draw_casters(*also_live);
+  draw_casters(moving_casters);
   glDisable(GL_POLYGON_OFFSET_FILL);
   stats->shadow_moving_casters += int(moving_casters.size());
   shadow_sample_tex = shadow_live_tex;

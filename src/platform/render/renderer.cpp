@@ -278,6 +278,7 @@ Renderer::~Renderer() {
   if (impl_->shadow_live_fbo) glDeleteFramebuffers(1, &impl_->shadow_live_fbo);
   if (impl_->layer_tex) glDeleteTextures(1, &impl_->layer_tex);
   if (impl_->layer_fbo) glDeleteFramebuffers(1, &impl_->layer_fbo);
+  if (impl_->depth_copy_sampler) glDeleteSamplers(1, &impl_->depth_copy_sampler);
 }
 
 Renderer* Renderer::current() { return live_renderers().empty() ? nullptr : live_renderers().back(); }
@@ -430,14 +431,16 @@ Image Renderer::read_back(RenderTarget& target) {
   return img;
 }
 
-std::vector<uint16_t> Renderer::read_shadow_map() {
+std::vector<uint16_t> Renderer::read_shadow_map(bool live) {
   if (!impl_ || !impl_->shadow_tex || !impl_->shadow_cache.valid) return {};
+  const GLuint tex = live ? impl_->shadow_live_tex : impl_->shadow_tex;
+  if (!tex) return {};
   window_->make_current();
   const int n = impl_->shadow_tex_size;
   std::vector<uint16_t> out(size_t(n) * size_t(n));
   GLint align = 4;
   glGetIntegerv(GL_PACK_ALIGNMENT, &align);
-  glBindTexture(GL_TEXTURE_2D, impl_->shadow_tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
   glPixelStorei(GL_PACK_ALIGNMENT, 2);
   glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, out.data());
   glPixelStorei(GL_PACK_ALIGNMENT, align);

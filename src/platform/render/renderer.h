@@ -100,7 +100,8 @@ class Renderer {
   bool save_window_png(const std::filesystem::path& path, std::string* error = nullptr);
 
   // The kept shadow map's depth texels (16-bit, rows from the bottom); empty when there is none.
-  std::vector<uint16_t> read_shadow_map();
+  // `live`: the live map's (the kept map with the moving casters drawn over it) as last drawn.
+  std::vector<uint16_t> read_shadow_map(bool live = false);
   // The next frame draws the kept shadow map anew, over the same fit.
   void drop_shadow_map();
   // Shadow map size in pixels for directional shadows (0 turns them off everywhere).
@@ -134,6 +135,12 @@ class Renderer {
   // takes just those, drawn over what it holds; off: it is drawn anew. The map is the same either
   // way where the view samples it.
   bool shadow_top_ups = true;
+  // The live shadow map takes the kept map's texels through draws the rasterizer runs among the
+  // others, before anything is drawn into the kept map in the frame, and what is drawn into the
+  // kept map then is drawn into the live map too; off: through frame-buffer blits after the kept
+  // map is drawn (a software rasterizer finishes everything queued first and copies on one
+  // thread). The map is the same either way.
+  bool shadow_copy_draws = true;
   // Point lights applied to one draw (nearest first).
   int max_point_lights_per_draw = 8;
   int max_msaa() const;

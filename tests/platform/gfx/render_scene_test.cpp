@@ -608,3 +608,95 @@ TEST(RenderScene, KeptShadowMapTakesWhatItLacks) {
 
 }  // namespace
 }  // namespace vo::render
+
+namespace vo::render {
+namespace {
+
+// The live shadow map (the kept map's texels with the moving casters over them) comes out texel
+// for texel, and the picture pixel for pixel, the same whether it takes the kept map's texels
+// through copy draws (the casters drawn into the kept map in that frame drawn into it too) or
+// through frame-buffer blits: while a caster walks, over a kept map drawn anew, kept or topped
+// up in the same frame, and with a swaying caster shown over a map topped up or drawn anew
+// while nothing moved.
+TEST(RenderScene, LiveShadowMapAsCopied) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  auto node = [](Scene& s, const char* name) { return s.tree.root()->find_child_as<MeshInstance3D>(name); };
+  auto walk = [&](Scene& s) {
+    MeshInstance3D* p = node(s, "Pillar");
+    p->set_position(p->position() + glm::vec3(0.37f, 0, 0.21f));
+  };
+  auto turn_sun = [](Scene& s, float z) {
+    s.sun->look_at(s.sun->global_position() + glm::vec3(1, -1.2f, z));
+  };
+  struct Step {
+    const char* what;
+    std::function<void(Scene&)> change;
+    bool drawn, topped, moving;  // the kept map drawn anew, topped up; casters drawn over it
+  } steps[] = {
+      {"first frame", [](Scene&) {}, true, false, false},
+      {"pillar moved", walk, true, false, true},
+      {"pillar walks", walk, false, false, true},
+      {"pillar walks on", walk, false, false, true},
+      {"crate shown", [&](Scene& s) { node(s, "Crate")->show(), walk(s); }, false, true, true},
+      {"pillar walks after the top-up", walk, false, false, true},
+      {"sun turned", [&](Scene& s) { turn_sun(s, 0.1f), walk(s); }, true, false, true},
+      {"pillar walks after the redraw", walk, false, false, true},
+      {"pillar settled", [&](Scene& s) { for (int i = 0; i < 40; ++i) r.render_target(*s.target); }, false, false,
+       false},
+      {"post shown", [&](Scene& s) { node(s, "Post")->show(); }, false, true, false},
+      {"swaying caster shown", [&](Scene& s) { node(s, "Sway")->show(); }, false, false, true},
+      {"swaying caster sways", [](Scene&) {}, false, false, true},
+      {"swaying caster hidden", [&](Scene& s) { node(s, "Sway")->hide(); }, false, false, false},
+      {"sun turned back", [&](Scene& s) { turn_sun(s, -0.1f); }, true, false, false},
+      {"swaying caster shown again", [&](Scene& s) { node(s, "Sway")->show(); }, false, false, true},
+  };
+  struct Frame {
+    FrameStats stats;
+    std::vector<uint16_t> live;
+    Image pic;
+  };
+  auto run = [&](bool copy_draws) {
+    r.shadow_copy_draws = copy_draws;
+    Scene s;
+    auto add_box = [&](const char* name, glm::vec3 size, glm::vec3 at, MaterialRef m) {
+      auto* b = s.tree.root()->add<MeshInstance3D>(Mesh::from_data(mesh_box(size)), m, name);
+      b->set_position(at);
+      b->hide();
+    };
+    add_box("Crate", {2, 2, 2}, {-6, 1, -4}, make_lit({0.6f, 0.5f, 0.3f, 1}));
+    add_box("Post", {1, 4, 1}, {5, 2, -7}, make_lit({0.7f, 0.7f, 0.7f, 1}));
+    // Reads the time (so it is drawn over the kept map each frame) and stands still.
+    add_box("Sway", {1, 3, 1}, {-4, 1.5f, 5},
+            make_shader_material(Shader::from_code(
+                "#ifdef VO_VERTEX\nvoid vertex(inout Vertex v) { v.position.y += step(1.0e30, VO_TIME); }\n#endif\n",
+                "sway")));
+    std::vector<Frame> out;
+    for (const Step& st : steps) {
+      st.change(s);
+      r.render_target(*s.target);
+      out.push_back({r.stats(), r.read_shadow_map(true), r.read_back(*s.target)});
+    }
+    return out;
+  };
+  const std::vector<Frame> drawn = run(true), blitted = run(false);
+  r.shadow_copy_draws = true;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& st = steps[i];
+    const FrameStats& f = drawn[i].stats;
+    EXPECT_EQ(f.shadow_maps_drawn, st.drawn ? 1 : 0) << st.what;
+    EXPECT_EQ(f.shadow_maps_topped_up, st.topped ? 1 : 0) << st.what;
+    EXPECT_EQ(f.shadow_moving_casters > 0, st.moving) << st.what;
+    EXPECT_TRUE(drawn[i].pic.rgba == blitted[i].pic.rgba) << st.what;
+    if (i == 0) continue;  // no live map drawn yet: it holds what an earlier scene left
+    ASSERT_FALSE(drawn[i].live.empty()) << st.what;
+    ASSERT_EQ(drawn[i].live.size(), blitted[i].live.size()) << st.what;
+    size_t differ = 0;
+    for (size_t k = 0; k < drawn[i].live.size(); ++k) differ += drawn[i].live[k] != blitted[i].live[k];
+    EXPECT_EQ(differ, 0u) << st.what;
+  }
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
+}  // namespace
+}  // namespace vo::render
