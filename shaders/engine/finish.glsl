@@ -6,12 +6,16 @@
 // The steps a frame leaves out are left out of the program by its defines (VO_FXAA, VO_AO,
 // VO_GLOW, VO_TONEMAP 0 linear, 1 filmic, 2 aces): a software rasterizer runs both sides of every
 // branch on every pixel, so a step switched off by a uniform would still cost its full price.
+// VO_STORED_OUT writes the value the 8-bit picture would store, for a finish drawn straight into
+// the window in place of the picture that would show it.
 #ifdef VO_FRAGMENT
 in vec2 v_uv;
 layout(location = 0) out vec4 FRAG_COLOR;
 #ifdef VO_PICTURE_IN_FINISH
 layout(location = 1) out vec4 PICTURE_COLOR;
 #pragma vo_user
+#endif
+#if defined(VO_PICTURE_IN_FINISH) || defined(VO_STORED_OUT)
 // The value an 8-bit picture stores for `c` and gives back when read: each channel clamped,
 // rounded to the nearest of 255 steps (ties to even, as the conversion of the store).
 vec4 stored8(vec4 c) { return roundEven(clamp(c, 0.0, 1.0) * 255.0) / 255.0; }
@@ -79,6 +83,9 @@ void main() {
   FRAG_COLOR = vec4(col, clamp(c.a, 0.0, 1.0));
 #ifdef VO_PICTURE_IN_FINISH
   PICTURE_COLOR = picture(stored8(FRAG_COLOR), v_uv);
+#endif
+#ifdef VO_STORED_OUT
+  FRAG_COLOR = stored8(FRAG_COLOR);
 #endif
 }
 #endif

@@ -36,6 +36,19 @@ GLuint make_fbo(GLuint color, GLuint depth);
 // Scissored to `r` (the scissor test must be on).
 inline void scissor(const PixelRect& r) { glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0); }
 void delete_handle(const GpuHandle& h);
+// Whether something besides the target holds its texture: a material or a control may sample
+// its picture.
+bool texture_held(RenderTarget& t);
+
+// What a target's finish needs of its scene: the environment, the occlusion's camera and where
+// the scene was drawn (`parts`, when only parts of the picture were).
+struct FinishInput {
+  Environment env;
+  bool ssao_on = false;
+  glm::mat4 cam_proj{1.0f};
+  bool in_parts = false;
+  std::vector<PixelRect> parts;
+};
 
 // Per-target GL objects, of the renderer context `context`.
 struct TargetGpu {
@@ -57,6 +70,11 @@ struct TargetGpu {
   // of it were drawn (`partial`), those parts.
   std::vector<PixelRect> parts;
   bool partial = false;
+  // The last scene's finish runs in the window, as the one picture that shows the target blends
+  // it there (Renderer::finish_in_window): the 8-bit picture still holds an earlier finish, and
+  // is brought up to date from `window_finish` when it is read.
+  bool window_finished = false;
+  FinishInput window_finish;
   ~TargetGpu();
   GLuint scene_fbo() const { return samples > 0 ? fbo_ms : fbo_hdr; }
 };
@@ -359,6 +377,17 @@ struct Renderer::Impl {
   // black.
   void post_pass(RenderTarget& t, TargetGpu& g, const Environment& env, bool ssao_on, const glm::mat4& cam_proj,
                  const std::vector<PixelRect>* parts);
+  // The finish program's uniforms: the picture `hdr` of `size`, the glow (0: none) and occlusion
+  // (0: none) pictures.
+  void set_finish_uniforms(Program& p, const Environment& env, GLuint hdr, glm::ivec2 size, float glow,
+                           GLuint glow_tex, float ao, GLuint ao_tex);
+  // The defines of the finish's steps.
+  static std::string finish_steps(const Environment& env, bool fxaa, bool ao, bool glow);
+  // The one visible window picture that shows `t`, when the picture pass can run t's finish
+  // straight into the window (Renderer::finish_in_window), else null.
+  const ScreenPicture* window_finish_picture(RenderTarget& t, const TargetGpu& g, const FinishInput& in);
+  // Brings a target's 8-bit picture up to date after finishes that ran in the window.
+  void finish_picture_now(RenderTarget& t, TargetGpu& g);
   // The rectangles of a target drawn in parts, at most this many a frame.
   static constexpr size_t kMaxParts = 12;
   std::vector<PixelRect> parts_scratch;
@@ -386,8 +415,22 @@ struct Renderer::Impl {
   // The staged picture of the frame whose shader `t`'s finish runs, or null.
   ScreenPicture* picture_in_finish(const RenderTarget& t, glm::ivec2 size);
 
-  // One target: the front end's sets, then the passes (renderer.cpp).
-  void render(RenderTarget& t, SceneTree* tree, int shadow_size);
+  // A target's scene drawn, with what its finish needs (renderer.cpp).
+  struct SceneDrawn {
+    RenderTarget* target = nullptr;
+    TargetGpu* g = nullptr;
+    bool finished = false;  // nothing left to run (the scene left a fully transparent picture)
+    FinishInput in;
+    int objects = 0, draw_calls = 0;  // draw items the camera kept; draw calls of the scene
+  };
+  // One target's scene: the front end's sets, then the passes up to the finish (renderer.cpp).
+  void render_scene(RenderTarget& t, SceneTree* tree, int shadow_size, SceneDrawn& out);
+  // Post-processing into the 8-bit picture of a scene render_scene drew.
+  void finish_scene(SceneDrawn& s);
+  // render_scene with the target's counts; finish_scene, then the target's counts, its frame
+  // and its signal.
+  void scene_of_target(RenderTarget& t, SceneTree* tree, int shadow_size, SceneDrawn& s);
+  void finish_target(SceneDrawn& s);
 };
 
 }  // namespace vo::render

@@ -18,6 +18,7 @@ struct Shown {
   GLint filter;
   bool staged;  // its shader runs at the source's size (PictureGpu), stretched to the window
   bool ready = true;  // its programs built
+  const TargetGpu* finish = nullptr;  // its source's finish runs here (TargetGpu::window_finished)
 };
 }  // namespace
 
@@ -73,15 +74,23 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
     GLuint tex = 0;
     glm::ivec2 src_size{1, 1};
     const std::vector<PixelRect>* parts = nullptr;
+    const TargetGpu* finish = nullptr;
     if (RenderTarget* src = pic->source.get()) {
       auto* g = static_cast<TargetGpu*>(src->gpu.get());
       if (!g || !g->has_picture) continue;
+      // A finish left to the window is run here only for a picture that blends it as it is.
+      const bool as_is = pic->blend && !pic->shader && pic->modulate == glm::vec4(1);
+      if (g->window_finished && (!as_is || g->size != ws)) finish_picture_now(*src, *g);
       // Blending a fully transparent picture as it is changes nothing.
-      if (g->empty_picture && pic->blend && !pic->shader && pic->modulate == glm::vec4(1)) continue;
+      if (g->empty_picture && as_is) continue;
       tex = g->tex_out;
       src_size = g->size;
       // Blended as it is, a picture drawn in parts changes the window inside them alone.
-      if (g->partial && pic->blend && !pic->shader && pic->modulate == glm::vec4(1)) parts = &g->parts;
+      if (g->partial && as_is) parts = &g->parts;
+      if (g->window_finished) {
+        finish = g;
+        parts = g->window_finish.in_parts ? &g->window_finish.parts : nullptr;
+      }
     } else if (pic->texture) {
       upload_texture(*pic->texture);
       tex = gl_name(*pic->texture);
@@ -94,7 +103,8 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
     // A shader that depends on the source pixel alone runs at the source's size, into a picture
     // that is then stretched as it is (nearest, so each window pixel shows its source pixel's
     // result).
-    shown.push_back({pic, tex, src_size, parts, f, staged_shader(*pic, f, src_size, ws, parts != nullptr)});
+    shown.push_back({pic, tex, src_size, parts, f, !finish && staged_shader(*pic, f, src_size, ws, parts != nullptr),
+                     true, finish});
   }
   auto use = [&](Program* p, const Shown& s) {
     glUseProgram(p->id);
@@ -174,6 +184,15 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
       glBindTexture(GL_TEXTURE_2D, pg->tex);
       p->set("VO_MODULATE", glm::vec4(1));
       p->set("VO_PREMULTIPLIED", 0);
+    } else if (s.finish) {
+      // The source's finish, on the values its 8-bit picture would store: what the picture program
+      // gives for that picture as it is (a whole factor of one, no modulation).
+      const FinishInput& in = s.finish->window_finish;
+      p = finish_program(nullptr, finish_steps(in.env, false, false, false) + "#define VO_STORED_OUT\n");
+      if (!p->id) continue;
+      glUseProgram(p->id);
+      set_finish_uniforms(*p, in.env, s.finish->tex_hdr, s.src_size, 0.0f, 0, 0.0f, 0);
+      glActiveTexture(GL_TEXTURE0);
     } else {
       p = fullscreen_program("picture", pic->shader.get());
       if (!p->id) continue;
@@ -193,8 +212,10 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
       glEnable(GL_SCISSOR_TEST);
       const glm::vec2 k = glm::vec2(ws) / glm::vec2(s.src_size);
       for (const PixelRect& r : *s.parts) {
-        PixelRect w{int(std::floor(float(r.x0) * k.x)) - 1, int(std::floor(float(r.y0) * k.y)) - 1,
-                    int(std::ceil(float(r.x1) * k.x)) + 1, int(std::ceil(float(r.y1) * k.y)) + 1};
+        // A finish run here covers its parts exactly: its scene holds nothing outside them.
+        PixelRect w = s.finish ? r
+                               : PixelRect{int(std::floor(float(r.x0) * k.x)) - 1, int(std::floor(float(r.y0) * k.y)) - 1,
+                                           int(std::ceil(float(r.x1) * k.x)) + 1, int(std::ceil(float(r.y1) * k.y)) + 1};
         w = {std::max(w.x0, 0), std::max(w.y0, 0), std::min(w.x1, ws.x), std::min(w.y1, ws.y)};
         if (w.empty()) continue;
         scissor(w);

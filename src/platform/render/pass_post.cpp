@@ -87,10 +87,7 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
   // Finish into the 8-bit picture, and with it the shader of the window picture that shows it
   // staged (its picture at this size) on the value the 8-bit picture stores.
   ScreenPicture* pic = parts ? nullptr : picture_in_finish(t, size);
-  std::string steps = "#define VO_TONEMAP " + std::to_string(int(env.tonemap)) + "\n";
-  if (t.fxaa) steps += "#define VO_FXAA\n";
-  if (ao) steps += "#define VO_AO\n";
-  if (glow > 0) steps += "#define VO_GLOW\n";
+  const std::string steps = finish_steps(env, t.fxaa, ao, glow > 0);
   Program* p = finish_program(pic ? pic->shader.get() : nullptr, steps);
   if (pic && !p->id) {
     pic = nullptr;
@@ -115,22 +112,7 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
   glViewport(0, 0, size.x, size.y);
   if (p->id) {
     glUseProgram(p->id);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.tex_hdr);
-    p->set("HDR", 0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, glow > 0 ? g.tex_glow[0] : white_tex);
-    p->set("GLOW", 1);
-    p->set("GLOW_INTENSITY", glow);
-    p->set("EXPOSURE", env.exposure);
-    p->set("FILMIC_WHITE", filmic(std::max(env.white, 0.1f) * 2.0f));
-    p->set("ADJUST",
-           env.adjust_enabled ? glm::vec3(env.brightness, env.contrast, env.saturation) : glm::vec3(1));
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, ao ? g.tex_ao : white_tex);
-    p->set("AO", 2);
-    p->set("AO_INTENSITY", ao ? env.ssao_intensity : 0.0f);
-    p->set("TEXEL", 1.0f / glm::vec2(size));
+    set_finish_uniforms(*p, env, g.tex_hdr, size, glow, g.tex_glow[0], ao ? env.ssao_intensity : 0.0f, g.tex_ao);
     if (pic) set_picture_uniforms(*p, *pic, size, frame_window, time, 3);
     if (parts) {
       // What the last picture held outside the new parts goes back to transparent black.
@@ -156,6 +138,47 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
     g.parts.assign(1, PixelRect{0, 0, size.x, size.y});
   g.has_picture = true;
   if (TextureRef tex = t.texture()) tex->set_external(g.tex_out, g.size);
+}
+
+void Renderer::Impl::set_finish_uniforms(Program& p, const Environment& env, GLuint hdr, glm::ivec2 size, float glow,
+                                         GLuint glow_tex, float ao, GLuint ao_tex) {
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, hdr);
+  p.set("HDR", 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, glow > 0 ? glow_tex : white_tex);
+  p.set("GLOW", 1);
+  p.set("GLOW_INTENSITY", glow);
+  p.set("EXPOSURE", env.exposure);
+  p.set("FILMIC_WHITE", filmic(std::max(env.white, 0.1f) * 2.0f));
+  p.set("ADJUST", env.adjust_enabled ? glm::vec3(env.brightness, env.contrast, env.saturation) : glm::vec3(1));
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, ao > 0 ? ao_tex : white_tex);
+  p.set("AO", 2);
+  p.set("AO_INTENSITY", ao);
+  p.set("TEXEL", 1.0f / glm::vec2(size));
+}
+
+std::string Renderer::Impl::finish_steps(const Environment& env, bool fxaa, bool ao, bool glow) {
+  std::string steps = "#define VO_TONEMAP " + std::to_string(int(env.tonemap)) + "\n";
+  if (fxaa) steps += "#define VO_FXAA\n";
+  if (ao) steps += "#define VO_AO\n";
+  if (glow) steps += "#define VO_GLOW\n";
+  return steps;
+}
+
+const ScreenPicture* Renderer::Impl::window_finish_picture(RenderTarget& t, const TargetGpu& g,
+                                                           const FinishInput& in) {
+  if (!owner->finish_in_window || !frame_pictures || g.samples > 0 || t.fxaa || in.ssao_on) return nullptr;
+  if ((in.env.glow_enabled && in.env.glow_intensity > 0.0f) || g.size != frame_window) return nullptr;
+  if (texture_held(t)) return nullptr;  // something else may sample the target's own picture
+  const ScreenPicture* shown = nullptr;
+  for (const ScreenPicture* pic : *frame_pictures) {
+    if (!pic->visible || pic->source.get() != &t) continue;
+    if (shown || !pic->blend || pic->shader || pic->modulate != glm::vec4(1)) return nullptr;
+    shown = pic;
+  }
+  return shown;
 }
 
 }  // namespace vo::render

@@ -17,9 +17,12 @@ std::vector<Renderer*>& live_renderers() {
 }
 }  // namespace
 
-void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
+void Renderer::Impl::render_scene(RenderTarget& t, SceneTree* tree, int shadow_size, SceneDrawn& out) {
   TargetGpu* g = nullptr;
   ensure_target(t, g);
+  out = SceneDrawn{};
+  out.target = &t;
+  out.g = g;
   std::optional<TimedPass> culling(std::in_place, *this, RenderPass::Culling, false);
   const double culling_from = thread_cpu_time();
   bool culling_open = true;
@@ -129,10 +132,12 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
       }
       g->empty_picture = true;
+      g->window_finished = false;
       g->partial = false;
       g->parts.clear();
       g->has_picture = true;
       if (TextureRef tex = t.texture()) tex->set_external(g->tex_out, g->size);
+      out.finished = true;
       return;
     }
     // A transparent target over a black clear whose items cover only parts of its picture (the
@@ -174,9 +179,37 @@ void Renderer::Impl::render(RenderTarget& t, SceneTree* tree, int shadow_size) {
   // The 2D layer goes right after the frame's first 3D scene: the driver prepares its triangles
   // while the scene's pixels are drawn, ahead of the post chain that waits for them.
   if (cam && layer_due) draw_layer();
+  out.in.env = *env;
+  out.in.ssao_on = ssao_on;
+  out.in.cam_proj = cam_proj;
+  out.in.in_parts = parts != nullptr;
+  if (parts) out.in.parts = *parts;
+}
 
+void Renderer::Impl::finish_scene(SceneDrawn& s) {
+  if (s.finished || !s.target) return;
+  s.finished = true;
+  TargetGpu& g = *s.g;
+  if (window_finish_picture(*s.target, g, s.in)) {
+    // The picture pass finishes it into the window; the 8-bit picture waits until it is read.
+    g.window_finished = true;
+    g.window_finish = std::move(s.in);
+    g.has_picture = true;
+    if (TextureRef tex = s.target->texture()) tex->set_external(g.tex_out, g.size);
+    return;
+  }
+  g.window_finished = false;
   TimedPass timed(*this, RenderPass::Post);
-  post_pass(t, *g, *env, ssao_on, cam_proj, parts);
+  post_pass(*s.target, g, s.in.env, s.in.ssao_on, s.in.cam_proj, s.in.in_parts ? &s.in.parts : nullptr);
+  glActiveTexture(GL_TEXTURE0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::Impl::finish_picture_now(RenderTarget& t, TargetGpu& g) {
+  if (!g.window_finished) return;
+  g.window_finished = false;
+  const FinishInput& in = g.window_finish;
+  post_pass(t, g, in.env, in.ssao_on, in.cam_proj, in.in_parts ? &in.parts : nullptr);
   glActiveTexture(GL_TEXTURE0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -309,6 +342,11 @@ std::string Renderer::gl_renderer() const {
   return r ? reinterpret_cast<const char*>(r) : "";
 }
 
+bool texture_held(RenderTarget& t) {
+  const TextureRef tex = t.texture();
+  return tex.use_count() > 2;  // the target's own and this one
+}
+
 namespace {
 void collect_targets(Node* n, std::vector<RenderTarget*>& out, std::vector<ScreenPicture*>& pics) {
   if (auto* t = dynamic_cast<RenderTarget*>(n)) out.push_back(t);
@@ -330,12 +368,26 @@ void Renderer::render_target(RenderTarget& target) {
   window_->make_current();
   if (!in_frame_) stats_ = FrameStats();
   impl_->stats = &stats_;
-  const int draws_before = stats_.draw_calls;
-  impl_->render(target, target.tree() ? target.tree() : tree_, shadow_size_);
-  target.last_drawn = {impl_->last_objects, stats_.draw_calls - draws_before};
-  stats_.targets++;
-  target.mark_rendered();
-  target.frame_rendered.emit();
+  Impl::SceneDrawn s;
+  impl_->scene_of_target(target, target.tree() ? target.tree() : tree_, shadow_size_, s);
+  impl_->finish_target(s);
+}
+
+void Renderer::Impl::scene_of_target(RenderTarget& t, SceneTree* tree, int shadow_size, SceneDrawn& s) {
+  const int draws_before = stats->draw_calls;
+  render_scene(t, tree, shadow_size, s);
+  s.objects = last_objects;
+  s.draw_calls = stats->draw_calls - draws_before;
+}
+
+void Renderer::Impl::finish_target(SceneDrawn& s) {
+  RenderTarget& t = *s.target;
+  const int draws_before = stats->draw_calls;
+  finish_scene(s);
+  t.last_drawn = {s.objects, s.draw_calls + stats->draw_calls - draws_before};
+  stats->targets++;
+  t.mark_rendered();
+  t.frame_rendered.emit();
 }
 
 void Renderer::draw_frame(SceneTree& tree) {
@@ -374,11 +426,28 @@ void Renderer::draw_frame(SceneTree& tree) {
       impl_->layer_due = early && overlay_layer && !impl_->layer_rects.empty();
     }
   }
+  // Every target's scene first, then their finishes in the same order: a finish waits until its
+  // scene's pixels are drawn, so the scenes after the first are queued while the first is
+  // rasterized, and one wait serves them all. A target whose picture something else holds (a
+  // material or a control samples its texture) is finished before the next target draws, which
+  // may read it.
+  std::vector<std::pair<Ref<RenderTarget>, Impl::SceneDrawn>> drawn;
   for (auto& r : refs) {
     RenderTarget* t = r.get();
     if (!t || t->update == UpdateMode::Disabled) continue;
-    render_target(*t);
+    if (!impl_) {
+      render_target(*t);
+      continue;
+    }
+    drawn.emplace_back(r, Impl::SceneDrawn{});
+    impl_->scene_of_target(*t, t->tree() ? t->tree() : tree_, shadow_size_, drawn.back().second);
+    if (texture_held(*t)) {
+      impl_->finish_target(drawn.back().second);
+      drawn.pop_back();
+    }
   }
+  for (auto& [r, s] : drawn)
+    if (r.get()) impl_->finish_target(s);
   if (impl_) {
     impl_->frame_pictures = nullptr;
     const glm::ivec2 ws = window_->size();
@@ -422,6 +491,7 @@ Image Renderer::read_back(RenderTarget& target) {
   auto* g = static_cast<TargetGpu*>(target.gpu.get());
   if (!g || !g->has_picture) return {};
   window_->make_current();
+  impl_->finish_picture_now(target, *g);
   Image img(g->size.x, g->size.y);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, g->fbo_out);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

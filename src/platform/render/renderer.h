@@ -131,6 +131,13 @@ class Renderer {
   // and one wait for the finished picture fewer. Off: the picture's pass reads the finished
   // picture. The window's picture is the same either way.
   bool finish_pictures = true;
+  // A target at the window's size whose picture is shown by one blended window picture alone,
+  // as it is (the labels), and whose finish reads no neighbouring pixels, has its finish run
+  // straight into the window by that picture's pass, on the values its 8-bit picture would store:
+  // one pass and one wait for a drawn picture fewer. Its own picture is finished when it is read.
+  // Off: the finish draws the target's picture, which the window picture then blends. The
+  // window's picture is the same either way.
+  bool finish_in_window = true;
   // A kept shadow map that lacks still casters needed now (or some of their instances or runs)
   // takes just those, drawn over what it holds; off: it is drawn anew. The map is the same either
   // way where the view samples it.

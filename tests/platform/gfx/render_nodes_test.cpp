@@ -594,6 +594,41 @@ TEST(RenderNodes, TransparentTargetOverAnotherPicture) {
   EXPECT_EQ(st.target->last_drawn.objects, 1);
 }
 
+// Each target's scene is drawn before the finishes run, except a target whose picture something
+// else holds: a later target whose material samples it shows the picture of this frame, frame
+// after frame, as the source's colour changes.
+TEST(RenderNodes, TargetSampledByALaterTargetShowsThisFramesPicture) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Stage st({32, 32}, 4.0f);
+  st.target->update = UpdateMode::Always;
+  auto colour = make_unshaded({1, 0, 0, 1});
+  colour->fog = false;
+  st.target->add<MeshInstance3D>(Mesh::from_data(mesh_quad({10, 10})), colour);
+  auto* reader = st.tree.root()->add<RenderTarget>("Reader", glm::ivec2(32, 32));
+  reader->own_world = true;
+  reader->environment = st.target->environment;
+  auto* cam = reader->add<Camera3D>("ReaderCam");
+  cam->size = 4.0f;
+  cam->near = 0.1f;
+  cam->far = 50.0f;
+  cam->set_position({0, 0, 10});
+  cam->make_current(reader);
+  auto shown = make_unshaded({1, 1, 1, 1});
+  shown->fog = false;
+  shown->texture = st.target->texture();
+  reader->add<MeshInstance3D>(Mesh::from_data(mesh_quad({10, 10})), shown);
+  const glm::vec4 colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+  for (const glm::vec4& c : colours) {
+    colour->albedo = c;
+    r.draw_frame(st.tree);
+    const glm::u8vec4 want(glm::round(c * 255.0f));
+    EXPECT_EQ(r.read_back(*st.target).pixel(16, 16), want);
+    EXPECT_EQ(r.read_back(*reader).pixel(16, 16), want);
+  }
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
 // A picture shader that reads each source pixel alone gives the same window when it runs once per
 // source pixel and is stretched, for an opaque picture and one blended over another.
 TEST(RenderNodes, PictureShaderPerSourcePixelStretchesTheSameWindow) {
@@ -749,24 +784,48 @@ TEST(RenderNodes, FinishRunsTheStagedPictureShaderOnTheStoredValues) {
   EXPECT_EQ(r.gl_errors(), 0);
 }
 
-// Labels over a transparent target are drawn, finished and shown in the parts of the picture
-// they cover; the window and the target's picture come out as when every picture is drawn whole,
-// as labels appear, move, overlap, grow and go, over a patterned picture that would show a part
-// blended twice.
-TEST(RenderNodes, LabelsDrawnInPartsShowAsWholePictures) {
-  REQUIRE_GL();
-  Renderer& r = *GlEnv::get().renderer;
-  Stage st({320, 180}, 9.0f);
-  st.target->update = UpdateMode::Always;
-  Image pattern(8, 8);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) pattern.set_pixel(x, y, {uint8_t(40 * x), uint8_t(30 * y), 200, 255});
-  auto* under = st.tree.root()->add<ScreenPicture>("Under");
-  under->texture = Texture::from_image(std::move(pattern));
-  auto* over = st.tree.root()->add<ScreenPicture>("Over");
-  over->source = Ref<RenderTarget>(st.target);
-  over->filter = Filter::Linear;
-  auto label = [&](const char* text, glm::vec3 at) {
+// Labels over a patterned picture, in steps that make them appear, move, overlap, grow and go.
+struct LabelScene {
+  Stage st;
+  Label3D* a;
+  Label3D* b;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool in_parts;
+  };
+  std::vector<Step> steps;
+  explicit LabelScene(glm::ivec2 size) : st(size, 9.0f) {
+    st.target->update = UpdateMode::Always;
+    Image pattern(8, 8);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) pattern.set_pixel(x, y, {uint8_t(40 * x), uint8_t(30 * y), 200, 255});
+    auto* under = st.tree.root()->add<ScreenPicture>("Under");
+    under->texture = Texture::from_image(std::move(pattern));
+    auto* over = st.tree.root()->add<ScreenPicture>("Over");
+    over->source = Ref<RenderTarget>(st.target);
+    over->filter = Filter::Linear;
+    a = label("Andarilho", {-3, 2, 0});
+    b = label("Goblin NV 3", {3, -2, 0});
+    steps = {
+        {"two labels apart", [] {}, true},
+        {"one moved", [this] { a->set_position({-2, 1, 0}); }, true},
+        {"one hidden", [this] { b->hide(); }, true},
+        {"overlapping", [this] {
+           b->show();
+           b->set_position({-1.5f, 1.2f, 0});
+         },
+         true},
+        {"longer text", [this] { a->set_text("Andarilho · NV 12"); }, true},
+        {"none in view", [this] {
+           a->hide();
+           b->hide();
+         },
+         false},
+        {"back", [this] { a->show(); }, true},
+    };
+  }
+  Label3D* label(const char* text, glm::vec3 at) {
     auto* l = st.target->add<Label3D>(text, text);
     l->set_font_size(24);
     l->set_outline_size(4);
@@ -775,44 +834,55 @@ TEST(RenderNodes, LabelsDrawnInPartsShowAsWholePictures) {
     l->fixed_size = true;
     l->set_position(at);
     return l;
-  };
-  Label3D* a = label("Andarilho", {-3, 2, 0});
-  Label3D* b = label("Goblin NV 3", {3, -2, 0});
-  struct Step {
-    const char* what;
-    std::function<void()> change;
-    bool in_parts;
-  } steps[] = {
-      {"two labels apart", [] {}, true},
-      {"one moved", [&] { a->set_position({-2, 1, 0}); }, true},
-      {"one hidden", [&] { b->hide(); }, true},
-      {"overlapping", [&] {
-         b->show();
-         b->set_position({-1.5f, 1.2f, 0});
-       },
-       true},
-      {"longer text", [&] { a->set_text("Andarilho · NV 12"); }, true},
-      {"none in view", [&] {
-         a->hide();
-         b->hide();
-       },
-       false},
-      {"back", [&] { a->show(); }, true},
-  };
-  for (const Step& s : steps) {
+  }
+};
+
+// Labels over a transparent target are drawn, finished and shown in the parts of the picture
+// they cover; the window and the target's picture come out as when every picture is drawn whole,
+// as labels appear, move, overlap, grow and go, over a patterned picture that would show a part
+// blended twice.
+TEST(RenderNodes, LabelsDrawnInPartsShowAsWholePictures) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  LabelScene ls({320, 180});
+  for (const LabelScene::Step& s : ls.steps) {
     s.change();
     r.draw_in_parts = true;
-    r.draw_frame(st.tree);
+    r.draw_frame(ls.st.tree);
     EXPECT_EQ(r.stats().picture_parts > 0, s.in_parts) << s.what;
-    const Image window = r.read_window(), picture = r.read_back(*st.target);
+    const Image window = r.read_window(), picture = r.read_back(*ls.st.target);
     r.draw_in_parts = false;
-    r.draw_frame(st.tree);
+    r.draw_frame(ls.st.tree);
     EXPECT_EQ(r.stats().picture_parts, 0) << s.what;
     EXPECT_TRUE(window.rgba == r.read_window().rgba) << s.what;
-    EXPECT_TRUE(picture.rgba == r.read_back(*st.target).rgba) << s.what;
+    EXPECT_TRUE(picture.rgba == r.read_back(*ls.st.target).rgba) << s.what;
     if (std::string(s.what) == "overlapping") window.save_png(testing::out_path("render_label_parts.png"));
   }
   r.draw_in_parts = true;
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
+// A label target at the window's size has its finish run in the window by the picture that shows
+// it: the window is the same pixel for pixel as when the finish draws the target's picture first,
+// with one draw fewer a part, and the target's picture read back is the same too, also after
+// frames in which nothing read it.
+TEST(RenderNodes, LabelsFinishedInTheWindowShowTheSameWindow) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  LabelScene ls(GlEnv::get().window->size());
+  for (const LabelScene::Step& s : ls.steps) {
+    s.change();
+    r.finish_in_window = false;
+    r.draw_frame(ls.st.tree);
+    const Image window = r.read_window(), picture = r.read_back(*ls.st.target);
+    const int draws = r.stats().draw_calls, parts = r.stats().picture_parts;
+    r.finish_in_window = true;
+    r.draw_frame(ls.st.tree);
+    EXPECT_EQ(r.stats().draw_calls, draws - parts) << s.what;
+    EXPECT_TRUE(window.rgba == r.read_window().rgba) << s.what;
+    if (s.in_parts) r.draw_frame(ls.st.tree);  // a frame more before the picture is read
+    EXPECT_TRUE(picture.rgba == r.read_back(*ls.st.target).rgba) << s.what;
+  }
   EXPECT_EQ(r.gl_errors(), 0);
 }
 
