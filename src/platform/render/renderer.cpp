@@ -243,7 +243,6 @@ void Renderer::Impl::draw_layer() {
 
 void Renderer::Impl::composite_layer() {
   Program* p = stretch_program();
-  if (!p->id) return;
   TimedPass timed(*this, RenderPass::Overlay2D);
   glUseProgram(p->id);
   glActiveTexture(GL_TEXTURE0);
@@ -423,7 +422,8 @@ void Renderer::draw_frame(SceneTree& tree) {
         return t->update != UpdateMode::Disabled && std::find(plan.textures.begin(), plan.textures.end(),
                                                                t->texture().get()) != plan.textures.end();
       });
-      impl_->layer_due = early && overlay_layer && !impl_->layer_rects.empty();
+      // The layer needs the stretch program to reach the window.
+      impl_->layer_due = early && overlay_layer && !impl_->layer_rects.empty() && impl_->stretch_program()->id;
     }
   }
   // Every target's scene first, then their finishes in the same order: a finish waits until its
