@@ -24,36 +24,12 @@ bool Frustum::sphere(glm::vec3 c, float r) const {
   return true;
 }
 
-Frustum::Side Frustum::box(const Aabb& b) const {
-  Side side = Inside;
-  for (auto& p : planes) {
-    const glm::vec3 n(p);
-    const glm::vec3 far_corner = glm::mix(b.lo, b.hi, glm::vec3(glm::greaterThan(n, glm::vec3(0))));
-    const glm::vec3 near_corner = glm::mix(b.hi, b.lo, glm::vec3(glm::greaterThan(n, glm::vec3(0))));
-    if (glm::dot(n, far_corner) + p.w < 0) return Outside;
-    if (glm::dot(n, near_corner) + p.w < 0) side = Partly;
-  }
-  return side;
-}
-
 Frustum::Side ShadowReach::box(const Aabb& b) const {
   if (b.hi.x < lo.x || b.lo.x > hi.x || b.hi.y < lo.y || b.lo.y > hi.y) return Frustum::Outside;
   for (const Aabb& r : receivers)
     if (b.hi.x >= r.lo.x && b.lo.x <= r.hi.x && b.hi.y >= r.lo.y && b.lo.y <= r.hi.y && b.hi.z >= r.lo.z)
       return Frustum::Partly;
   return Frustum::Outside;
-}
-
-Aabb box_through(const glm::mat4& m, const Aabb& b) {
-  const glm::vec3 c = glm::vec3(m * glm::vec4(b.center(), 1.0f));
-  const glm::vec3 h = b.extent();
-  const glm::vec3 e =
-      glm::abs(glm::vec3(m[0])) * h.x + glm::abs(glm::vec3(m[1])) * h.y + glm::abs(glm::vec3(m[2])) * h.z;
-  Aabb r;
-  r.lo = c - e;
-  r.hi = c + e;
-  r.valid = true;
-  return r;
 }
 
 Aabb with_vertex_margin(Aabb b) {

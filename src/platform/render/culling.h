@@ -4,6 +4,10 @@
 #pragma once
 #include <vector>
 
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/vector_relational.hpp>
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -19,7 +23,18 @@ struct Frustum {
   explicit Frustum(const glm::mat4& vp);
   bool sphere(glm::vec3 c, float r) const;
   enum Side { Outside, Partly, Inside };
-  Side box(const Aabb& b) const;
+  // Inline: culling tests boxes instance by instance.
+  Side box(const Aabb& b) const {
+    Side side = Inside;
+    for (auto& p : planes) {
+      const glm::vec3 n(p);
+      const glm::vec3 far_corner = glm::mix(b.lo, b.hi, glm::vec3(glm::greaterThan(n, glm::vec3(0))));
+      const glm::vec3 near_corner = glm::mix(b.hi, b.lo, glm::vec3(glm::greaterThan(n, glm::vec3(0))));
+      if (glm::dot(n, far_corner) + p.w < 0) return Outside;
+      if (glm::dot(n, near_corner) + p.w < 0) side = Partly;
+    }
+    return side;
+  }
 };
 
 // Where shadows are seen, in the light's space (x, y across the light, z toward the sun): the
@@ -33,7 +48,18 @@ struct ShadowReach {
 };
 
 // The bounds of a box carried by an affine transform (the same as transforming its corners).
-Aabb box_through(const glm::mat4& m, const Aabb& b);
+// Inline: culling carries boxes instance by instance.
+inline Aabb box_through(const glm::mat4& m, const Aabb& b) {
+  const glm::vec3 c = glm::vec3(m * glm::vec4(b.center(), 1.0f));
+  const glm::vec3 h = b.extent();
+  const glm::vec3 e =
+      glm::abs(glm::vec3(m[0])) * h.x + glm::abs(glm::vec3(m[1])) * h.y + glm::abs(glm::vec3(m[2])) * h.z;
+  Aabb r;
+  r.lo = c - e;
+  r.hi = c + e;
+  r.valid = true;
+  return r;
+}
 
 // A box grown for geometry whose custom vertex code moves vertices a little (swaying blades).
 Aabb with_vertex_margin(Aabb b);

@@ -13,21 +13,23 @@ namespace vo::render {
 namespace {
 
 void collect(Node* n, SceneData& sd, bool is_root) {
-  if (!is_root) {
-    if (auto* rt = dynamic_cast<RenderTarget*>(n); rt && rt->own_world) return;
-  }
-  if (auto* n3 = dynamic_cast<Node3D*>(n)) {
+  // Kind bits, not casts: this walk runs over the whole world every frame.
+  const uint32_t k = n->kind_bits();
+  if (!is_root && (k & RenderTarget::kKind) && static_cast<RenderTarget*>(n)->own_world) return;
+  if (auto* n3 = n->spatial() ? static_cast<Node3D*>(n) : nullptr) {
     if (!n3->visible()) return;
-    if (auto* vi = dynamic_cast<VisualInstance3D*>(n)) {
-      sd.visuals.push_back(vi);
-    } else if (auto* dl = dynamic_cast<DirectionalLight3D*>(n)) {
-      sd.suns.push_back(dl);
-    } else if (auto* pl = dynamic_cast<PointLight3D*>(n)) {
-      sd.points.push_back(pl);
-    } else if (auto* cam = dynamic_cast<Camera3D*>(n)) {
+    if (k & VisualInstance3D::kKind) {
+      sd.visuals.push_back(static_cast<VisualInstance3D*>(n));
+    } else if (k & DirectionalLight3D::kKind) {
+      sd.suns.push_back(static_cast<DirectionalLight3D*>(n));
+    } else if (k & PointLight3D::kKind) {
+      sd.points.push_back(static_cast<PointLight3D*>(n));
+    } else if (k & Camera3D::kKind) {
+      auto* cam = static_cast<Camera3D*>(n);
       if (cam->current && !sd.current_camera) sd.current_camera = cam;
     }
-  } else if (auto* we = dynamic_cast<WorldEnvironment*>(n)) {
+  } else if (k & WorldEnvironment::kKind) {
+    auto* we = static_cast<WorldEnvironment*>(n);
     if (!sd.env && we->environment) sd.env = we->environment.get();
   }
   for (auto& c : n->children()) collect(c.get(), sd, false);
@@ -70,7 +72,7 @@ void build_items(const SceneData& sd, Camera3D* cam, const View& v, std::vector<
   for (VisualInstance3D* n : sd.visuals) {
     if (cam && (n->layers & cam->cull_mask) == 0) continue;
     n->prepare_draw(cam, v.size);
-    if (auto* mi = dynamic_cast<MeshInstance3D*>(n)) {
+    if (auto* mi = node_as<MeshInstance3D>(n)) {
       if (mi->mesh) {
         const glm::mat4 m = glm::scale(mi->global_transform(), glm::vec3(mi->draw_scale));
         for (size_t i = 0; i < mi->mesh->surface_count(); ++i) {
@@ -86,7 +88,7 @@ void build_items(const SceneData& sd, Camera3D* cam, const View& v, std::vector<
           items.push_back(it);
         }
       }
-    } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(n)) {
+    } else if (auto* mm = node_as<MultiMeshInstance3D>(n)) {
       if (mm->mesh && mm->drawn_count() > 0) {
         const glm::mat4 m = glm::scale(mm->global_transform(), glm::vec3(mm->draw_scale));
         const Aabb box = mm->aabb().transformed(m);
@@ -266,6 +268,10 @@ bool FrontEnd::cull_instances(DrawItem& it, int slot, const glm::mat4& space, Si
       order[size_t(k)] = cells[size_t(k)].second;
       blocks[size_t(k / kBlock)].merge(boxes[size_t(order[size_t(k)])]);
     }
+    // The boxes in that order too, so that the tests below read them one after another.
+    std::vector<Aabb> in_order(boxes.size());
+    for (int k = 0; k < it.instances; ++k) in_order[size_t(k)] = boxes[size_t(order[size_t(k)])];
+    boxes = std::move(in_order);
     mm.gpu_instance_boxes_key = key;
   }
   // A block wholly inside (or outside) holds only instances inside (or outside): the pass's tests
@@ -294,9 +300,8 @@ bool FrontEnd::cull_instances(DrawItem& it, int slot, const glm::mat4& space, Si
       const Frustum::Side whole = run == Frustum::Inside ? Frustum::Inside : side_of_blocks(b, b + 1);
       if (whole == Frustum::Outside) continue;
       for (int k = first; k < last; ++k) {
-        const int i = order[size_t(k)];
-        if (whole == Frustum::Inside || side(box_through(space, boxes[size_t(i)])) != Frustum::Outside) {
-          kept[size_t(i)] = 1;
+        if (whole == Frustum::Inside || side(box_through(space, boxes[size_t(k)])) != Frustum::Outside) {
+          kept[size_t(order[size_t(k)])] = 1;
           ++kept_count;
         }
       }

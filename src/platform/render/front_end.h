@@ -57,6 +57,13 @@ struct SceneData {
   std::vector<PointLight3D*> points;
   Environment* env = nullptr;
   Camera3D* current_camera = nullptr;
+  void clear() {
+    visuals.clear();
+    suns.clear();
+    points.clear();
+    env = nullptr;
+    current_camera = nullptr;
+  }
 };
 
 // Walks the visible branches under `root`, skipping render targets below it that hold their own

@@ -198,6 +198,7 @@ struct Renderer::Impl {
   FrontEnd front;
   int last_objects = 0;  // draw items the last target's camera kept
   // Reused from frame to frame.
+  SceneData scene;
   std::vector<DrawItem> items;
   VisibleSets sets;
   ShadowFit shadow_fit;
@@ -262,9 +263,15 @@ struct Renderer::Impl {
   // Uploads what an item draws that never went to GL (its surface, its batch's instances); what
   // changed after its first upload waits for its next draw.
   void upload_new(const DrawItem& it);
-  void upload_subset(const MultiMeshInstance3D& mm, MultiMeshInstance3D::InstanceSubset& sub);
-  // Writes the transforms and linear colours of the batch's instances (all, or those listed).
-  void fill_instances(const MultiMeshInstance3D& mm, GLuint buffer, const std::vector<int>* only);
+  // Uploads the batch instances and culled instance subsets that the items' draws would upload
+  // (those that changed), of surfaces already uploaded. Called before a pass is queued: a
+  // threaded driver runs an upload this large only once everything queued before it has run, so
+  // one in the middle of a pass would hold this thread until the work queued ahead of it is done.
+  void upload_drawn(const std::vector<DrawItem>& items);
+  void upload_subset(MultiMeshInstance3D& mm, MultiMeshInstance3D::InstanceSubset& sub);
+  // Writes the transforms and linear colours of the batch's instances (all, or those listed);
+  // the linear colours are kept in the batch for its revision.
+  void fill_instances(MultiMeshInstance3D& mm, GLuint buffer, const std::vector<int>* only);
   void bind_instances(GLuint buffer);
   void ensure_target(RenderTarget& t, TargetGpu*& g);
   void ensure_copy(TargetGpu& g);
@@ -320,6 +327,8 @@ struct Renderer::Impl {
   // instances, material values its shadow program reads); `animated` is set when that program
   // reads the time.
   uint64_t caster_key(const DrawItem& d, bool& animated);
+  // The key of a caster of the current shadow pass (its track's, as split_moving found it).
+  uint64_t pass_key(const DrawItem& d);
   // Whether the kept map holds the still casters needed now (Current), holds them but for some
   // casters, instances or runs that can be drawn into it (TopUp: those are left in `top_up`), or
   // must be drawn anew (a new light view-projection or map, something drawn in it moved, changed

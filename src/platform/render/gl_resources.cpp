@@ -285,6 +285,17 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
   s.gpu_revision = 1;
 }
 
+void Renderer::Impl::upload_drawn(const std::vector<DrawItem>& items) {
+  for (const DrawItem& it : items) {
+    if (!it.multi) continue;
+    // A surface its draw uploads (again) is left to the draw, with the material it takes there.
+    const Mesh::Surface& s = it.mesh->surface(it.surface);
+    if (s.data.empty() || !s.gpu_revision || s.gpu_count == 0) continue;
+    upload_instances(*it.multi);
+    if (it.subset) upload_subset(*it.multi, *it.subset);
+  }
+}
+
 void Renderer::Impl::upload_new(const DrawItem& it) {
   static const Material kDefault;
   Mesh::Surface& s = it.mesh->surface(it.surface);
@@ -305,7 +316,7 @@ void Renderer::Impl::upload_instances(MultiMeshInstance3D& mm) {
   mm.gpu_revision = mm.revision();
 }
 
-void Renderer::Impl::upload_subset(const MultiMeshInstance3D& mm, MultiMeshInstance3D::InstanceSubset& sub) {
+void Renderer::Impl::upload_subset(MultiMeshInstance3D& mm, MultiMeshInstance3D::InstanceSubset& sub) {
   drop_foreign(sub.buffer);
   if (sub.buffer.id && sub.uploaded) return;
   if (!sub.buffer.id) {
@@ -317,16 +328,21 @@ void Renderer::Impl::upload_subset(const MultiMeshInstance3D& mm, MultiMeshInsta
   sub.uploaded = true;
 }
 
-void Renderer::Impl::fill_instances(const MultiMeshInstance3D& mm, GLuint buffer, const std::vector<int>* only) {
+void Renderer::Impl::fill_instances(MultiMeshInstance3D& mm, GLuint buffer, const std::vector<int>* only) {
   UploadTally tally{stats, true};
   const int n = only ? int(only->size()) : mm.instance_count();
+  std::vector<glm::vec4>& linear = mm.gpu_linear_colors;
+  if (mm.gpu_linear_revision != mm.revision() || int(linear.size()) != mm.instance_count()) {
+    linear.resize(size_t(mm.instance_count()));
+    for (int i = 0; i < mm.instance_count(); ++i) linear[size_t(i)] = lin(mm.instance_color(i));
+    mm.gpu_linear_revision = mm.revision();
+  }
   std::vector<float>& v = scratch_floats;
   v.resize(size_t(n) * 20);
   for (int k = 0; k < n; ++k) {
     const int i = only ? (*only)[size_t(k)] : k;
     std::memcpy(&v[size_t(k) * 20], glm::value_ptr(mm.instance_transform(i)), 16 * sizeof(float));
-    glm::vec4 c = lin(mm.instance_color(i));
-    std::memcpy(&v[size_t(k) * 20 + 16], glm::value_ptr(c), 4 * sizeof(float));
+    std::memcpy(&v[size_t(k) * 20 + 16], glm::value_ptr(linear[size_t(i)]), 4 * sizeof(float));
   }
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_DYNAMIC_DRAW);

@@ -132,6 +132,7 @@ float PointLight3D::fade_factor(glm::vec3 camera_pos) const {
 // --- render targets ----------------------------------------------------------------------------
 
 RenderTarget::RenderTarget(std::string name, glm::ivec2 size) : Node(std::move(name)) {
+  add_kind_bits(kKind);
   set_size(size);
 }
 

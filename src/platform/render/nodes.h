@@ -23,10 +23,26 @@ class RenderTarget;
 
 constexpr uint32_t kAllLayers = 0xFFFFFu;
 
+// The render nodes' kind bits (Node::kind_bits), one a class.
+namespace kind {
+constexpr uint32_t kVisual = 1u << 0, kMesh = 1u << 1, kMultiMesh = 1u << 2, kCamera = 1u << 3, kSun = 1u << 4,
+                   kPointLight = 1u << 5, kWorldEnvironment = 1u << 6, kRenderTarget = 1u << 7,
+                   kScreenPicture = 1u << 8;
+}  // namespace kind
+
+// `n` as the render node class T when it is one (its kind bit set), else null.
+template <class T>
+T* node_as(Node* n) {
+  return n && (n->kind_bits() & T::kKind) ? static_cast<T*>(n) : nullptr;
+}
+
 // Base of everything drawn: a layer mask that cameras select by, and a shadow flag.
 class VisualInstance3D : public Node3D {
  public:
-  using Node3D::Node3D;
+  static constexpr uint32_t kKind = kind::kVisual;
+  explicit VisualInstance3D(std::string name = "VisualInstance3D") : Node3D(std::move(name)) {
+    add_kind_bits(kKind);
+  }
   uint32_t layers = 1;  // render layer bits; drawn by a camera when (layers & cull_mask) != 0
   bool cast_shadow = true;
   // Called by the renderer before it draws the node for a camera (labels size themselves here).
@@ -37,9 +53,14 @@ class VisualInstance3D : public Node3D {
 
 class MeshInstance3D : public VisualInstance3D {
  public:
-  explicit MeshInstance3D(std::string name = "MeshInstance3D") : VisualInstance3D(std::move(name)) {}
+  static constexpr uint32_t kKind = kind::kMesh;
+  explicit MeshInstance3D(std::string name = "MeshInstance3D") : VisualInstance3D(std::move(name)) {
+    add_kind_bits(kKind);
+  }
   MeshInstance3D(MeshRef m, MaterialRef override_mat = nullptr, std::string name = "MeshInstance3D")
-      : VisualInstance3D(std::move(name)), mesh(std::move(m)), material_override(std::move(override_mat)) {}
+      : VisualInstance3D(std::move(name)), mesh(std::move(m)), material_override(std::move(override_mat)) {
+    add_kind_bits(kKind);
+  }
 
   MeshRef mesh;
   // Used for every surface when set; else a per-surface override, else the surface's material.
@@ -54,8 +75,10 @@ class MeshInstance3D : public VisualInstance3D {
 // `visible_count` instances are drawn (-1: all).
 class MultiMeshInstance3D : public VisualInstance3D {
  public:
-  explicit MultiMeshInstance3D(std::string name = "MultiMeshInstance3D")
-      : VisualInstance3D(std::move(name)) {}
+  static constexpr uint32_t kKind = kind::kMultiMesh;
+  explicit MultiMeshInstance3D(std::string name = "MultiMeshInstance3D") : VisualInstance3D(std::move(name)) {
+    add_kind_bits(kKind);
+  }
   ~MultiMeshInstance3D() override;
 
   MeshRef mesh;
@@ -88,13 +111,16 @@ class MultiMeshInstance3D : public VisualInstance3D {
     bool uploaded = false;  // `buffer` holds the instances of `indices`
   };
   InstanceSubset gpu_subsets[2];
-  // Each instance's bounds in the node's space, kept for the mesh and instances of `key`; the
-  // instances in an order that keeps neighbours together (however the batch stores them, e.g.
-  // shuffled grass), and the bounds of each run of kInstanceBlock instances in that order.
+  // The instances in an order that keeps neighbours together (however the batch stores them, e.g.
+  // shuffled grass), each one's bounds in the node's space in that order, and the bounds of each
+  // run of kInstanceBlock instances in it; kept for the mesh and instances of `key`.
   static constexpr int kInstanceBlock = 16;
   std::vector<Aabb> gpu_instance_boxes, gpu_block_boxes;
   std::vector<int> gpu_block_order;
   uint64_t gpu_instance_boxes_key = 0;
+  // The instances' colours made linear, for `gpu_linear_revision`.
+  std::vector<glm::vec4> gpu_linear_colors;
+  uint64_t gpu_linear_revision = 0;
 
  private:
   std::vector<glm::mat4> transforms_;
@@ -110,7 +136,8 @@ enum class Projection : uint8_t { Orthographic, Perspective };
 
 class Camera3D : public Node3D {
  public:
-  explicit Camera3D(std::string name = "Camera3D") : Node3D(std::move(name)) {}
+  static constexpr uint32_t kKind = kind::kCamera;
+  explicit Camera3D(std::string name = "Camera3D") : Node3D(std::move(name)) { add_kind_bits(kKind); }
 
   Projection projection = Projection::Orthographic;
   float size = 10.0f;       // orthographic: view height in world units
@@ -135,7 +162,10 @@ class Camera3D : public Node3D {
 
 class DirectionalLight3D : public Node3D {
  public:
-  explicit DirectionalLight3D(std::string name = "DirectionalLight3D") : Node3D(std::move(name)) {}
+  static constexpr uint32_t kKind = kind::kSun;
+  explicit DirectionalLight3D(std::string name = "DirectionalLight3D") : Node3D(std::move(name)) {
+    add_kind_bits(kKind);
+  }
   glm::vec3 color{1, 1, 1};  // sRGB
   float energy = 1.0f;
   bool shadow_enabled = false;
@@ -148,7 +178,8 @@ class DirectionalLight3D : public Node3D {
 
 class PointLight3D : public Node3D {
  public:
-  explicit PointLight3D(std::string name = "PointLight3D") : Node3D(std::move(name)) {}
+  static constexpr uint32_t kKind = kind::kPointLight;
+  explicit PointLight3D(std::string name = "PointLight3D") : Node3D(std::move(name)) { add_kind_bits(kKind); }
   glm::vec3 color{1, 1, 1};  // sRGB
   float energy = 1.0f;
   float range = 5.0f;
@@ -164,8 +195,11 @@ class PointLight3D : public Node3D {
 // Sets the environment of the world it is in (the first one found wins).
 class WorldEnvironment : public Node {
  public:
+  static constexpr uint32_t kKind = kind::kWorldEnvironment;
   explicit WorldEnvironment(std::string name = "WorldEnvironment", EnvironmentRef env = nullptr)
-      : Node(std::move(name)), environment(env ? env : std::make_shared<Environment>()) {}
+      : Node(std::move(name)), environment(env ? env : std::make_shared<Environment>()) {
+    add_kind_bits(kKind);
+  }
   EnvironmentRef environment;
 };
 
@@ -176,6 +210,7 @@ enum class UpdateMode : uint8_t { Always, Once, Disabled };
 // it draws only its own descendants.
 class RenderTarget : public Node {
  public:
+  static constexpr uint32_t kKind = kind::kRenderTarget;
   explicit RenderTarget(std::string name = "RenderTarget", glm::ivec2 size = {64, 36});
   ~RenderTarget() override;
 
@@ -229,7 +264,8 @@ class RenderTarget : public Node {
 // through a picture shader (see Shader). Nearest filtering gives square upscaled pixels.
 class ScreenPicture : public Node {
  public:
-  explicit ScreenPicture(std::string name = "ScreenPicture") : Node(std::move(name)) {}
+  static constexpr uint32_t kKind = kind::kScreenPicture;
+  explicit ScreenPicture(std::string name = "ScreenPicture") : Node(std::move(name)) { add_kind_bits(kKind); }
   Ref<RenderTarget> source;
   TextureRef texture;  // used when there is no source target
   ShaderRef shader;

@@ -45,7 +45,24 @@ void add_rects(std::vector<PixelRect>& out, const std::vector<PixelRect>& more, 
   out.assign(1, all);
 }
 
+// A caster's track (Renderer::Impl::caster_tracks): its node and surface.
+uint64_t track_id(const DrawItem& d) {
+  Fnv64 id;
+  id.i64(int64_t(reinterpret_cast<uintptr_t>(d.node)));
+  id.i64(int64_t(d.surface));
+  return id.h;
+}
+
 }  // namespace
+
+uint64_t Renderer::Impl::pass_key(const DrawItem& d) {
+  // Every caster of a fit is one of its candidates, whose keys split_moving put in their tracks.
+  auto it = caster_tracks.find(track_id(d));
+  if (it != caster_tracks.end() && it->second.seen == shadow_passes && it->second.node.get() == d.node)
+    return it->second.key;
+  bool animated = false;
+  return caster_key(d, animated);
+}
 
 uint64_t Renderer::Impl::caster_key(const DrawItem& d, bool& animated) {
   static const Material kDefault;
@@ -96,10 +113,7 @@ void Renderer::Impl::split_moving(const ShadowFit& fit) {
     bool animated = false;
     const uint64_t key = caster_key(d, animated);
     scratch_keys.insert(key);
-    Fnv64 id;
-    id.i64(int64_t(reinterpret_cast<uintptr_t>(d.node)));
-    id.i64(int64_t(d.surface));
-    CasterTrack& t = caster_tracks[id.h];
+    CasterTrack& t = caster_tracks[track_id(d)];
     // A track whose node was freed belongs to no caster now: a new node at its address starts
     // afresh.
     if (t.seen != 0 && !t.node) t = CasterTrack{};
@@ -114,10 +128,7 @@ void Renderer::Impl::split_moving(const ShadowFit& fit) {
     std::erase_if(caster_tracks, [&](const auto& kv) { return shadow_passes - kv.second.seen > 256; });
   still_casters.clear();
   moving_casters.clear();
-  for (const DrawItem& d : fit.casters) {
-    bool animated = false;
-    (moving_keys.count(caster_key(d, animated)) ? moving_casters : still_casters).push_back(d);
-  }
+  for (const DrawItem& d : fit.casters) (moving_keys.count(pass_key(d)) ? moving_casters : still_casters).push_back(d);
 }
 
 Renderer::Impl::KeptMap Renderer::Impl::kept_map_state(const glm::mat4& light_vp,
@@ -134,8 +145,7 @@ Renderer::Impl::KeptMap Renderer::Impl::kept_map_state(const glm::mat4& light_vp
   // What is needed now and was not drawn: whole casters, their instances (drawn again with those
   // already in), their runs (only those lacking).
   for (const DrawItem& d : casters) {
-    bool animated = false;
-    auto it = c.drawn.find(caster_key(d, animated));
+    auto it = c.drawn.find(pass_key(d));
     if (it == c.drawn.end()) {
       top_up.push_back(d);
       continue;
@@ -173,9 +183,8 @@ void Renderer::Impl::remember_shadow_map(const glm::mat4& light_vp, int size) {
 }
 
 void Renderer::Impl::record_drawn(const std::vector<DrawItem>& casters) {
-  bool animated = false;
   for (const DrawItem& d : casters) {
-    auto [it, fresh] = shadow_cache.drawn.try_emplace(caster_key(d, animated));
+    auto [it, fresh] = shadow_cache.drawn.try_emplace(pass_key(d));
     ShadowCache::Drawn& was = it->second;
     if (fresh) {
       was.all_instances = !d.subset;
@@ -287,6 +296,8 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
   shadow_sample_tex = shadow_tex;
   KeptMap state = kept_map_state(fit.light_vp, still_casters, size);
   if (state == KeptMap::TopUp && !owner->shadow_top_ups) state = KeptMap::Redraw;
+  if (state != KeptMap::Current) upload_drawn(state == KeptMap::TopUp ? top_up : still_casters);
+  upload_drawn(moving_casters);
   // With copy draws the live map takes the kept map's texels before anything is drawn into the
   // kept map this frame (reading a map whose drawing is done waits for nothing), and what is drawn
   // into the kept map now is drawn into the live map as well, by the same draws: the live map

@@ -32,7 +32,8 @@ void Renderer::Impl::render_scene(RenderTarget& t, SceneTree* tree, int shadow_s
     culling.reset();
   };
   // The world: the target's own subtree, or the tree's shared 3D world.
-  SceneData sd;
+  SceneData& sd = scene;
+  sd.clear();
   Node* root = t.own_world ? static_cast<Node*>(&t) : (tree ? tree->root() : t.parent());
   if (!root) root = &t;
   collect_scene(root, sd);
@@ -123,6 +124,7 @@ void Renderer::Impl::render_scene(RenderTarget& t, SceneTree* tree, int shadow_s
     // a bounded rate (the terrain's chunks) is then uploaded at that rate, not all at once later
     // when the camera turns toward it.
     for (const DrawItem& it : items) upload_new(it);
+    for (const std::vector<DrawItem>* set : {&sets.opaque, &sets.screen, &sets.blended}) upload_drawn(*set);
     if (may_skip && last_objects == 0) {
       if (!g->empty_picture) {
         glBindFramebuffer(GL_FRAMEBUFFER, g->fbo_out);
@@ -348,12 +350,10 @@ bool texture_held(RenderTarget& t) {
 
 namespace {
 void collect_targets(Node* n, std::vector<RenderTarget*>& out, std::vector<ScreenPicture*>& pics) {
-  if (auto* t = dynamic_cast<RenderTarget*>(n)) out.push_back(t);
-  if (auto* p = dynamic_cast<ScreenPicture*>(n)) pics.push_back(p);
-  if (auto* n3 = dynamic_cast<Node3D*>(n); n3 && !n3->visible()) {
-    // Hidden 3D branches hold no pictures, but targets inside still render (they have their own
-    // update mode).
-  }
+  // Hidden 3D branches hold no pictures, but targets inside still render (they have their own
+  // update mode).
+  if (auto* t = node_as<RenderTarget>(n)) out.push_back(t);
+  if (auto* p = node_as<ScreenPicture>(n)) pics.push_back(p);
   for (auto& c : n->children()) collect_targets(c.get(), out, pics);
 }
 }  // namespace

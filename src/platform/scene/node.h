@@ -127,6 +127,13 @@ class Node {
   const LifeToken& life_token() const { return life_; }
   WeakRef weak() { return WeakRef(this); }
 
+  // ---- kind ----
+  // Bits a subsystem's node classes set for what they are (each class its own bit, kept by its
+  // subclasses), so that walks over the tree tell them apart without casts; 0 for a plain node.
+  uint32_t kind_bits() const { return kind_bits_; }
+  // Whether the node is a Node3D.
+  bool spatial() const { return spatial_; }
+
   // ---- signals ----
   Signal<> tree_entered;  // after enter(), each time the node enters a tree
   Signal<> tree_exiting;  // before exit(), each time it leaves
@@ -135,6 +142,7 @@ class Node {
   Signal<> freed;
 
  protected:
+  void add_kind_bits(uint32_t bits) { kind_bits_ |= bits; }
   // Called each time the node enters a tree (parents before children).
   virtual void enter() {}
   // Called once, the first time the node enters a tree, after its children's ready().
@@ -167,6 +175,7 @@ class Node {
   bool ready_done_ = false;
   bool free_queued_ = false;
   bool spatial_ = false;  // a Node3D (saves a dynamic_cast on transform walks)
+  uint32_t kind_bits_ = 0;
 };
 
 template <class T>

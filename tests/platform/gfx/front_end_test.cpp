@@ -6,6 +6,7 @@
 
 #include "core/rng.h"
 #include "platform/render/culling.h"
+#include "platform/render/particles.h"
 #include "platform/render/front_end.h"
 #include "platform/render/renderer.h"
 
@@ -283,6 +284,66 @@ TEST(FrontEndShadow, MapFitsTheSeenReceiversAndKeepsTheirCasters) {
   EXPECT_FALSE(fe.fit_shadow({0, -1, 0}, 80.0f, t.v, items, {&none.opaque}, map, fit, stats));
   for (const DrawItem& it : items) it.material->cast_shadow = false;
   EXPECT_FALSE(fe.fit_shadow({0, -1, 0}, 80.0f, t.v, items, {&sets.opaque}, map, fit, stats));
+}
+
+// The scene walk tells render nodes apart by their kind bits: each class (and its subclasses) is
+// found as what it is and as nothing else; hidden 3D branches and targets with their own world
+// are skipped, plain nodes are walked through.
+TEST(FrontEndScene, WalkFindsEachKindOfRenderNode) {
+  SceneTree tree;
+  Node* plain = tree.root()->add<Node>("Plain");
+  auto* mesh = plain->add<MeshInstance3D>();
+  auto* multi = tree.root()->add<MultiMeshInstance3D>();
+  auto* parts = multi->add<Particles3D>();
+  auto* sun = tree.root()->add<DirectionalLight3D>();
+  auto* point = tree.root()->add<PointLight3D>();
+  auto* other_cam = tree.root()->add<Camera3D>("Other");
+  auto* cam = tree.root()->add<Camera3D>();
+  cam->current = true;
+  auto* env = tree.root()->add<WorldEnvironment>();
+  auto* hidden = tree.root()->add<Node3D>("Hidden");
+  hidden->set_visible(false);
+  hidden->add<MeshInstance3D>();
+  auto* own = tree.root()->add<RenderTarget>("Own");
+  own->own_world = true;
+  own->add<MeshInstance3D>();
+  auto* shared = tree.root()->add<RenderTarget>("Shared");
+  auto* in_shared = shared->add<MeshInstance3D>();
+  auto* pic = tree.root()->add<ScreenPicture>();
+
+  SceneData sd;
+  collect_scene(tree.root(), sd);
+  EXPECT_EQ(sd.visuals, (std::vector<VisualInstance3D*>{mesh, multi, parts, in_shared}));
+  EXPECT_EQ(sd.suns, (std::vector<DirectionalLight3D*>{sun}));
+  EXPECT_EQ(sd.points, (std::vector<PointLight3D*>{point}));
+  EXPECT_EQ(sd.current_camera, cam);
+  EXPECT_EQ(sd.env, env->environment.get());
+  // A target walked as the root draws its own world.
+  SceneData own_sd;
+  collect_scene(own, own_sd);
+  EXPECT_EQ(own_sd.visuals.size(), 1u);
+
+  struct Case {
+    Node* n;
+    bool visual, mesh, multi, camera, target, picture;
+  };
+  const Case cases[] = {
+      {plain, false, false, false, false, false, false},  {mesh, true, true, false, false, false, false},
+      {multi, true, false, true, false, false, false},    {parts, true, false, true, false, false, false},
+      {sun, false, false, false, false, false, false},    {other_cam, false, false, false, true, false, false},
+      {env, false, false, false, false, false, false},    {own, false, false, false, false, true, false},
+      {pic, false, false, false, false, false, true},     {nullptr, false, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n ? c.n->name() : "null");
+    EXPECT_EQ(node_as<VisualInstance3D>(c.n) != nullptr, c.visual);
+    EXPECT_EQ(node_as<MeshInstance3D>(c.n) != nullptr, c.mesh);
+    EXPECT_EQ(node_as<MultiMeshInstance3D>(c.n) != nullptr, c.multi);
+    EXPECT_EQ(node_as<Camera3D>(c.n) != nullptr, c.camera);
+    EXPECT_EQ(node_as<RenderTarget>(c.n) != nullptr, c.target);
+    EXPECT_EQ(node_as<ScreenPicture>(c.n) != nullptr, c.picture);
+    if (c.visual) EXPECT_EQ(node_as<VisualInstance3D>(c.n), dynamic_cast<VisualInstance3D*>(c.n));
+  }
 }
 
 TEST(FrontEndOrder, SetsSortByPriorityThenDepth) {
