@@ -184,9 +184,12 @@ class Renderer {
   // scene's pixels are drawn), which is then blended over the window's pictures inside `covered`
   // alone; else `overlay` draws it over them directly. The layer holds premultiplied 8-bit
   // colour: pixels that one shape covers alone come out the same, and where translucent shapes
-  // overlap the rounding of the steps differs by a step or two.
+  // overlap the rounding of the steps differs by a step or two. Off by default: with the targets'
+  // scenes queued ahead of their finishes, the layer's own clear and blend cost the rasterizer
+  // more than setting the HUD's triangles up beside the world saves, and the window drawn
+  // directly is the exact picture.
   std::function<void(glm::ivec2 window_size, OverlayPlan& plan)> overlay_prepare;
-  bool overlay_layer = true;
+  bool overlay_layer = false;
   // Window clear colour behind the pictures.
   glm::vec4 clear_color{0, 0, 0, 1};
 

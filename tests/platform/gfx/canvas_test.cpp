@@ -375,7 +375,7 @@ TEST(Canvas, LayerDrawsTheSameWindowAsDrawingStraightOverIt) {
   }
   r.overlay_prepare = nullptr;
   r.overlay = nullptr;
-  r.overlay_layer = true;
+  r.overlay_layer = false;
   EXPECT_EQ(r.gl_errors(), 0);
 }
 
