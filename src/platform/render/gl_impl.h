@@ -345,8 +345,8 @@ struct Renderer::Impl {
   // whose shadow program reads the time. The kept map (shadow_tex) holds the others; the moving
   // ones are drawn each frame over a copy of it (shadow_live_tex), which the surfaces then sample
   // (shadow_sample_tex). Only the live map's texels under the last moving casters differ from
-  // the kept map, so only those are copied back before the next frame's are drawn; what is drawn
-  // into the kept map in a frame that draws the live map is drawn into both.
+  // the kept map, so only those are copied back before the next frame's are drawn; a top-up of the
+  // kept map in a frame that draws the live map is drawn into both.
   static constexpr uint64_t kSettleFrames = 30;
   struct CasterTrack {
     uint64_t key = 0;

@@ -6,9 +6,9 @@
 // a minimum, so that map is what one drawing of all its casters would be. Casters that moved or changed within the last
 // frames (the hero, monsters) and those whose shadow-pass program reads the time are drawn each
 // frame over a copy of the kept map; only the texels where the copy differs from the kept map
-// are copied back first, by a draw that reads the kept map before anything is drawn into it in
-// the frame, and what the frame draws into the kept map it draws into the copy as well. So no
-// copy waits for the rasterizer: each runs on its threads among the other draws.
+// are copied back first, by a draw that reads the kept map before a top-up is drawn into it (the
+// top-up then goes into both), so that it waits for nothing and runs on the rasterizer's threads
+// among the other draws; a whole copy (after a redraw) is a blit.
 #include <algorithm>
 #include <cmath>
 
@@ -298,24 +298,37 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
   if (state == KeptMap::TopUp && !owner->shadow_top_ups) state = KeptMap::Redraw;
   if (state != KeptMap::Current) upload_drawn(state == KeptMap::TopUp ? top_up : still_casters);
   upload_drawn(moving_casters);
-  // With copy draws the live map takes the kept map's texels before anything is drawn into the
-  // kept map this frame (reading a map whose drawing is done waits for nothing), and what is drawn
-  // into the kept map now is drawn into the live map as well, by the same draws: the live map
-  // comes out as the copy of the kept map with the moving casters over it.
+  // The live map takes the kept map's texels where they differ (the last moving casters' and
+  // top-ups' rectangles) through a copy draw before a top-up is drawn into the kept map: reading
+  // a map whose drawing is done waits for nothing, and the top-up is then drawn into the live map
+  // as well, by the same draws, so the live map comes out as the copy of the kept map with the
+  // moving casters over it. A whole copy (after a redraw, or into a live map made from an older
+  // kept map) is a blit: a plain copy of memory costs less than a draw over every texel.
   const bool live = !moving_casters.empty();
-  const bool copy_draws = live && owner->shadow_copy_draws && depth_copy_program()->id;
-  if (copy_draws) {
+  const bool early = live && state != KeptMap::Redraw && owner->shadow_copy_draws && depth_copy_program()->id;
+  auto copy_into_live = [&] {
     ensure_live_shadow(size);
-    if (state != KeptMap::Redraw) {
+    const bool whole = live_map_base != kept_map_draws;
+    live_map_base = kept_map_draws;
+    if (early && !whole) {
       glBindFramebuffer(GL_FRAMEBUFFER, shadow_live_fbo);
       glViewport(0, 0, size, size);
-      if (live_map_base != kept_map_draws)
-        copy_depth_rects(shadow_tex, {PixelRect{0, 0, size, size}}, size);
-      else
-        copy_depth_rects(shadow_tex, live_rects, size);
+      copy_depth_rects(shadow_tex, live_rects, size);
+      return;
     }
-  }
-  const std::vector<DrawItem>* also_live = nullptr;  // drawn into the kept map, then the live map
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, shadow_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_live_fbo);
+    auto blit = [&](const PixelRect& r) {
+      glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    };
+    if (whole) {
+      blit({0, 0, size, size});
+    } else {
+      for (const PixelRect& r : live_rects) blit(r);
+    }
+  };
+  if (early) copy_into_live();
+  const std::vector<DrawItem>* also_live = nullptr;  // the top-up, drawn into the live map too
   if (state == KeptMap::Current) {
     stats->shadow_maps_kept++;
   } else if (state == KeptMap::TopUp) {
@@ -323,7 +336,7 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
     draw_casters(top_up);
     stats->shadow_maps_topped_up++;
     record_drawn(top_up);
-    if (copy_draws) {
+    if (early) {
       also_live = &top_up;
     } else {
       // The live map takes those texels from the kept map when it is next drawn.
@@ -338,27 +351,12 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
     ++kept_map_draws;
     remember_shadow_map(fit.light_vp, size);
     record_drawn(still_casters);
-    if (copy_draws) also_live = &still_casters;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   if (!live) return;
-  if (!copy_draws) {
-    ensure_live_shadow(size);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, shadow_fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_live_fbo);
-    auto copy = [&](const PixelRect& r) {
-      glBlitFramebuffer(r.x0, r.y0, r.x1, r.y1, r.x0, r.y0, r.x1, r.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    };
-    if (live_map_base != kept_map_draws) {
-      copy({0, 0, size, size});
-    } else {
-      for (const PixelRect& r : live_rects) copy(r);
-    }
-  }
-  live_map_base = kept_map_draws;
+  if (!early) copy_into_live();
   caster_rects(moving_casters, fit.light_vp, size, live_rects);
   begin_depth(shadow_live_fbo);
-  if (state == KeptMap::Redraw && copy_draws) glClear(GL_DEPTH_BUFFER_BIT);
   if (also_live) draw_casters(*also_live);
   draw_casters(moving_casters);
   glDisable(GL_POLYGON_OFFSET_FILL);

@@ -142,11 +142,11 @@ class Renderer {
   // takes just those, drawn over what it holds; off: it is drawn anew. The map is the same either
   // way where the view samples it.
   bool shadow_top_ups = true;
-  // The live shadow map takes the kept map's texels through draws the rasterizer runs among the
-  // others, before anything is drawn into the kept map in the frame, and what is drawn into the
-  // kept map then is drawn into the live map too; off: through frame-buffer blits after the kept
-  // map is drawn (a software rasterizer finishes everything queued first and copies on one
-  // thread). The map is the same either way.
+  // The live shadow map takes the kept map's texels under the last moving casters through a draw
+  // the rasterizer runs among the others, before a top-up is drawn into the kept map (which then
+  // goes into the live map too); off: through frame-buffer blits after the kept map is drawn (a
+  // software rasterizer finishes everything queued first and copies on one thread). A whole copy
+  // is a blit either way. The map is the same either way.
   bool shadow_copy_draws = true;
   // Point lights applied to one draw (nearest first).
   int max_point_lights_per_draw = 8;
