@@ -24,8 +24,6 @@ Canvas2D::~Canvas2D() {
 void Canvas2D::begin(glm::ivec2 size) {
   size_ = glm::max(size, glm::ivec2(1));
   clear_batch();
-  tiles_ = (size_ + kCoverTile - 1) / kCoverTile;
-  covered_.assign(size_t(tiles_.x) * size_t(tiles_.y), 0);
   clips_.clear();
   xf_ = glm::mat3(1.0f);
 }
@@ -34,58 +32,7 @@ void Canvas2D::clear_batch() {
   verts_.clear();
   indices_.clear();
   batches_.clear();
-  std::fill(covered_.begin(), covered_.end(), uint8_t(0));
   uploaded_ = false;
-}
-
-void Canvas2D::cover(uint32_t i0, uint32_t i1, uint32_t i2, glm::ivec4 clip) {
-  const glm::vec2 a = verts_[i0].pos, b = verts_[i1].pos, c = verts_[i2].pos;
-  glm::vec2 lo = glm::min(a, glm::min(b, c)), hi = glm::max(a, glm::max(b, c));
-  glm::vec2 from{0.0f}, to{size_};
-  if (clip.z >= 0) {
-    from = glm::max(from, glm::vec2(clip.x, clip.y));
-    to = glm::min(to, glm::vec2(clip.x + clip.z, clip.y + clip.w));
-  }
-  lo = glm::max(glm::floor(lo), from);
-  hi = glm::min(glm::ceil(hi), to);
-  // Also false for a vertex that is not a number: such a triangle is not drawn.
-  if (!(lo.x < hi.x && lo.y < hi.y)) return;
-  const glm::ivec2 t0 = glm::ivec2(lo) / kCoverTile, t1 = (glm::ivec2(hi) - 1) / kCoverTile;
-  for (int ty = t0.y; ty <= t1.y; ++ty)
-    std::fill_n(covered_.begin() + long(ty) * tiles_.x + t0.x, t1.x - t0.x + 1, uint8_t(1));
-}
-
-std::vector<glm::ivec4> Canvas2D::covered() const {
-  std::vector<glm::ivec4> out;
-  for (int ty = 0; ty < tiles_.y; ++ty) {
-    const int y = ty * kCoverTile, h = std::min(size_.y, y + kCoverTile) - y;
-    for (int tx = 0; tx < tiles_.x;) {
-      if (!covered_[size_t(ty) * size_t(tiles_.x) + size_t(tx)]) {
-        ++tx;
-        continue;
-      }
-      int end = tx;
-      while (end < tiles_.x && covered_[size_t(ty) * size_t(tiles_.x) + size_t(end)]) ++end;
-      const glm::ivec4 run{tx * kCoverTile, y, std::min(size_.x, end * kCoverTile) - tx * kCoverTile, h};
-      // The same run on the row above grows down instead.
-      auto above = std::find_if(out.begin(), out.end(), [&](const glm::ivec4& r) {
-        return r.x == run.x && r.z == run.z && r.y + r.w == y;
-      });
-      if (above != out.end()) above->w += h;
-      else out.push_back(run);
-      tx = end;
-    }
-  }
-  return out;
-}
-
-std::vector<const Texture*> Canvas2D::textures() const {
-  std::vector<const Texture*> out;
-  for (const Batch& b : batches_)
-    if (b.tex) out.push_back(b.tex);
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
 }
 
 glm::vec2 Canvas2D::xform(glm::vec2 p) const { return glm::vec2(xf_ * glm::vec3(p, 1.0f)); }
@@ -117,8 +64,6 @@ void Canvas2D::push(const Vertex* v, size_t n, Texture* tex, bool texel_exact) {
     indices_.push_back(uint32_t(at));
   }
   b.count += n;
-  for (size_t i = indices_.size() - n; i + 2 < indices_.size(); i += 3)
-    cover(indices_[i], indices_[i + 1], indices_[i + 2], clip);
 }
 
 void Canvas2D::triangle(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec4 color) {

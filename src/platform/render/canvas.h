@@ -88,13 +88,6 @@ class Canvas2D {
   // bound framebuffer and clears it. Commands added between them are dropped.
   void upload(Renderer* renderer);
   void draw(Renderer* renderer);
-  // The textures the batch shows (each once).
-  std::vector<const Texture*> textures() const;
-  // Window rectangles (x, y, w, h in pixels, origin top-left) that hold every pixel the batch can
-  // touch: the squares of kCoverTile pixels its triangles' bounds reach, inside their clips, in
-  // runs along each row.
-  static constexpr int kCoverTile = 32;
-  std::vector<glm::ivec4> covered() const;
   // Bytes sent to GL by the last upload.
   size_t uploaded_bytes() const { return uploaded_bytes_; }
   // Vertices sent and indices (three a triangle) of what is batched.
@@ -122,9 +115,6 @@ class Canvas2D {
   // `texel_exact`: nearest sampling draws these vertices as `tex`'s filter does (see Batch).
   // Shapes go with a null `tex`: batches of their vertex colours alone.
   void push(const Vertex* v, size_t n, Texture* tex, bool texel_exact = true);
-  // Marks the squares (see covered) that the triangle of verts_[i0], verts_[i1], verts_[i2] can
-  // touch inside `clip`.
-  void cover(uint32_t i0, uint32_t i1, uint32_t i2, glm::ivec4 clip);
   void clear_batch();
   // Sends `data` into `buffer`, keeping what equals `last` (the buffer's content).
   size_t send(uint32_t target, uint32_t buffer, const void* data, size_t bytes, std::vector<uint8_t>& last);
@@ -149,9 +139,6 @@ class Canvas2D {
   };
   std::unordered_map<std::string, TextEntry> text_cache_;
   std::list<std::string> text_lru_;
-  // The squares of kCoverTile pixels the batch touches, row by row.
-  glm::ivec2 tiles_{0, 0};
-  std::vector<uint8_t> covered_;
   bool uploaded_ = false;  // the batch is in the buffers
   size_t uploaded_bytes_ = 0;
   // What the buffers hold.

@@ -166,17 +166,6 @@ struct Renderer::Impl {
   GLuint shadow_fbo = 0, shadow_tex = 0;
   int shadow_tex_size = 0;
   GLuint white_tex = 0;
-  // The 2D layer (Renderer::overlay_layer): its picture at the window's size, what it covers this
-  // frame (GL rows, from the bottom), whether it is due after the frame's first 3D scene and
-  // whether it was drawn.
-  GLuint layer_tex = 0, layer_fbo = 0;
-  glm::ivec2 layer_size{0, 0};
-  std::vector<PixelRect> layer_rects;
-  bool layer_due = false, layer_drawn = false;
-  // Draws the 2D layer into its picture (renderer.cpp).
-  void draw_layer();
-  // Blends the layer's picture over the window inside what it covers (renderer.cpp).
-  void composite_layer();
   GLuint dummy_shadow_tex = 0;
   int max_samples = 0;
   int max_texture_size = 4096;

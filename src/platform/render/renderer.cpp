@@ -178,9 +178,6 @@ void Renderer::Impl::render_scene(RenderTarget& t, SceneTree* tree, int shadow_s
   end_culling();
   if (!cam) clear_scene();
   g->empty_picture = false;
-  // The 2D layer goes right after the frame's first 3D scene: the driver prepares its triangles
-  // while the scene's pixels are drawn, ahead of the post chain that waits for them.
-  if (cam && layer_due) draw_layer();
   out.in.env = *env;
   out.in.ssao_on = ssao_on;
   out.in.cam_proj = cam_proj;
@@ -214,57 +211,6 @@ void Renderer::Impl::finish_picture_now(RenderTarget& t, TargetGpu& g) {
   post_pass(t, g, in.env, in.ssao_on, in.cam_proj, in.in_parts ? &in.parts : nullptr);
   glActiveTexture(GL_TEXTURE0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
-void Renderer::Impl::draw_layer() {
-  layer_due = false;
-  TimedPass timed(*this, RenderPass::Overlay2D);
-  const glm::ivec2 ws = frame_window;
-  if (!layer_fbo || layer_size != ws) {
-    if (layer_fbo) glDeleteFramebuffers(1, &layer_fbo);
-    if (layer_tex) glDeleteTextures(1, &layer_tex);
-    layer_tex = make_tex(ws, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
-    layer_fbo = make_fbo(layer_tex, 0);
-    layer_size = ws;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, layer_fbo);
-  glViewport(0, 0, ws.x, ws.y);
-  // Only what the layer covers is cleared, drawn and later read.
-  glClearColor(0, 0, 0, 0);
-  glEnable(GL_SCISSOR_TEST);
-  for (const PixelRect& r : layer_rects) {
-    scissor(r);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-  glDisable(GL_SCISSOR_TEST);
-  owner->overlay(ws);
-  glActiveTexture(GL_TEXTURE0);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  layer_drawn = true;
-}
-
-void Renderer::Impl::composite_layer() {
-  Program* p = stretch_program();
-  TimedPass timed(*this, RenderPass::Overlay2D);
-  glUseProgram(p->id);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, layer_tex);
-  p->set("SRC", 0);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  // Premultiplied colour over the window: what blending each shape into the window gives.
-  glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glBindVertexArray(empty_vao);
-  glEnable(GL_SCISSOR_TEST);
-  for (const PixelRect& r : layer_rects) {
-    scissor(r);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    stats->draw_calls++;
-  }
-  stats->layer_parts += int(layer_rects.size());
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_BLEND);
 }
 
 Renderer::Renderer(Window* window) : window_(window) {
@@ -310,8 +256,6 @@ Renderer::~Renderer() {
   if (impl_->shadow_fbo) glDeleteFramebuffers(1, &impl_->shadow_fbo);
   if (impl_->shadow_live_tex) glDeleteTextures(1, &impl_->shadow_live_tex);
   if (impl_->shadow_live_fbo) glDeleteFramebuffers(1, &impl_->shadow_live_fbo);
-  if (impl_->layer_tex) glDeleteTextures(1, &impl_->layer_tex);
-  if (impl_->layer_fbo) glDeleteFramebuffers(1, &impl_->layer_fbo);
   if (impl_->depth_copy_sampler) glDeleteSamplers(1, &impl_->depth_copy_sampler);
 }
 
@@ -409,22 +353,7 @@ void Renderer::draw_frame(SceneTree& tree) {
     impl_->frame_serial++;
     impl_->frame_pictures = &pics;
     impl_->frame_window = window_->size();
-    impl_->layer_due = impl_->layer_drawn = false;
-    if (overlay && overlay_prepare) {
-      const glm::ivec2 ws = impl_->frame_window;
-      OverlayPlan plan;
-      overlay_prepare(ws, plan);
-      impl_->layer_rects.clear();
-      for (const glm::ivec4& c : plan.covered)
-        impl_->layer_rects.push_back({c.x, ws.y - (c.y + c.w), c.x + c.z, ws.y - c.y});
-      // A picture of a target that renders this frame is shown once it is finished.
-      const bool early = std::none_of(targets.begin(), targets.end(), [&](RenderTarget* t) {
-        return t->update != UpdateMode::Disabled && std::find(plan.textures.begin(), plan.textures.end(),
-                                                               t->texture().get()) != plan.textures.end();
-      });
-      // The layer needs the stretch program to reach the window.
-      impl_->layer_due = early && overlay_layer && !impl_->layer_rects.empty() && impl_->stretch_program()->id;
-    }
+    if (overlay && overlay_prepare) overlay_prepare(impl_->frame_window);
   }
   // Every target's scene first, then their finishes in the same order: a finish waits until its
   // scene's pixels are drawn, so the scenes after the first are queued while the first is
@@ -456,13 +385,10 @@ void Renderer::draw_frame(SceneTree& tree) {
       impl_->picture_pass(pics, ws, tree.real_time(), clear_color);
     }
     glDisable(GL_BLEND);
-    if (impl_->layer_drawn) {
-      impl_->composite_layer();
-    } else if (overlay) {
+    if (overlay) {
       Impl::TimedPass timed(*impl_, RenderPass::Overlay2D);
       overlay(ws);
     }
-    impl_->layer_due = false;
     glActiveTexture(GL_TEXTURE0);
     // GL keeps an error until it is read, so reading every kErrorCheckFrames frames still reports
     // each one; reading it every frame would make a threaded driver finish all queued work first.

@@ -54,9 +54,6 @@ struct FrameStats {
   int picture_parts = 0;
   // The window's own pass: the full-window pictures drawn.
   int window_pictures = 0;
-  // Rectangles of the 2D layer blended over the window (Renderer::overlay_layer); 0: the 2D
-  // layer was drawn over the window directly.
-  int layer_parts = 0;
   // Uploads this frame, made on the main thread at an item's first draw or after it changed:
   // mesh surfaces and instance buffers (whole batches and culled subsets), the bytes handed to
   // GL, and the CPU milliseconds they took (building the buffers and the GL calls).
@@ -171,25 +168,10 @@ class Renderer {
   Signal<> frame_drawn;
   // Drawn last, over the pictures, with the window's framebuffer bound (2D controls).
   std::function<void(glm::ivec2 window_size)> overlay;
-  // What the 2D layer that `overlay` draws holds: the window rectangles it can touch (x, y, w,
-  // h in pixels, origin top-left) and the textures it shows.
-  struct OverlayPlan {
-    std::vector<glm::ivec4> covered;
-    std::vector<const Texture*> textures;
-  };
-  // Called first in draw_frame, before any target renders, with the window's size: readies the
-  // 2D layer (painted and uploaded) and fills `plan`. When `overlay_layer` is on and the layer
-  // shows no picture of a target that renders this frame, `overlay` draws it into a layer of its
-  // own right after the frame's first 3D scene (the driver prepares its triangles while that
-  // scene's pixels are drawn), which is then blended over the window's pictures inside `covered`
-  // alone; else `overlay` draws it over them directly. The layer holds premultiplied 8-bit
-  // colour: pixels that one shape covers alone come out the same, and where translucent shapes
-  // overlap the rounding of the steps differs by a step or two. Off by default: with the targets'
-  // scenes queued ahead of their finishes, the layer's own clear and blend cost the rasterizer
-  // more than setting the HUD's triangles up beside the world saves, and the window drawn
-  // directly is the exact picture.
-  std::function<void(glm::ivec2 window_size, OverlayPlan& plan)> overlay_prepare;
-  bool overlay_layer = false;
+  // Called first in draw_frame, before any target renders, with the window's size: readies what
+  // `overlay` draws (painted and uploaded), so that its upload is queued ahead of the frame's
+  // passes instead of behind the post chain that waits for the world's pixels.
+  std::function<void(glm::ivec2 window_size)> overlay_prepare;
   // Window clear colour behind the pictures.
   glm::vec4 clear_color{0, 0, 0, 1};
 

@@ -1,6 +1,8 @@
 // The 2D canvas drawn over the window: shapes, a concave polygon, clipping and text.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "gl_env.h"
 #include "platform/render/canvas.h"
 #include "picture_scene.h"
@@ -290,13 +292,10 @@ TEST(Canvas, CheapFillsDrawTheSameWindow) {
 namespace vo::render {
 namespace {
 
-// The 2D layer drawn into a picture of its own after the frame's 3D scene and blended over the
-// window gives the window that drawing it straight over the window gives, over a 3D picture and
-// a colour ramp: translucent panels over each other, shapes, lines, clips, a transform, pictures
-// and outlined text. Pixels that one shape covers alone come out the same; where translucent
-// shapes overlap, the 8-bit rounding of the steps differs by at most two. A layer that shows the
-// picture of a target drawn that frame is drawn over the window directly, after the picture.
-TEST(Canvas, LayerDrawsTheSameWindowAsDrawingStraightOverIt) {
+// The HUD painted and uploaded at the frame's start (only the bytes that changed since the last
+// upload) and drawn at its end gives the window a fresh canvas flushed at the end gives, frame
+// after frame while what it shows changes, grows and shrinks.
+TEST(Canvas, UploadedAtTheFrameStartDrawsTheSameWindowAsAFreshFlush) {
   REQUIRE_GL();
   Renderer& r = *GlEnv::get().renderer;
   SceneTree tree;
@@ -316,12 +315,13 @@ TEST(Canvas, LayerDrawsTheSameWindowAsDrawingStraightOverIt) {
     for (int x = 0; x < 8; ++x) dots.set_pixel(x, y, {uint8_t(30 * x), uint8_t(255 - 40 * y), 90, uint8_t(60 + 25 * x)});
   TextureRef pic = Texture::from_image(std::move(dots));
   ui::GlyphAtlas& atlas = ui::GlyphAtlas::shared();
-  Canvas2D canvas;
+  Canvas2D kept_canvas;
   bool show_stage = false;
-  auto paint = [&](glm::ivec2 size) {
+  float shift = 0;
+  auto paint = [&](Canvas2D& canvas, glm::ivec2 size) {
     canvas.begin(size);
     canvas.rect({20, 20}, {300, 160}, {0.05f, 0.04f, 0.08f, 0.72f});
-    canvas.rect({40, 40}, {200, 60}, {0.9f, 0.7f, 0.3f, 0.35f});
+    canvas.rect({40 + shift, 40}, {200, 60}, {0.9f, 0.7f, 0.3f, 0.35f});
     canvas.rect_outline({20, 20}, {300, 160}, {0.8f, 0.65f, 0.3f, 0.9f}, 2);
     for (int i = 0; i < 5; ++i) canvas.circle({400.0f + 37.3f * i, 90}, 30, {0.2f * i, 1, 0.4f, 0.3f + 0.12f * i});
     canvas.polyline({{30, 250}, {120, 210}, {220, 290}, {330, 230}}, {1, 1, 1, 0.7f}, 3.5f, true);
@@ -340,42 +340,42 @@ TEST(Canvas, LayerDrawsTheSameWindowAsDrawingStraightOverIt) {
     canvas.outlined_text("Capitã Elara", {480, 320}, 20, {1, 0.9f, 0.3f, 1}, 2, {0, 0, 0, 0.8f}, 0.5f);
     if (show_stage) canvas.image(stage->texture(), {600, 200}, {32, 18});
   };
-  r.overlay_prepare = [&](glm::ivec2 size, Renderer::OverlayPlan& plan) {
-    paint(size);
-    canvas.upload(&r);
-    plan.covered = canvas.covered();
-    plan.textures = canvas.textures();
+  auto kept_path = [&] {
+    r.overlay_prepare = [&](glm::ivec2 size) {
+      paint(kept_canvas, size);
+      kept_canvas.upload(&r);
+    };
+    r.overlay = [&](glm::ivec2) { kept_canvas.draw(&r); };
   };
-  r.overlay = [&](glm::ivec2) { canvas.draw(&r); };
-  auto shot = [&](bool layer) {
-    r.overlay_layer = layer;
+  struct Step {
+    bool shows;
+    float shift;
+  };
+  // The same frame twice (nothing to send), a moved panel (a span), the stage's picture added
+  // and taken away (more and fewer vertices).
+  for (const Step& st : {Step{false, 0}, Step{false, 0}, Step{false, 7.5f}, Step{true, 7.5f}, Step{false, 3}}) {
+    show_stage = st.shows;
+    shift = st.shift;
+    kept_path();
     r.draw_frame(tree);
-    return r.read_window();
-  };
-  for (bool shows : {false, true}) {
-    show_stage = shows;
-    const Image direct = shot(false);
-    EXPECT_EQ(r.stats().layer_parts, 0);
-    const Image layered = shot(true);
-    EXPECT_EQ(r.stats().layer_parts > 0, !shows) << "shows a target's picture: " << shows;
-    // The largest difference over the window, and the pixels differing where the big panel
-    // alone covers the picture, and outside the shapes.
-    int largest = 0, alone = 0;
-    for (int y = 0; y < direct.height; ++y)
-      for (int x = 0; x < direct.width; ++x) {
-        const glm::ivec4 d = glm::abs(glm::ivec4(direct.pixel(x, y)) - glm::ivec4(layered.pixel(x, y)));
-        const int most = std::max({d.r, d.g, d.b, d.a});
-        largest = std::max(largest, most);
-        const bool panel_alone = x >= 250 && x < 310 && y >= 30 && y < 130, outside = y >= 340;
-        alone += (panel_alone || outside) && most > 0;
-      }
-    EXPECT_LE(largest, shows ? 0 : 2) << "shows a target's picture: " << shows;
-    EXPECT_EQ(alone, 0) << "shows a target's picture: " << shows;
-    if (largest > 2 || alone) testing::save_picture_pair("canvas_layer", direct, "direct", layered, "layered");
+    const Image kept = r.read_window();
+    r.overlay_prepare = nullptr;
+    // A new canvas: everything it draws is sent whole.
+    auto fresh_canvas = std::make_unique<Canvas2D>();
+    r.overlay = [&](glm::ivec2 size) {
+      paint(*fresh_canvas, size);
+      fresh_canvas->flush(&r);
+    };
+    r.draw_frame(tree);
+    const Image fresh = r.read_window();
+    int differ = 0;
+    for (int y = 0; y < kept.height; ++y)
+      for (int x = 0; x < kept.width; ++x) differ += kept.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_EQ(differ, 0) << "shows the stage " << st.shows << ", shift " << st.shift;
+    if (differ) testing::save_picture_pair("canvas_upload", kept, "kept", fresh, "fresh");
   }
   r.overlay_prepare = nullptr;
   r.overlay = nullptr;
-  r.overlay_layer = false;
   EXPECT_EQ(r.gl_errors(), 0);
 }
 

@@ -165,9 +165,7 @@ void MainScene::ready() {
   add_to_group("main");
   set_process_priority(100);
   if (renderer_) {
-    renderer_->overlay_prepare = [this](glm::ivec2 size, render::Renderer::OverlayPlan& plan) {
-      prepare_overlay(size, plan);
-    };
+    renderer_->overlay_prepare = [this](glm::ivec2 size) { prepare_overlay(size); };
     renderer_->overlay = [this](glm::ivec2 size) { draw_overlay(size); };
   }
   // Every 3D text label, made anywhere at any time, lands on the label layer alone.
@@ -466,12 +464,10 @@ std::vector<ui::Layer*> MainScene::ui_layers() const {
   return out;
 }
 
-void MainScene::prepare_overlay(glm::ivec2 window_size, render::Renderer::OverlayPlan& plan) {
+void MainScene::prepare_overlay(glm::ivec2 window_size) {
   paint_overlay(window_size);
   canvas_->upload(renderer_);
   overlay_painted_ = true;
-  plan.covered = canvas_->covered();
-  plan.textures = canvas_->textures();
 }
 
 void MainScene::draw_overlay(glm::ivec2 window_size) {

@@ -166,9 +166,9 @@ class MainScene : public Node {
   void follow_world_camera();
   void update_fps_label(double dt);
   // The 2D layer over the window: the widget layers, then the visible overlay items among the
-  // children, in order. Painted and uploaded at the frame's start (prepare_overlay, which gives
-  // what it covers and shows), then drawn when the renderer asks.
-  void prepare_overlay(glm::ivec2 window_size, render::Renderer::OverlayPlan& plan);
+  // children, in order. Painted and uploaded at the frame's start (prepare_overlay), then drawn
+  // when the renderer asks.
+  void prepare_overlay(glm::ivec2 window_size);
   void draw_overlay(glm::ivec2 window_size);
   void paint_overlay(glm::ivec2 window_size);
   bool overlay_painted_ = false;
