@@ -66,6 +66,23 @@ class Loopback : public ::testing::Test {
     }
     return false;
   }
+  // The counts of the calls the pump hands out (their second argument) until `count` arrived or
+  // 3 s passed, with the peer that sent the last; client a's incoming calls are taken meanwhile.
+  std::vector<int64_t> pumped_counts(Pump& pump, size_t count, uint32_t& from) {
+    std::vector<int64_t> order;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (order.size() < count && std::chrono::steady_clock::now() < until) {
+      pump.wait(5);
+      while (const Event* ev = pump.next()) {
+        Call c;
+        if (ev->kind != Event::Kind::Receive || table.decode(ev->data, Dir::ToServer, c) != Refusal::None) continue;
+        order.push_back(c.args[1].as_int());
+        from = ev->peer;
+      }
+      drain(a, Dir::ToClient);
+    }
+    return order;
+  }
   void drain(Side& s, Dir incoming) {
     Event ev;
     while (s.host->poll(ev, 1)) {
@@ -187,26 +204,16 @@ TEST_F(Loopback, APumpedHostHandsOutWhatArrivedAndSendsAtEveryWait) {
   const uint16_t ping = table.id("c_ping"), pong = table.id("s_pong");
   for (int i = 0; i < 50; ++i) ASSERT_TRUE(table.send(*a.host, 1, ping, {Value("a"), Value(i)}));
   a.host->flush();
-  std::vector<int64_t> order;
   uint32_t from = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (order.size() < 50 && std::chrono::steady_clock::now() < until) {
-    pump.wait(5);
-    while (const Event* ev = pump.next()) {
-      Call c;
-      if (ev->kind != Event::Kind::Receive || table.decode(ev->data, Dir::ToServer, c) != Refusal::None) continue;
-      order.push_back(c.args[1].as_int());
-      from = ev->peer;
-    }
-    drain(a, Dir::ToClient);
-  }
+  const std::vector<int64_t> order = pumped_counts(pump, 50, from);
+  const auto answers_until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   ASSERT_EQ(order.size(), 50u);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(order[size_t(i)], i);
 
   // Every fifth answer is longer than one datagram.
   auto answer = [](int i) { return std::to_string(i) + std::string(i % 5 == 4 ? 3000 : 0, 'x'); };
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(table.send(*server.host, from, pong, {Value(answer(i))}));
-  while (a.calls.size() < 20 && std::chrono::steady_clock::now() < until + std::chrono::seconds(2)) {
+  while (a.calls.size() < 20 && std::chrono::steady_clock::now() < answers_until) {
     pump.wait(0);
     while (pump.next()) {
     }
@@ -257,19 +264,9 @@ TEST_F(Loopback, APumpedHostSendsAndReceivesInBatches) {
     a.host->flush();  // one datagram each
   }
   ::close(stray);
-  std::vector<int64_t> order;
   uint32_t from = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (order.size() < size_t(N) && std::chrono::steady_clock::now() < until) {
-    pump.wait(5);
-    while (const Event* ev = pump.next()) {
-      Call c;
-      if (ev->kind != Event::Kind::Receive || table.decode(ev->data, Dir::ToServer, c) != Refusal::None) continue;
-      order.push_back(c.args[1].as_int());
-      from = ev->peer;
-    }
-    drain(a, Dir::ToClient);
-  }
+  const std::vector<int64_t> order = pumped_counts(pump, size_t(N), from);
+  const auto answers_until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   ASSERT_EQ(order.size(), size_t(N));
   for (int i = 0; i < N; ++i) ASSERT_EQ(order[size_t(i)], i);
 
@@ -279,7 +276,7 @@ TEST_F(Loopback, APumpedHostSendsAndReceivesInBatches) {
   auto answer = [](int i) { return std::to_string(i) + std::string(i % 20 == 7 ? 3000 : 900, 'x'); };
   for (int i = 0; i < ANSWERS; ++i)
     ASSERT_TRUE(table.send(*server.host, from, table.id("s_pong"), {Value(answer(i))}));
-  while (a.calls.size() < size_t(ANSWERS) && std::chrono::steady_clock::now() < until + std::chrono::seconds(2)) {
+  while (a.calls.size() < size_t(ANSWERS) && std::chrono::steady_clock::now() < answers_until) {
     pump.wait(5);
     while (pump.next()) {
     }
