@@ -273,15 +273,25 @@ bool FrontEnd::cull_instances(DrawItem& it, int slot, const glm::mat4& space, Si
     for (int k = 0; k < it.instances; ++k) in_order[size_t(k)] = boxes[size_t(order[size_t(k)])];
     boxes = std::move(in_order);
     mm.gpu_instance_boxes_key = key;
+    ++mm.gpu_block_serial;
   }
   // A block wholly inside (or outside) holds only instances inside (or outside): the pass's tests
   // give a box within another the same answer when the larger one is Inside or Outside. The
   // block's box is grown a little so that rounding cannot put an instance past it. The instances
   // kept are marked, then listed in the batch's own order.
-  // Runs of kBlock blocks are tested first the same way.
+  // Runs of kBlock blocks are tested first the same way. The instances kept are also listed as
+  // runs of that order, joined across gaps of up to kRunGap instances.
   std::vector<uint8_t>& kept = scratch_marks_;
   kept.assign(size_t(it.instances), 0);
   size_t kept_count = 0;
+  std::vector<MultiMeshInstance3D::InstanceRun>& runs = scratch_runs_;
+  runs.clear();
+  auto keep_run = [&](int first, int count) {
+    if (!runs.empty() && first - (runs.back().first + runs.back().count) <= kRunGap)
+      runs.back().count = first + count - runs.back().first;
+    else
+      runs.push_back({first, count});
+  };
   auto side_of_blocks = [&](int b0, int b1) {
     Aabb box;
     for (int b = b0; b < b1; ++b) box.merge(blocks[size_t(b)]);
@@ -299,10 +309,12 @@ bool FrontEnd::cull_instances(DrawItem& it, int slot, const glm::mat4& space, Si
       const int first = b * kBlock, last = std::min(it.instances, first + kBlock);
       const Frustum::Side whole = run == Frustum::Inside ? Frustum::Inside : side_of_blocks(b, b + 1);
       if (whole == Frustum::Outside) continue;
+      if (whole == Frustum::Inside) keep_run(first, last - first);
       for (int k = first; k < last; ++k) {
         if (whole == Frustum::Inside || side(box_through(space, boxes[size_t(k)])) != Frustum::Outside) {
           kept[size_t(order[size_t(k)])] = 1;
           ++kept_count;
+          if (whole != Frustum::Inside) keep_run(k, 1);
         }
       }
     }
@@ -324,6 +336,7 @@ bool FrontEnd::cull_instances(DrawItem& it, int slot, const glm::mat4& space, Si
     sub.revision = mm.revision();
     sub.uploaded = false;
   }
+  sub.runs = runs;
   it.subset = &sub;
   it.instances = int(keep.size());
   return true;

@@ -130,6 +130,9 @@ class FrontEnd {
   // Batches of at least this many instances are culled instance by instance when partly in a
   // pass's volume.
   static constexpr int kCullInstancesFrom = 2;
+  // Runs of kept instances (InstanceSubset::runs) this many instances apart or fewer are joined:
+  // one draw call more costs more than the few instances outside drawn between them.
+  static constexpr int kRunGap = 16;
   // Batches of up to this many instances receive shadows instance by instance (else as a whole).
   static constexpr int kReceiverInstancesUpTo = 256;
   // The shadow map's square: its half side is this much the half side needed when fitted anew,
@@ -179,6 +182,7 @@ class FrontEnd {
   std::vector<MeshRun> ranges_;
   std::vector<int> scratch_indices_;
   std::vector<uint8_t> scratch_marks_;
+  std::vector<MultiMeshInstance3D::InstanceRun> scratch_runs_;
   std::vector<glm::vec3> scratch_points_;
   ShadowReach reach_;
 };

@@ -143,8 +143,14 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
   if (s.data.empty()) return;
   upload_surface(*it.mesh, it.surface, m);
   if (s.gpu_count == 0) return;
+  // A culled batch is drawn as runs of its instances in block order, from a buffer uploaded once
+  // for them, or from an upload of the instances kept.
+  const std::vector<MultiMeshInstance3D::InstanceRun>* runs = runs_of(it, shadow_pass);
   if (it.multi) upload_instances(*it.multi);
-  if (it.subset) upload_subset(*it.multi, *it.subset);
+  if (runs)
+    upload_block_order(*it.multi);
+  else if (it.subset)
+    upload_subset(*it.multi, *it.subset);
   // Point lights: the candidates reaching the item, and the uniforms for the first `maxp` of those
   // a filter keeps.
   constexpr int kMaxCands = 64;
@@ -283,7 +289,10 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
   };
   if (light_runs.empty() && !set_points([&](int k) { return k < nc; })) return;
   glBindVertexArray(s.vao.id);
-  bind_instances(!it.multi ? 0 : it.subset ? it.subset->buffer.id : it.multi->gpu_buffer.id);
+  bind_instances(!it.multi  ? 0
+                 : runs      ? it.multi->gpu_block_buffer.id
+                 : it.subset ? it.subset->buffer.id
+                             : it.multi->gpu_buffer.id);
   GLenum prim = s.primitive == Primitive::Lines    ? GL_LINES
                 : s.primitive == Primitive::Points ? GL_POINTS
                                                    : GL_TRIANGLES;
@@ -324,7 +333,17 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
   // instanced call a stretch.
   auto flush = [&] {
     const size_t k = multi_first.size();
-    if (it.multi) {
+    if (runs) {
+      for (size_t i = 0; i < k; ++i)
+        for (const MultiMeshInstance3D::InstanceRun& r : *runs) {
+          if (indexed)
+            glDrawElementsInstancedBaseInstance(
+                prim, multi_count[i], GL_UNSIGNED_INT,
+                reinterpret_cast<const void*>(uintptr_t(multi_first[i]) * sizeof(uint32_t)), r.count, GLuint(r.first));
+          else
+            glDrawArraysInstancedBaseInstance(prim, multi_first[i], multi_count[i], r.count, GLuint(r.first));
+        }
+    } else if (it.multi) {
       for (size_t i = 0; i < k; ++i) {
         if (indexed)
           glDrawElementsInstanced(prim, multi_count[i], GL_UNSIGNED_INT,
@@ -366,7 +385,11 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
     queue(0, s.gpu_count);
   }
   flush();
-  const int64_t inst = std::max(1, it.instances);
+  int64_t inst = std::max(1, it.instances);
+  if (runs) {
+    inst = 0;
+    for (const MultiMeshInstance3D::InstanceRun& r : *runs) inst += r.count;
+  }
   const int64_t tris = prim == GL_TRIANGLES ? int64_t(drawn / 3) * inst : 0;
   const int64_t tris_sent = prim == GL_TRIANGLES ? int64_t(sent / 3) * inst : 0;
   if (shadow_pass) {
@@ -374,7 +397,7 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
     stats->shadow_triangles += tris;
     stats->shadow_triangles_sent += tris_sent;
   } else {
-    stats->draw_calls += std::max(1, int(light_runs.size()));
+    stats->draw_calls += runs ? int(runs->size()) : std::max(1, int(light_runs.size()));
     stats->triangles += tris;
     stats->triangles_sent += tris_sent;
   }

@@ -169,6 +169,8 @@ struct Renderer::Impl {
   GLuint dummy_shadow_tex = 0;
   int max_samples = 0;
   int max_texture_size = 4096;
+  // The driver draws instanced calls from a base instance (GL 4.2 or ARB_base_instance).
+  bool base_instance = false;
   double time = 0;
   FrameStats* stats = nullptr;
   Renderer* owner = nullptr;
@@ -256,8 +258,17 @@ struct Renderer::Impl {
   // (those that changed), of surfaces already uploaded. Called before a pass is queued: a
   // threaded driver runs an upload this large only once everything queued before it has run, so
   // one in the middle of a pass would hold this thread until the work queued ahead of it is done.
-  void upload_drawn(const std::vector<DrawItem>& items);
+  void upload_drawn(const std::vector<DrawItem>& items, bool shadow_pass);
   void upload_subset(MultiMeshInstance3D& mm, MultiMeshInstance3D::InstanceSubset& sub);
+  // The runs of the batch's block-ordered instances that a culled item is drawn as in a pass
+  // (Renderer::instance_runs), or null: the item draws its uploaded subset (or the whole batch).
+  const std::vector<MultiMeshInstance3D::InstanceRun>* runs_of(const DrawItem& it, bool shadow_pass) const;
+  // Uploads the batch's instances in block order (MultiMeshInstance3D::gpu_block_order) when
+  // that order was made anew since.
+  void upload_block_order(MultiMeshInstance3D& mm);
+  // Instance data goes to GL in calls of at most this many bytes (a threaded driver queues
+  // calls up to about 8 KB; a larger one waits for everything queued before it).
+  static constexpr size_t kUploadPiece = 100 * kInstanceUploadBytes;
   // Writes the transforms and linear colours of the batch's instances (all, or those listed);
   // the linear colours are kept in the batch for its revision.
   void fill_instances(MultiMeshInstance3D& mm, GLuint buffer, const std::vector<int>* only);

@@ -285,15 +285,39 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
   s.gpu_revision = 1;
 }
 
-void Renderer::Impl::upload_drawn(const std::vector<DrawItem>& items) {
+void Renderer::Impl::upload_drawn(const std::vector<DrawItem>& items, bool shadow_pass) {
   for (const DrawItem& it : items) {
     if (!it.multi) continue;
     // A surface its draw uploads (again) is left to the draw, with the material it takes there.
     const Mesh::Surface& s = it.mesh->surface(it.surface);
     if (s.data.empty() || !s.gpu_revision || s.gpu_count == 0) continue;
     upload_instances(*it.multi);
-    if (it.subset) upload_subset(*it.multi, *it.subset);
+    if (runs_of(it, shadow_pass))
+      upload_block_order(*it.multi);
+    else if (it.subset)
+      upload_subset(*it.multi, *it.subset);
   }
+}
+
+const std::vector<MultiMeshInstance3D::InstanceRun>* Renderer::Impl::runs_of(const DrawItem& it, bool shadow_pass) const {
+  static const Material kDefault;
+  if (!it.subset || it.subset->runs.empty() || !owner->instance_runs || !base_instance) return nullptr;
+  // The camera pass draws the runs in block order, not in the batch's: only where the order
+  // cannot change the picture. A depth map is the nearest depth whatever the order.
+  if (!shadow_pass && !order_free(it.material ? *it.material : kDefault)) return nullptr;
+  return &it.subset->runs;
+}
+
+void Renderer::Impl::upload_block_order(MultiMeshInstance3D& mm) {
+  drop_foreign(mm.gpu_block_buffer);
+  if (mm.gpu_block_buffer.id && mm.gpu_block_uploaded == mm.gpu_block_serial) return;
+  if (!mm.gpu_block_buffer.id) {
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    mm.gpu_block_buffer = made(id, GpuHandle::Buffer);
+  }
+  fill_instances(mm, mm.gpu_block_buffer.id, &mm.gpu_block_order);
+  mm.gpu_block_uploaded = mm.gpu_block_serial;
 }
 
 void Renderer::Impl::upload_new(const DrawItem& it) {
@@ -345,8 +369,19 @@ void Renderer::Impl::fill_instances(MultiMeshInstance3D& mm, GLuint buffer, cons
     std::memcpy(&v[size_t(k) * 20 + 16], glm::value_ptr(linear[size_t(i)]), 4 * sizeof(float));
   }
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_DYNAMIC_DRAW);
-  tally.bytes = int64_t(v.size() * sizeof(float));
+  const size_t bytes = v.size() * sizeof(float);
+  tally.bytes = int64_t(bytes);
+  // A threaded driver queues the data of a small call; a larger one waits until everything
+  // queued before it has run. Larger uploads go in small pieces into storage made first (fresh
+  // storage: no queued draw reads it, so nothing waits for one).
+  if (bytes <= kUploadPiece) {
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), v.data(), GL_DYNAMIC_DRAW);
+    return;
+  }
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_DYNAMIC_DRAW);
+  const auto* p = reinterpret_cast<const uint8_t*>(v.data());
+  for (size_t at = 0; at < bytes; at += kUploadPiece)
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at), GLsizeiptr(std::min(kUploadPiece, bytes - at)), p + at);
 }
 void Renderer::Impl::bind_instances(GLuint buffer) {
   if (!buffer) {

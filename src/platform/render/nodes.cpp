@@ -27,6 +27,7 @@ MaterialRef MeshInstance3D::material_for(size_t surface) const {
 
 MultiMeshInstance3D::~MultiMeshInstance3D() {
   release_gpu(gpu_buffer);
+  release_gpu(gpu_block_buffer);
   for (auto& s : gpu_subsets) release_gpu(s.buffer);
 }
 

@@ -102,22 +102,35 @@ class MultiMeshInstance3D : public VisualInstance3D {
   uint64_t revision() const { return revision_; }
   GpuHandle gpu_buffer;
   uint64_t gpu_revision = 0;
+  // A stretch of instances in block order (gpu_block_order): positions [first, first + count).
+  struct InstanceRun {
+    int first = 0, count = 0;
+    bool operator==(const InstanceRun&) const = default;
+  };
   // Instances left after culling, for the camera pass (0) and the shadow pass (1): the indices
-  // the front end chose, uploaded into `buffer` only when they or the instances change.
+  // the front end chose, uploaded into `buffer` only when they or the instances change; and the
+  // runs of block order that hold them (with a few instances between them that were left out),
+  // drawn from gpu_block_buffer without an upload.
   struct InstanceSubset {
     GpuHandle buffer;
     std::vector<int> indices;
+    std::vector<InstanceRun> runs;
     uint64_t revision = 0;
     bool uploaded = false;  // `buffer` holds the instances of `indices`
   };
   InstanceSubset gpu_subsets[2];
   // The instances in an order that keeps neighbours together (however the batch stores them, e.g.
   // shuffled grass), each one's bounds in the node's space in that order, and the bounds of each
-  // run of kInstanceBlock instances in it; kept for the mesh and instances of `key`.
+  // run of kInstanceBlock instances in it; kept for the mesh and instances of `key`, and counted
+  // by `gpu_block_serial` each time they are made anew.
   static constexpr int kInstanceBlock = 16;
   std::vector<Aabb> gpu_instance_boxes, gpu_block_boxes;
   std::vector<int> gpu_block_order;
   uint64_t gpu_instance_boxes_key = 0;
+  uint64_t gpu_block_serial = 0;
+  // The instances in that order, as made for `gpu_block_uploaded` (a gpu_block_serial).
+  GpuHandle gpu_block_buffer;
+  uint64_t gpu_block_uploaded = 0;
   // The instances' colours made linear, for `gpu_linear_revision`.
   std::vector<glm::vec4> gpu_linear_colors;
   uint64_t gpu_linear_revision = 0;

@@ -296,8 +296,8 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
   shadow_sample_tex = shadow_tex;
   KeptMap state = kept_map_state(fit.light_vp, still_casters, size);
   if (state == KeptMap::TopUp && !owner->shadow_top_ups) state = KeptMap::Redraw;
-  if (state != KeptMap::Current) upload_drawn(state == KeptMap::TopUp ? top_up : still_casters);
-  upload_drawn(moving_casters);
+  if (state != KeptMap::Current) upload_drawn(state == KeptMap::TopUp ? top_up : still_casters, true);
+  upload_drawn(moving_casters, true);
   // The live map takes the kept map's texels where they differ (the last moving casters' and
   // top-ups' rectangles) through a copy draw before a top-up is drawn into the kept map: reading
   // a map whose drawing is done waits for nothing, and the top-up is then drawn into the live map

@@ -124,7 +124,7 @@ void Renderer::Impl::render_scene(RenderTarget& t, SceneTree* tree, int shadow_s
     // a bounded rate (the terrain's chunks) is then uploaded at that rate, not all at once later
     // when the camera turns toward it.
     for (const DrawItem& it : items) upload_new(it);
-    for (const std::vector<DrawItem>* set : {&sets.opaque, &sets.screen, &sets.blended}) upload_drawn(*set);
+    for (const std::vector<DrawItem>* set : {&sets.opaque, &sets.screen, &sets.blended}) upload_drawn(*set, false);
     if (may_skip && last_objects == 0) {
       if (!g->empty_picture) {
         glBindFramebuffer(GL_FRAMEBUFFER, g->fbo_out);
@@ -225,6 +225,7 @@ Renderer::Renderer(Window* window) : window_(window) {
   glGetIntegerv(GL_MAX_SAMPLES, &impl_->max_samples);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &impl_->max_texture_size);
   impl_->max_texture_size = std::max(64, impl_->max_texture_size);
+  impl_->base_instance = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
   const uint8_t px[4] = {0, 0, 0, 0};
   glGenTextures(1, &impl_->white_tex);
   glBindTexture(GL_TEXTURE_2D, impl_->white_tex);

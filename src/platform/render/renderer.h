@@ -118,6 +118,12 @@ class Renderer {
   // item, which GL would cull after running the vertex shader on them. The picture is the same
   // either way; off: surfaces are uploaded in their stored order and drawn whole.
   bool face_culling = true;
+  // A batch culled instance by instance is drawn as runs of its instances in block order
+  // (MultiMeshInstance3D::gpu_block_order), from a buffer uploaded once for its instances, where
+  // the driver draws from a base instance and the order cannot change the picture (opaque
+  // depth-written surfaces, the shadow map); off, or elsewhere: the instances kept are uploaded
+  // each time they change. The picture is the same either way.
+  bool instance_runs = true;
   // A transparent target over a black clear whose items cover only parts of its picture (the
   // labels over the world) draws, finishes and shows those parts alone; off: every picture whole.
   // The window's picture is the same either way.

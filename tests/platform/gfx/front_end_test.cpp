@@ -138,7 +138,8 @@ TEST(FrontEndCulling, BoxesAndSpheresAgainstTheViewVolume) {
 // A long batch is culled in blocks of neighbouring instances (and runs of blocks): those wholly
 // in or out of view keep or drop all theirs, the others are tested instance by instance, and the
 // instances kept are those whose own box is in view, listed in the batch's order, however it
-// stores them.
+// stores them. Their runs of block order hold every one of them, start and end at one, and are
+// more than kRunGap apart.
 TEST(FrontEndCulling, LongBatchesCulledBlockByBlock) {
   auto shuffled = [](int n) {
     std::vector<int> v(static_cast<size_t>(n));
@@ -182,6 +183,21 @@ TEST(FrontEndCulling, LongBatchesCulledBlockByBlock) {
     ASSERT_NE(sets.opaque[0].subset, nullptr);
     EXPECT_EQ(sets.opaque[0].subset->indices, expected);
     EXPECT_EQ(stats.instances_culled, c.n - int64_t(expected.size()));
+    const std::vector<int>& order = batch->gpu_block_order;
+    ASSERT_EQ(order.size(), size_t(c.n));
+    std::vector<uint8_t> kept(size_t(c.n), 0), covered(size_t(c.n), 0);
+    for (int i : expected) kept[size_t(i)] = 1;
+    const auto& runs = sets.opaque[0].subset->runs;
+    ASSERT_FALSE(runs.empty());
+    for (size_t r = 0; r < runs.size(); ++r) {
+      ASSERT_GT(runs[r].count, 0);
+      ASSERT_LE(runs[r].first + runs[r].count, c.n);
+      if (r > 0) EXPECT_GT(runs[r].first - (runs[r - 1].first + runs[r - 1].count), FrontEnd::kRunGap);
+      EXPECT_TRUE(kept[size_t(order[size_t(runs[r].first)])]);
+      EXPECT_TRUE(kept[size_t(order[size_t(runs[r].first + runs[r].count - 1)])]);
+      for (int k = runs[r].first; k < runs[r].first + runs[r].count; ++k) covered[size_t(order[size_t(k)])] = 1;
+    }
+    for (int i : expected) EXPECT_TRUE(covered[size_t(i)]) << i;
   }
 }
 

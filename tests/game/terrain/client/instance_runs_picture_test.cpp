@@ -1,0 +1,154 @@
+// Batches culled instance by instance and drawn as runs of their block-ordered instances (from one
+// upload of the batch) draw, in a real off-screen window, the picture of the instances kept
+// uploaded on their own: the streamed chunks around the start point (terrain, props, grass) and
+// a shuffled batch of tinted boxes, lit by a shadow-casting sun, from a camera turning a full
+// circle and from perspective cameras. Turning uploads no instances through the runs, and a
+// batch whose instances changed is drawn with its new ones.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "game/terrain/client/voxel_terrain.h"
+#include "game/terrain/world_fixture.h"
+#include "platform/gfx/gl_env.h"
+#include "platform/render/nodes.h"
+#include "platform/render/renderer.h"
+
+namespace vo::terrain {
+namespace {
+
+render::GraphicsContext& gl_env() {
+  static render::GraphicsContext ctx(render::WindowOptions::offscreen(320, 180));
+  static render::GraphicsContext& kept = render::testing::release_when_tests_end(ctx);
+  return kept;
+}
+
+struct Shot {
+  render::Image pic;
+  render::FrameStats stats;
+};
+
+int pixels_differing(const render::Image& a, const render::Image& b) {
+  int differ = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) differ += a.pixel(x, y) != b.pixel(x, y);
+  return differ;
+}
+
+TEST(InstanceRunsPicture, RunsOfBlockOrderDrawThePictureOfTheKeptInstancesUploaded) {
+  if (!gl_env().gl()) GTEST_SKIP() << "no OpenGL 3.3 window";
+  render::Renderer& renderer = *gl_env().renderer;
+  SceneTree tree;
+  Node* root = tree.root();
+  auto* target = root->add<render::RenderTarget>("Shot", glm::ivec2{320, 180});
+  target->own_world = true;
+  target->update = render::UpdateMode::Disabled;
+  target->msaa = 4;
+  auto env = std::make_shared<render::Environment>();
+  env->background = render::Background::ClearColor;
+  env->clear_color = {0.1f, 0.1f, 0.12f, 1};
+  env->ambient_color = {0.45f, 0.45f, 0.5f};
+  target->environment = env;
+  auto* sun = target->add<render::DirectionalLight3D>("Sun");
+  sun->shadow_enabled = true;
+  sun->look_at(glm::vec3(0.5f, -1.0f, 0.8f));
+  auto* rig = target->add<Node3D>("Rig");
+  auto* pitch = rig->add<Node3D>("Pitch");
+  auto* cam = pitch->add<render::Camera3D>("Cam");
+  cam->make_current(target);
+
+  auto* terrain = target->add<VoxelTerrain>();
+  terrain->set_world(test::shared_world_handle());
+  const glm::vec3 start = test::shared_world_handle()->spawn_point();
+  terrain->update_stream(start, 9, false);
+  ASSERT_EQ(terrain->chunk_count(), 9u);
+
+  // 40 x 40 boxes over the ground around the start point, stored shuffled, each tinted.
+  constexpr int kSide = 40;
+  const glm::vec3 at = start + glm::vec3(0, 1.5f, 0);
+  auto* batch = target->add<render::MultiMeshInstance3D>("Boxes");
+  batch->mesh = render::Mesh::from_data(render::mesh_box({0.3f, 0.3f, 0.3f}));
+  batch->material_override = render::make_lit({1, 1, 1, 1});
+  batch->use_colors = true;
+  batch->set_instance_count(kSide * kSide);
+  std::vector<int> cell(size_t(kSide * kSide));
+  for (size_t i = 0; i < cell.size(); ++i) cell[i] = int(i);
+  std::shuffle(cell.begin(), cell.end(), std::mt19937(7));
+  auto place = [&](float shift) {
+    for (int i = 0; i < kSide * kSide; ++i) {
+      const int c = cell[size_t(i)];
+      const glm::vec3 p = at + glm::vec3(-20.0f + float(c % kSide) + shift, 0.4f * float(c % 3), -20.0f + float(c / kSide));
+      batch->set_instance_transform(i, glm::rotate(glm::translate(glm::mat4(1), p), 0.3f * float(c % 5), {0, 1, 0}));
+      batch->set_instance_color(i, {0.3f + 0.7f * float(c % 7) / 6.0f, 0.3f + 0.7f * float(c % 4) / 3.0f, 0.8f, 1});
+    }
+  };
+  place(0.0f);
+
+  auto shoot = [&](bool runs) {
+    renderer.instance_runs = runs;
+    renderer.render_target(*target);
+    return Shot{renderer.read_back(*target), renderer.stats()};
+  };
+  struct View {
+    render::Projection projection;
+    float yaw, pitch;
+  };
+  const View views[] = {{render::Projection::Orthographic, 0, -46},   {render::Projection::Orthographic, 45, -46},
+                        {render::Projection::Orthographic, 90, -46},  {render::Projection::Orthographic, 160, -46},
+                        {render::Projection::Orthographic, 215, -46}, {render::Projection::Orthographic, 300, -30},
+                        {render::Projection::Perspective, 20, -35},   {render::Projection::Perspective, 200, -8}};
+  auto look = [&](const View& v) {
+    rig->set_position(at);
+    rig->set_rotation_y(glm::radians(v.yaw));
+    pitch->set_rotation({glm::radians(v.pitch), 0.0f, 0.0f});
+    cam->projection = v.projection;
+    cam->size = 15.0f;
+    cam->near = 0.1f;
+    cam->far = 120.0f;
+    cam->set_position(v.projection == render::Projection::Perspective ? glm::vec3(0, 0, 14) : glm::vec3(0, 0, 40));
+  };
+  // Twice round: the second time every culled batch has been drawn from its block order once.
+  for (int round = 0; round < 2; ++round) {
+    for (const View& v : views) {
+      const bool ortho = v.projection == render::Projection::Orthographic;
+      SCOPED_TRACE("yaw " + std::to_string(int(v.yaw)) + (ortho ? "" : " perspective") + " round " +
+                   std::to_string(round));
+      look(v);
+      const Shot kept = shoot(false), runs = shoot(true);
+      ASSERT_EQ(kept.pic.width, 320);
+      ASSERT_EQ(runs.pic.width, 320);
+      // Culling left instances out, and the same instances reached the picture.
+      EXPECT_GT(runs.stats.instances_culled, 0);
+      EXPECT_EQ(runs.stats.instances_culled, kept.stats.instances_culled);
+      EXPECT_GE(runs.stats.triangles, kept.stats.triangles);
+      // A new view uploads the instances kept of each culled batch; through the runs, nothing
+      // once each batch has been drawn from its block order.
+      EXPECT_GT(kept.stats.instance_uploads, 0);
+      if (round == 1) {
+        EXPECT_EQ(runs.stats.instance_uploads, 0);
+      }
+      EXPECT_EQ(pixels_differing(kept.pic, runs.pic), 0);
+      const std::string name = std::to_string(int(v.yaw)) + (ortho ? "" : "_perspective") + ".png";
+      runs.pic.save_png(std::filesystem::path(VOLMIR_BUILD_DIR) / ("instance_runs_" + name));
+    }
+  }
+
+  // The instances change: the runs draw the new ones, as their own upload does.
+  look(views[1]);
+  const Shot before = shoot(true);
+  place(0.5f);
+  const Shot runs = shoot(true), kept = shoot(false);
+  EXPECT_GT(runs.stats.instance_uploads, 0);
+  EXPECT_GT(pixels_differing(before.pic, runs.pic), 500);
+  EXPECT_EQ(pixels_differing(kept.pic, runs.pic), 0);
+  renderer.instance_runs = true;
+}
+
+}  // namespace
+}  // namespace vo::terrain
