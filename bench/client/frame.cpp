@@ -17,12 +17,18 @@
 // most of the worker's chunk pieces shown in a frame, and the worst walking frame's breakdown.
 // With VOLMIR_FRAME_SHOT=PREFIX in the environment it also saves the window picture of one start
 // scene frame (the same fixed steps every run) as PREFIX_<variant>.png, to compare a change of
-// the renderer against.
+// the renderer against. With VOLMIR_FRAME_LOG=PREFIX it writes PREFIX_<variant>.txt, one line a
+// timed frame: index, phase (stand, turn, walk), frame ms, uploads, upload KB, the kept shadow
+// map's redraws and top-ups, the moving casters drawn over it, the main thread's drawing CPU ms
+// and the tree step's CPU ms. `over33_*` count the frames above 33 ms by phase: the first 21
+// timed frames (start: the loading screen still fades out over the world), the rest of the
+// standing ones, turning, walking.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -108,7 +114,8 @@ void BM_ClientFrame(benchmark::State& state) {
     window->swap();
   }
 
-  std::vector<double> ms, step_ms, draw_cpu, cull_ms, up_ms, up_count, up_bytes, shadow_work;
+  std::vector<double> ms, step_ms, draw_cpu, cull_ms, up_ms, up_count, up_bytes, shadow_work, redraws, top_ups,
+      moving_drawn;
   double shown_pieces = 0, shown_bytes = 0;  // the most of the worker's chunk pieces shown in a frame
   double draws = 0, tris = 0, tris_sent = 0, shadow_tris = 0, shadow_sent = 0, casters = 0, maps_drawn = 0,
          maps_topped_up = 0, moving = 0;
@@ -133,6 +140,9 @@ void BM_ClientFrame(benchmark::State& state) {
     up_count.push_back(double(st.surfaces_uploaded + st.instance_uploads));
     up_bytes.push_back(double(st.bytes_uploaded));
     shadow_work.push_back(double(st.shadow_maps_drawn + st.shadow_maps_topped_up));
+    redraws.push_back(double(st.shadow_maps_drawn));
+    top_ups.push_back(double(st.shadow_maps_topped_up));
+    moving_drawn.push_back(double(st.shadow_moving_casters));
     if (const terrain::VoxelTerrain* vox = hub->streaming().vox) {
       shown_pieces = std::max(shown_pieces, double(vox->last_shown().pieces));
       shown_bytes = std::max(shown_bytes, double(vox->last_shown().bytes));
@@ -150,7 +160,7 @@ void BM_ClientFrame(benchmark::State& state) {
   };
   rusage ru0{};
   getrusage(RUSAGE_SELF, &ru0);
-  size_t stand_from = 0, stand_to = 0, walk_from = 0;
+  size_t stand_from = 0, stand_to = 0, turn_to = 0, walk_from = 0;
   for (auto _ : state) {
     // Standing: one second.
     stand_from = ms.size();
@@ -158,12 +168,33 @@ void BM_ClientFrame(benchmark::State& state) {
     stand_to = ms.size();
     // A full turn of the camera in three seconds.
     for (int i = 0; i < 180; ++i) timed([&] { hub->rig().cam_yaw_target += 360.0 / 180.0; });
+    turn_to = ms.size();
     // Walking east at 6 units a second for six seconds: across the border of the start chunk.
     walk_from = ms.size();
     for (int i = 0; i < 360; ++i)
       timed([&] { hub->place_hero(start + glm::vec3(6.0f * float(dt) * float(i + 1), 0.0f, 0.0f)); });
     walk_slow += int(std::count_if(ms.begin() + std::ptrdiff_t(walk_from), ms.end(), [](double m) { return m > 33.0; }));
   }
+  constexpr size_t kStartFrames = 21;
+  auto phase = [&](size_t i) {
+    return i < stand_to ? (i - stand_from < kStartFrames ? 0 : 1) : i < turn_to ? 2 : 3;
+  };
+  int over33[4] = {};
+  for (size_t i = stand_from; i < ms.size(); ++i) over33[phase(i)] += ms[i] > 33.0;
+  const char* const kPhase[4] = {"stand", "stand", "turn", "walk"};
+  if (const char* log = std::getenv("VOLMIR_FRAME_LOG")) {
+    if (FILE* f = std::fopen((std::string(log) + "_" + kVariantName[variant] + ".txt").c_str(), "w")) {
+      for (size_t i = stand_from; i < ms.size(); ++i)
+        std::fprintf(f, "%zu %s %.2f %.0f %.1f %.0f %.0f %.0f %.2f %.2f\n", i - stand_from, kPhase[phase(i)], ms[i],
+                     up_count[i], up_bytes[i] / 1024.0, redraws[i], top_ups[i], moving_drawn[i], draw_cpu[i],
+                     step_ms[i]);
+      std::fclose(f);
+    }
+  }
+  state.counters["over33_start"] = over33[0];
+  state.counters["over33_stand"] = over33[1];
+  state.counters["over33_turn"] = over33[2];
+  state.counters["over33_walk"] = over33[3];
   state.counters["p50_ms"] = pct(ms, 0.50);
   state.counters["p95_ms"] = pct(ms, 0.95);
   state.counters["p99_ms"] = pct(ms, 0.99);

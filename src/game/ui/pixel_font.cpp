@@ -80,8 +80,27 @@ float width(std::string_view text, float s) { return (6.0f * float(utf8::length(
 
 namespace {
 
+// The set cells of a glyph's first `rows` rows as rectangles that cover each of them once: from
+// the top left, a cell not yet covered starts a run to the right, which grows down while every
+// cell of it is set in the next row and not yet covered.
+void glyph_blocks(const RectFn& rect, const Rows& g, int rows, glm::vec2 at, float s, glm::vec4 col) {
+  uint8_t left[7];
+  for (int r = 0; r < rows; ++r) left[r] = g[size_t(r)] & 0x1F;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < 5; ++c) {
+      if (!(left[r] & (16 >> c))) continue;
+      int w = 1;
+      while (c + w < 5 && (left[r] & (16 >> (c + w)))) ++w;
+      const uint8_t run = uint8_t(((1 << w) - 1) << (5 - c - w));
+      int h = 1;
+      while (r + h < rows && (left[r + h] & run) == run) ++h;
+      for (int k = 0; k < h; ++k) left[r + k] &= uint8_t(~run);
+      rect({at.x + float(c) * s, at.y + float(r) * s}, {float(w) * s, float(h) * s}, col);
+    }
+}
+
 void pass(const RectFn& rect, glm::vec2 pos, const std::vector<char32_t>& chars, float s, glm::vec4 col, int rows,
-          bool marks) {
+          bool marks, bool blocks) {
   float pen = pos.x;
   const float y = pos.y;
   for (char32_t c : chars) {
@@ -95,9 +114,13 @@ void pass(const RectFn& rect, glm::vec2 pos, const std::vector<char32_t>& chars,
         g = glyph(U'?');
       }
     }
-    for (int r = 0; r < rows; ++r)
-      for (int col_i = 0; col_i < 5; ++col_i)
-        if ((*g)[size_t(r)] & (16 >> col_i)) rect({pen + float(col_i) * s, y + float(r) * s}, {s, s}, col);
+    if (blocks) {
+      glyph_blocks(rect, *g, rows, {pen, y}, s, col);
+    } else {
+      for (int r = 0; r < rows; ++r)
+        for (int col_i = 0; col_i < 5; ++col_i)
+          if ((*g)[size_t(r)] & (16 >> col_i)) rect({pen + float(col_i) * s, y + float(r) * s}, {s, s}, col);
+    }
     if (marks && mark == Mark::Cedil) {
       rect({pen + 2.0f * s, y + 7.0f * s}, {s, s}, col);
       rect({pen + s, y + 8.0f * s}, {s, s}, col);
@@ -112,21 +135,31 @@ void pass(const RectFn& rect, glm::vec2 pos, const std::vector<char32_t>& chars,
   }
 }
 
+void passes(const RectFn& rect, glm::vec2 pos, std::string_view text, float s, glm::vec4 color, glm::vec4 outline,
+            bool shadow, bool blocks) {
+  std::vector<char32_t> chars = utf8::decode(text);
+  if (chars.empty()) return;
+  for (char32_t& c : chars) c = utf8::upper(c);
+  if (shadow) pass(rect, pos + glm::vec2(s, 1.5f * s), chars, s, {0.0f, 0.0f, 0.0f, 0.55f}, 7, true, blocks);
+  if (outline.a > 0.0f) {
+    const float d = std::max(1.0f, 0.6f * s);
+    for (glm::vec2 off : {glm::vec2(-d, 0), glm::vec2(d, 0), glm::vec2(0, -d), glm::vec2(0, d)})
+      pass(rect, pos + off, chars, s, outline, 7, true, blocks);
+  }
+  pass(rect, pos, chars, s, color, 7, true, blocks);
+  pass(rect, pos, chars, s, {1.0f, 1.0f, 1.0f, 0.16f}, 3, false, blocks);
+}
+
 }  // namespace
 
 void draw(const RectFn& rect, glm::vec2 pos, std::string_view text, float s, glm::vec4 color, glm::vec4 outline,
           bool shadow) {
-  std::vector<char32_t> chars = utf8::decode(text);
-  if (chars.empty()) return;
-  for (char32_t& c : chars) c = utf8::upper(c);
-  if (shadow) pass(rect, pos + glm::vec2(s, 1.5f * s), chars, s, {0.0f, 0.0f, 0.0f, 0.55f}, 7, true);
-  if (outline.a > 0.0f) {
-    const float d = std::max(1.0f, 0.6f * s);
-    for (glm::vec2 off : {glm::vec2(-d, 0), glm::vec2(d, 0), glm::vec2(0, -d), glm::vec2(0, d)})
-      pass(rect, pos + off, chars, s, outline, 7, true);
-  }
-  pass(rect, pos, chars, s, color, 7, true);
-  pass(rect, pos, chars, s, {1.0f, 1.0f, 1.0f, 0.16f}, 3, false);
+  passes(rect, pos, text, s, color, outline, shadow, false);
+}
+
+void draw_blocks(const RectFn& rect, glm::vec2 pos, std::string_view text, float s, glm::vec4 color,
+                 glm::vec4 outline, bool shadow) {
+  passes(rect, pos, text, s, color, outline, shadow, true);
 }
 
 }  // namespace vo::gameui::pixel_font

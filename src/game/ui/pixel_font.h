@@ -41,5 +41,10 @@ using RectFn = std::function<void(glm::vec2 pos, glm::vec2 size, glm::vec4 color
 // (an outline alpha of 0 turns them off), the main pass and a highlight over rows 1 to 3.
 void draw(const RectFn& rect, glm::vec2 pos, std::string_view text, float s, glm::vec4 color,
           glm::vec4 outline = kOutline, bool shadow = true);
+// The same passes with each glyph's cells joined into fewer rectangles that cover each cell once
+// (a run along a row, grown down the rows below): the same pixels for fewer shapes to send and
+// set up, which is how the screens and labels paint the font.
+void draw_blocks(const RectFn& rect, glm::vec2 pos, std::string_view text, float s, glm::vec4 color,
+                 glm::vec4 outline = kOutline, bool shadow = true);
 
 }  // namespace vo::gameui::pixel_font

@@ -128,5 +128,33 @@ TEST(PixelFont, PassesShadowOutlineMainHighlight) {
   EXPECT_EQ(small.front().pos, glm::vec2(-1.0f, 0.0f)) << "at least one pixel";
 }
 
+// Blocks cover every cell of every pass once and nothing else, with fewer shapes: each block's
+// cells, counted per colour, are the cells drawn one by one, for every glyph, accented capitals
+// and unknown characters, with and without the shadow and outlines.
+TEST(PixelFont, BlocksCoverTheCellsOnce) {
+  using Cell = std::tuple<float, float, float, float>;  // x, y, colour's red and alpha
+  auto cells_of = [](auto&& draw_fn, std::string_view text, glm::vec4 outline, bool shadow) {
+    std::multiset<Cell> cells;
+    size_t shapes = 0;
+    draw_fn([&](glm::vec2 p, glm::vec2 sz, glm::vec4 c) {
+      ++shapes;
+      for (float y = 0; y < sz.y; y += 1.0f)
+        for (float x = 0; x < sz.x; x += 1.0f) cells.insert({p.x + x, p.y + y, c.r, c.a});
+    }, glm::vec2(3, 4), text, 1.0f, glm::vec4(1, 1, 1, 1), outline, shadow);
+    return std::pair{cells, shapes};
+  };
+  const std::string all = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:!?-+/%·◆()'ÁÀÂÃÊÕÇÚÉÍÓ&✕";
+  struct Case {
+    glm::vec4 outline;
+    bool shadow;
+  } cases[] = {{{0, 0, 0, 0}, false}, {pixel_font::kOutline, true}};
+  for (const Case& c : cases) {
+    const auto [cells, n_cells] = cells_of(pixel_font::draw, all, c.outline, c.shadow);
+    const auto [blocks, n_blocks] = cells_of(pixel_font::draw_blocks, all, c.outline, c.shadow);
+    EXPECT_EQ(blocks, cells) << c.shadow;
+    EXPECT_LT(n_blocks * 2, n_cells) << c.shadow;
+  }
+}
+
 }  // namespace
 }  // namespace vo::gameui

@@ -48,7 +48,7 @@ void fit_pixel(gameui::PixelLabel* l, float px, float room) {
 }
 
 void pixel_text(ui::Painter& p, glm::vec2 pos, std::string_view text, float s, glm::vec4 color) {
-  gameui::pixel_font::draw([&p](glm::vec2 q, glm::vec2 z, glm::vec4 c) { p.rect(q, z, c); }, pos, text, s, color);
+  gameui::pixel_font::draw_blocks([&p](glm::vec2 q, glm::vec2 z, glm::vec4 c) { p.rect(q, z, c); }, pos, text, s, color);
 }
 
 void diamond(ui::Painter& p, glm::vec2 c, float r, glm::vec4 color) {

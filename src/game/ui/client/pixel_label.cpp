@@ -34,6 +34,9 @@ void PixelLabel::rebuild() {
   const float x = align == 1 ? (size.x - w) * 0.5f : align == 2 ? size.x - w : 0.0f;
   pixel_font::draw([this](glm::vec2 p, glm::vec2 s, glm::vec4 c) { squares_.push_back({p, s, c}); }, {x, px_}, text_,
                    px_, color_, outline, shadow);
+  blocks_.clear();
+  pixel_font::draw_blocks([this](glm::vec2 p, glm::vec2 s, glm::vec4 c) { blocks_.push_back({p, s, c}); }, {x, px_},
+                          text_, px_, color_, outline, shadow);
 }
 
 const std::vector<PixelLabel::Square>& PixelLabel::squares() {
@@ -42,7 +45,8 @@ const std::vector<PixelLabel::Square>& PixelLabel::squares() {
 }
 
 void PixelLabel::draw(ui::Painter& p) {
-  for (const Square& s : squares()) p.rect(s.pos, s.size, s.color);
+  rebuild();
+  for (const Square& s : blocks_) p.rect(s.pos, s.size, s.color);
 }
 
 }  // namespace vo::gameui

@@ -1,5 +1,6 @@
 // The pixel label: one line of the pixel font that sizes itself to its text and lets the pointer
-// through. Its squares are worked out again only when a field changes; drawing replays them.
+// through. Its squares (one a cell of the font) and the fewer blocks that cover the same cells are
+// worked out again only when a field changes; drawing replays the blocks.
 #pragma once
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ class PixelLabel : public ui::Widget {
   std::string text_;
   float px_;
   glm::vec4 color_{0.97f, 0.92f, 0.82f, 1.0f};
-  std::vector<Square> squares_;
+  std::vector<Square> squares_, blocks_;
   struct Key {
     std::string text;
     float px, width;

@@ -2,8 +2,11 @@
 // with a picture of both in an off-screen window.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "game/ui/client/hud_button.h"
 #include "game/ui/client/pixel_label.h"
+#include "platform/ui/widgets.h"
 #include "platform/gfx/layer_shot.h"
 #include "platform/gfx/press_rules.h"
 #include "platform/render/window.h"
@@ -144,6 +147,53 @@ TEST(HudButton, PictureOverTheWindow) {
   EXPECT_GT(count(10, 10, 250, 40, [](glm::u8vec4 p) { return p.r > 220 && p.g > 200 && p.b > 180; }), 100);
   EXPECT_GT(count(10, 60, 170, 62, [](glm::u8vec4 p) { return p.r > 180 && p.g > 130 && p.b < 120; }), 100);
   EXPECT_GT(count(340, 52, 356, 68, [](glm::u8vec4 p) { return p.r > 180 && p.g < 60; }), 20);
+}
+
+// The font painted in blocks is the picture painted cell by cell, pixel for pixel: at whole and
+// fractional sizes, at fractional positions, through the layer's scale, in the passes the
+// screens draw (shadow and outlines) and the bare ones.
+TEST(PixelLabel, BlocksPaintTheCellsPicture) {
+  render::GraphicsContext gc(render::WindowOptions::offscreen(480, 200));
+  ASSERT_TRUE(gc.gl()) << "no OpenGL 3.3 window";
+  render::Renderer& r = *gc.renderer;
+  const float scales[] = {1.0f, 1.25f};
+  for (const float scale : scales) {
+    render::Image shot[2];
+    for (int blocks = 0; blocks < 2; ++blocks) {
+      ui::Layer layer;
+      auto* d = layer.root().add<ui::Drawn>("Texts", [blocks](ui::Painter& p, ui::Drawn&) {
+        struct Line {
+          glm::vec2 at;
+          float s;
+          const char* text;
+          bool bare;
+        } lines[] = {
+            {{46.0f, 12.0f}, 2.6f, "◆ CARREGANDO O REINO", false},
+            {{10.3f, 40.7f}, 3.2f, "AÇÃO ÉPICA: 12%", false},
+            {{7.0f, 80.0f}, 7.0f, "VOLMIR", false},
+            {{20.5f, 150.25f}, 1.3f, "MOCHILA · INVENTÁRIO (3)", true},
+            {{250.0f, 150.0f}, 3.0f, "OK?", true},
+        };
+        for (const Line& l : lines) {
+          const glm::vec4 outline = l.bare ? glm::vec4(0) : pixel_font::kOutline;
+          auto rect = [&p](glm::vec2 q, glm::vec2 z, glm::vec4 c) { p.rect(q, z, c); };
+          (blocks ? pixel_font::draw_blocks : pixel_font::draw)(rect, l.at, l.text, l.s, {0.8f, 0.66f, 1.0f, 1},
+                                                               outline, !l.bare);
+        }
+      });
+      d->size = {480, 200};
+      layer.update_widgets(0.1);
+      shot[blocks] = render::testing::shoot_layer(r, layer, blocks ? "pixel_blocks.png" : "pixel_cells.png", scale);
+    }
+    ASSERT_EQ(shot[0].rgba.size(), shot[1].rgba.size());
+    size_t differ = 0, lit = 0;
+    for (size_t i = 0; i < shot[0].rgba.size(); i += 4) {
+      differ += std::memcmp(&shot[0].rgba[i], &shot[1].rgba[i], 4) != 0;
+      lit += shot[0].rgba[i] > 100;
+    }
+    EXPECT_EQ(differ, 0u) << scale;
+    EXPECT_GT(lit, 2000u) << scale;
+  }
 }
 
 }  // namespace
