@@ -266,9 +266,6 @@ struct Renderer::Impl {
   // Uploads the batch's instances in block order (MultiMeshInstance3D::gpu_block_order) when
   // that order was made anew since.
   void upload_block_order(MultiMeshInstance3D& mm);
-  // Instance data goes to GL in calls of at most this many bytes (a threaded driver queues
-  // calls up to about 8 KB; a larger one waits for everything queued before it).
-  static constexpr size_t kUploadPiece = 100 * kInstanceUploadBytes;
   // Writes the transforms and linear colours of the batch's instances (all, or those listed);
   // the linear colours are kept in the batch for its revision.
   void fill_instances(MultiMeshInstance3D& mm, GLuint buffer, const std::vector<int>* only);

@@ -23,6 +23,24 @@ struct UploadTally {
     ++(instances ? stats->instance_uploads : stats->surfaces_uploaded);
   }
 };
+
+// Buffer data goes to GL in calls of at most this many bytes: a threaded driver queues the data
+// of a call up to about 8 KB, and a larger call waits until everything queued before it has run.
+constexpr size_t kUploadPiece = 8000;
+
+// `bytes` of `data` as the new storage of the buffer bound at `target`. Past kUploadPiece the
+// storage is made first and written in pieces: fresh storage, which no queued draw reads, so
+// that no piece waits for one either.
+void buffer_data(GLenum target, size_t bytes, const void* data, GLenum usage) {
+  if (bytes <= kUploadPiece) {
+    glBufferData(target, GLsizeiptr(bytes), data, usage);
+    return;
+  }
+  glBufferData(target, GLsizeiptr(bytes), nullptr, usage);
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (size_t at = 0; at < bytes; at += kUploadPiece)
+    glBufferSubData(target, GLintptr(at), GLsizeiptr(std::min(kUploadPiece, bytes - at)), p + at);
+}
 }  // namespace
 
 void delete_handle(const GpuHandle& h) {
@@ -251,7 +269,7 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
   }
   glBindVertexArray(s.vao.id);
   glBindBuffer(GL_ARRAY_BUFFER, s.vbo.id);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+  buffer_data(GL_ARRAY_BUFFER, v.size() * sizeof(float), v.data(), GL_STATIC_DRAW);
   tally.bytes += int64_t(v.size() * sizeof(float));
   const GLsizei stride = GLsizei(kVertexUploadBytes);
   const int comps[5] = {3, 3, 4, 2, 4};
@@ -276,7 +294,7 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
       for (size_t k = 0; k < elems; ++k) sorted[k] = d.indices[order(k)];
       src = sorted.data();
     }
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(elems * sizeof(uint32_t)), src, GL_STATIC_DRAW);
+    buffer_data(GL_ELEMENT_ARRAY_BUFFER, elems * sizeof(uint32_t), src, GL_STATIC_DRAW);
     tally.bytes += int64_t(elems * sizeof(uint32_t));
     s.gpu_count = uint32_t(elems);
   } else {
@@ -369,19 +387,8 @@ void Renderer::Impl::fill_instances(MultiMeshInstance3D& mm, GLuint buffer, cons
     std::memcpy(&v[size_t(k) * 20 + 16], glm::value_ptr(linear[size_t(i)]), 4 * sizeof(float));
   }
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  const size_t bytes = v.size() * sizeof(float);
-  tally.bytes = int64_t(bytes);
-  // A threaded driver queues the data of a small call; a larger one waits until everything
-  // queued before it has run. Larger uploads go in small pieces into storage made first (fresh
-  // storage: no queued draw reads it, so nothing waits for one).
-  if (bytes <= kUploadPiece) {
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), v.data(), GL_DYNAMIC_DRAW);
-    return;
-  }
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_DYNAMIC_DRAW);
-  const auto* p = reinterpret_cast<const uint8_t*>(v.data());
-  for (size_t at = 0; at < bytes; at += kUploadPiece)
-    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at), GLsizeiptr(std::min(kUploadPiece, bytes - at)), p + at);
+  tally.bytes = int64_t(v.size() * sizeof(float));
+  buffer_data(GL_ARRAY_BUFFER, v.size() * sizeof(float), v.data(), GL_DYNAMIC_DRAW);
 }
 void Renderer::Impl::bind_instances(GLuint buffer) {
   if (!buffer) {
