@@ -26,4 +26,12 @@ double mono_time() {
 
 int64_t day_number(double unix_seconds) { return int64_t(std::floor(unix_seconds / 86400.0)); }
 
+bool Every::due(double dt) {
+  t_ += dt;
+  if (!(t_ >= period_)) return false;
+  t_ -= period_;
+  if (t_ >= period_) t_ = 0.0;  // a stall: the periods it missed are dropped
+  return true;
+}
+
 }  // namespace vo

@@ -11,4 +11,21 @@ double mono_time();
 double thread_cpu_time();
 // Whole days since 1970-01-01 00:00 UTC.
 int64_t day_number(double unix_seconds);
+
+// A fixed rate driven by frame times: each frame's due(dt) says whether one period has come. The
+// time past the period is kept, so that the rate holds on average whatever the frames' lengths;
+// after a stall of more than a period the periods it missed are dropped (one is due, not a burst
+// of them frame after frame) and the next period starts from that frame.
+class Every {
+ public:
+  explicit Every(double period) : period_(period) {}
+  bool due(double dt);
+  // The next due() is due whatever its frame's length.
+  void due_now() { t_ = period_; }
+  double period() const { return period_; }
+
+ private:
+  double period_;
+  double t_ = 0.0;
+};
 }  // namespace vo

@@ -160,9 +160,7 @@ void NetClient::process(double dt, uint32_t wait_ms) {
     }
   }
   if (!online_ || !world_ok() || !world_->has_player()) return;
-  send_t_ -= dt;
-  if (send_t_ <= 0.0) {
-    send_t_ = TICK;
+  if (send_every_.due(dt)) {
     send(call::c_state, {Value(world_->player_position()), Value(world_->player_yaw()),
                          Value(world_->anim_code()), Value(world_->mount_id()),
                          Value(world_->instance_tag())});
@@ -199,7 +197,7 @@ void NetClient::enter_world(NetWorldHooks* w, const Value& char_data) {
   world_ = w;
   online_ = true;
   save_t_ = 30.0;
-  send_t_ = 0.0;
+  send_every_.due_now();
   // The server starts every entry at "campos": the first tick reports the real region.
   last_region_ = "campos";
   if (w) {

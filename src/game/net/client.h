@@ -10,6 +10,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "core/clock.h"
 #include "core/value.h"
 #include "game/net/char_save.h"
 #include "game/net/payloads.h"
@@ -131,7 +132,9 @@ class NetClient {
   bool awaiting_proof_ = false;
   std::string last_host_;
   uint16_t last_port_ = PORT;
-  double send_t_ = 0.0, save_t_ = 30.0;
+  // The state report ten times a second on average, whatever the frame rate.
+  Every send_every_{TICK};
+  double save_t_ = 30.0;
   std::string last_region_;
 };
 

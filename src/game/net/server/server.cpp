@@ -189,11 +189,7 @@ void NetServer::on_event(const transport::Event& ev) {
 }
 
 void NetServer::tick(double dt) {
-  tick_t_ += dt;
-  if (tick_t_ >= TICK) {
-    tick_t_ = 0.0;
-    broadcast();
-  }
+  if (relay_every_.due(dt)) broadcast();
   // Only the players with a save waiting are looked at; one stored meanwhile, or whose player
   // left, drops out of the list.
   if (!waiting_saves_.empty()) {

@@ -16,6 +16,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "core/clock.h"
 #include "core/value.h"
 #include "game/net/server/accounts.h"
 #include "game/net/payloads.h"
@@ -292,7 +293,9 @@ class NetServer : public Node {
   // Connections whose player has a save waiting for its interval (one may stand twice).
   std::vector<uint32_t> waiting_saves_;
   std::function<double()> now_;
-  double tick_t_ = 0.0, save_cd_ = 30.0;
+  // The relay's broadcast every TICK on average, however late the frames run.
+  Every relay_every_{TICK};
+  double save_cd_ = 30.0;
   uint64_t refused_ = 0;
 };
 
