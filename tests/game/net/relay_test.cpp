@@ -1,8 +1,9 @@
 // The position relay against a plain reference of its rules, over seeded walks: players spread
 // or crowded, walking, jumping, going into and out of instances, joining unplaced and leaving.
-// Every tick each viewer must be told exactly who came (info before any state) and who went,
-// get the state of everyone in view once, as placed, nearest first, in batches of at most one
-// datagram.
+// Every tick each viewer must be told exactly who came (info before any state) and who went, and
+// get one batch of at most one datagram, nearest first, of states as placed: everyone in view
+// when they fit, else the newcomers first and nobody left waiting longer than the datagrams its
+// view fills.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,6 +76,18 @@ TEST(Relay, FollowsTheRulesOverSeededWalks) {
     Recorder out;
     std::map<uint32_t, Player> players;  // by peer
     std::map<uint32_t, std::set<uint32_t>> knows;  // what each viewer was told it holds
+    // Per viewer, the ticks each of those in view has waited since its last state (-1: since
+    // its info, with no state yet).
+    std::map<uint32_t, std::map<uint32_t, int>> waiting;
+    size_t left_out = 0;  // viewers whose batch left some of their view for a following tick
+    auto entry_bytes = [](const PlayerState& st) {
+      std::vector<uint8_t> e;
+      st.encode_into(e);
+      return e.size();
+    };
+    // A batch's room for entries: a datagram less the call around them, with two bytes for its
+    // count to grow.
+    const size_t room = transport::MAX_DATAGRAM - calls().encode(call::s_states, {Value(ValueList{})}).size() - 2;
     uint32_t next_peer = 2;
     auto info_of = [](const Player& p) {
       return Value::dict({{"name", Value(p.name)}, {"cls", Value("sombra")}, {"app", Value::dict()}, {"level", Value(3)}});
@@ -112,6 +125,7 @@ TEST(Relay, FollowsTheRulesOverSeededWalks) {
           if (set.erase(peer)) holders.insert(v);
         EXPECT_EQ(told, holders);
         knows.erase(peer);
+        waiting.erase(peer);
         players.erase(peer);
         out.sent.clear();
         join();
@@ -142,6 +156,7 @@ TEST(Relay, FollowsTheRulesOverSeededWalks) {
         std::set<uint32_t>& known = knows[vp];
         std::set<uint32_t> gone, came, stated;
         bool states_began = false;
+        int batches = 0;
         double last_d = -1.0;
         for (const Sent* s : by_viewer[vp]) {
           const ValueList& a = s->call.args;
@@ -159,8 +174,10 @@ TEST(Relay, FollowsTheRulesOverSeededWalks) {
             EXPECT_EQ(s->ch, transport::Channel::Unreliable);
             EXPECT_LE(s->bytes, transport::MAX_DATAGRAM);
             states_began = true;
+            EXPECT_EQ(++batches, 1) << "two batches in one tick";
             for (const PlayerState& e : batch_entries<PlayerState>(a[0])) {
               ASSERT_TRUE(players.count(uint32_t(e.id)));
+              EXPECT_TRUE(seen.count(uint32_t(e.id))) << "a state of one out of view";
               const PlayerState& want = players[uint32_t(e.id)].st;
               EXPECT_EQ(e.pos, want.pos);
               EXPECT_EQ(e.yaw, want.yaw);
@@ -180,7 +197,37 @@ TEST(Relay, FollowsTheRulesOverSeededWalks) {
           if (!known.count(k)) want_came.insert(k);
         EXPECT_EQ(gone, want_gone) << "tick " << tick << " viewer " << vp;
         EXPECT_EQ(came, want_came) << "tick " << tick << " viewer " << vp;
-        EXPECT_EQ(stated, seen) << "tick " << tick << " viewer " << vp;
+        // Everyone in view when they fit one datagram; when they do not, those with no state
+        // since their info first, and the rest follow, so that nobody waits longer than the
+        // datagrams the view fills (one more while newcomers go first).
+        std::map<uint32_t, int>& was = waiting[vp];
+        auto no_state_yet = [&](uint32_t q) { return came.count(q) || (was.count(q) && was[q] < 0); };
+        size_t view_bytes = 0, new_bytes = 0;
+        for (uint32_t q : seen) {
+          view_bytes += entry_bytes(players[q].st);
+          if (no_state_yet(q)) new_bytes += entry_bytes(players[q].st);
+        }
+        if (view_bytes <= room) {
+          EXPECT_EQ(stated, seen) << "tick " << tick << " viewer " << vp;
+        } else {
+          ++left_out;
+          EXPECT_FALSE(stated.empty());
+          if (new_bytes <= room)
+            for (uint32_t q : seen) EXPECT_TRUE(!no_state_yet(q) || stated.count(q)) << "a newcomer left waiting";
+        }
+        std::map<uint32_t, int> waited;
+        const int most_wait = int((view_bytes + room - 1) / std::max<size_t>(room - 64, 1)) + 1;
+        for (uint32_t q : seen) {
+          if (stated.count(q)) {
+            waited[q] = 0;
+          } else if (no_state_yet(q)) {
+            waited[q] = -1;
+          } else {
+            waited[q] = was[q] + 1;
+            EXPECT_LE(waited[q], most_wait) << "tick " << tick << " viewer " << vp << " waits for " << q;
+          }
+        }
+        waiting[vp] = std::move(waited);
         known = seen;
         std::vector<uint32_t> held = relay.known_peers(v.slot);
         EXPECT_EQ(std::set<uint32_t>(held.begin(), held.end()), seen);
@@ -188,11 +235,7 @@ TEST(Relay, FollowsTheRulesOverSeededWalks) {
       if (::testing::Test::HasFailure()) return;
     }
     // The crowd's states did not fit one datagram together.
-    if (sc.mount_len >= 20) {
-      size_t batches = 0;
-      for (const Sent& s : out.sent) batches += s.call.id == call::s_states;
-      EXPECT_GT(batches, players.size());
-    }
+    if (sc.mount_len >= 20) EXPECT_GT(left_out, 0u);
   }
 }
 

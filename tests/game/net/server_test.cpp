@@ -714,7 +714,8 @@ TEST_F(Server, ViewFollowsDistanceCellsAndInstanceTags) {
 }
 
 // Twenty-eight players crowded together: every state batch fits one datagram, nearest first,
-// every other player arrives each tick, and each info comes before that player's first state.
+// every other player arrives in a following tick, and each info comes before that player's first
+// state.
 // Their yaw is one that takes eight bytes and their mount ids are long, so that the states do not
 // fit one datagram together.
 TEST_F(Server, CrowdedStatesSplitIntoDatagramsNearestFirst) {

@@ -1,6 +1,7 @@
 #include "game/net/server/relay.h"
 
 #include <algorithm>
+#include <array>
 
 #include "game/net/protocol.h"
 
@@ -26,6 +27,7 @@ uint32_t Relay::join(uint32_t peer, const Value& info) {
     seen_mark_.push_back(0);
     known_mark_.push_back(0);
     key_.push_back(0);
+    sent_.push_back(0);
   }
   Member& m = slots_[slot];
   m.peer = peer;
@@ -61,8 +63,8 @@ void Relay::leave(uint32_t slot, Out& out) {
   // told once; every list is searched, so none keeps a slot that will be reused.
   for (Member& m : slots_) {
     if (!m.live || &m == &gone) continue;
-    const std::span<uint32_t> known = known_of(m);
-    auto at = std::find(known.begin(), known.end(), slot);
+    const std::span<Known> known = known_of(m);
+    auto at = std::find_if(known.begin(), known.end(), [&](const Known& k) { return k.slot == slot; });
     if (at == known.end()) continue;
     std::move(at + 1, known.end(), at);
     --m.known_n;
@@ -77,8 +79,8 @@ void Relay::leave(uint32_t slot, Out& out) {
 std::vector<uint32_t> Relay::known_peers(uint32_t slot) const {
   std::vector<uint32_t> out;
   if (slot < slots_.size())
-    for (uint32_t k : std::span<const uint32_t>(known_.data() + slots_[slot].known_at, slots_[slot].known_n))
-      out.push_back(slots_[k].peer);
+    for (const Known& k : std::span<const Known>(known_.data() + slots_[slot].known_at, slots_[slot].known_n))
+      out.push_back(slots_[k.slot].peer);
   return out;
 }
 
@@ -105,6 +107,7 @@ void sort_nearly(std::vector<RelayGrid::Near>& v) {
 }  // namespace
 
 void Relay::tick(Out& out) {
+  ++tick_;
   grid_.clear();
   for (uint32_t s = 0; s < slots_.size(); ++s) {
     const Member& m = slots_[s];
@@ -135,49 +138,78 @@ void Relay::tell(uint32_t s, Out& out) {
   // it held. Those gone are told first, then every info before the states of the same tick, so
   // that a new avatar exists when its first state arrives.
   const uint64_t stamp = ++stamp_;
+  size_t bytes = call_overhead_;
   for (RelayGrid::Near n : near_) {
-    const uint32_t q = grid_.slot(RelayGrid::at_of(n));
+    const uint32_t at = RelayGrid::at_of(n), q = grid_.slot(at);
     seen_mark_[q] = stamp;
     key_[q] = n;
+    bytes += grid_.entry_size(at);
   }
   // The order of the last tick first, so that ordering them again moves few.
   order_.clear();
-  for (uint32_t k : known_of(v)) {
-    if (seen_mark_[k] == stamp) {
-      known_mark_[k] = stamp;
-      order_.push_back(key_[k]);
+  for (const Known& k : known_of(v)) {
+    if (seen_mark_[k.slot] == stamp) {
+      known_mark_[k.slot] = stamp;
+      order_.push_back(key_[k.slot]);
     } else {
-      out.send(v.peer, gone_ch_, slots_[k].gone);
+      out.send(v.peer, gone_ch_, slots_[k.slot].gone);
     }
   }
   for (RelayGrid::Near n : near_) {
     const uint32_t q = grid_.slot(RelayGrid::at_of(n));
     if (known_mark_[q] == stamp) continue;
     out.send(v.peer, info_ch_, slots_[q].info);
+    sent_[q] = 0;
     order_.push_back(n);
   }
   sort_nearly(order_);
-  v.known_at = uint32_t(known_next_.size());
-  v.known_n = uint32_t(order_.size());
-  // Nearest first; each batch fits one datagram and the rest follows in further batches.
   batch_.clear();
-  size_t bytes = call_overhead_;
-  for (RelayGrid::Near n : order_) {
-    const uint32_t at = RelayGrid::at_of(n);
-    known_next_.push_back(grid_.slot(at));
-    const std::span<const uint8_t> e = grid_.entry(at);
-    if (!batch_.empty() && bytes + e.size() > transport::MAX_DATAGRAM) {
-      calls().encode_list_into(call::s_states, batch_, packet_);
-      out.send(v.peer, states_ch_, packet_);
-      batch_.clear();
-      bytes = call_overhead_;
+  const uint32_t known_at = uint32_t(known_next_.size());
+  if (bytes <= transport::MAX_DATAGRAM) {
+    // Everyone in view fits one datagram.
+    for (RelayGrid::Near n : order_) {
+      const uint32_t at = RelayGrid::at_of(n);
+      known_next_.push_back({grid_.slot(at), tick_});
+      batch_.push_back(grid_.entry(at));
     }
-    bytes += e.size();
-    batch_.push_back(e);
+  } else {
+    pick_batch(v);
   }
+  v.known_at = known_at;
+  v.known_n = uint32_t(order_.size());
   if (!batch_.empty()) {
     calls().encode_list_into(call::s_states, batch_, packet_);
     out.send(v.peer, states_ch_, packet_);
+  }
+}
+
+void Relay::pick_batch(const Member& v) {
+  // By the ticks each has waited since its last state (newcomers the longest): those that waited
+  // longer than some age all fit, and those of that age go nearest first while they fit.
+  for (const Known& k : known_of(v)) sent_[k.slot] = k.sent;
+  view_.resize(order_.size());
+  InView* e = view_.data();
+  uint32_t top = 0;
+  for (RelayGrid::Near n : order_) {
+    const uint32_t at = RelayGrid::at_of(n), q = grid_.slot(at);
+    const uint32_t sent = sent_[q], size = uint32_t(grid_.entry_size(at));
+    const uint32_t age = std::min<uint32_t>(sent == 0 ? MOST_AGE : tick_ - sent, MOST_AGE);
+    *e++ = {at, q, sent, size, age};
+    by_age_[age] += size;
+    top = std::max(top, age);
+  }
+  size_t room = transport::MAX_DATAGRAM - call_overhead_;
+  uint32_t age = top;
+  for (; age > 0 && by_age_[age] <= room; --age) room -= by_age_[age];
+  std::fill(by_age_.begin(), by_age_.begin() + top + 1, 0u);
+  for (const InView& w : view_) {
+    bool taken = w.age > age;
+    if (!taken && w.age == age && w.size <= room) {
+      taken = true;
+      room -= w.size;
+    }
+    known_next_.push_back({w.slot, taken ? tick_ : w.sent});
+    if (taken) batch_.push_back(grid_.entry(w.at));
   }
 }
 

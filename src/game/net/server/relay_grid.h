@@ -47,6 +47,7 @@ class RelayGrid {
     const Listing& l = list_[at];
     return {bytes_.data() + l.at, l.size};
   }
+  size_t entry_size(uint32_t at) const { return list_[at].size; }
   size_t size() const { return list_.size(); }
 
   // The cell of a position: (floor(x / cell), floor(z / cell)).
