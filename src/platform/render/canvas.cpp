@@ -313,16 +313,28 @@ void Canvas2D::flush(Renderer* r) {
 size_t Canvas2D::send(uint32_t target, uint32_t buffer, const void* data, size_t bytes, std::vector<uint8_t>& last) {
   const auto* p = static_cast<const uint8_t*>(data);
   glBindBuffer(target, buffer);
-  if (bytes != last.size()) {
-    glBufferData(target, GLsizeiptr(bytes), p, GL_DYNAMIC_DRAW);
+  // A threaded driver queues a small call's data but runs a larger one only once everything
+  // queued before it has run: a whole upload larger than that (a new size, or a span that a
+  // fading screen stretches over every vertex) goes in small pieces into fresh storage, which no
+  // queued draw reads.
+  auto whole = [&] {
+    if (bytes <= kSendPiece) {
+      glBufferData(target, GLsizeiptr(bytes), p, GL_DYNAMIC_DRAW);
+    } else {
+      glBufferData(target, GLsizeiptr(bytes), nullptr, GL_DYNAMIC_DRAW);
+      for (size_t at = 0; at < bytes; at += kSendPiece)
+        glBufferSubData(target, GLintptr(at), GLsizeiptr(std::min(kSendPiece, bytes - at)), p + at);
+    }
     last.assign(p, p + bytes);
     return bytes;
-  }
+  };
+  if (bytes != last.size()) return whole();
   // The same size: only the span from the first to the last byte that differs.
   size_t first = 0, end = bytes;
   while (first < bytes && p[first] == last[first]) ++first;
   if (first == bytes) return 0;
   while (end > first && p[end - 1] == last[end - 1]) --end;
+  if (end - first > kSendPiece) return whole();
   glBufferSubData(target, GLintptr(first), GLsizeiptr(end - first), p + first);
   std::memcpy(last.data() + first, p + first, end - first);
   return end - first;

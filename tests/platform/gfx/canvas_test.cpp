@@ -317,10 +317,10 @@ TEST(Canvas, UploadedAtTheFrameStartDrawsTheSameWindowAsAFreshFlush) {
   ui::GlyphAtlas& atlas = ui::GlyphAtlas::shared();
   Canvas2D kept_canvas;
   bool show_stage = false;
-  float shift = 0;
+  float shift = 0, fade = 0.72f;
   auto paint = [&](Canvas2D& canvas, glm::ivec2 size) {
     canvas.begin(size);
-    canvas.rect({20, 20}, {300, 160}, {0.05f, 0.04f, 0.08f, 0.72f});
+    canvas.rect({20, 20}, {300, 160}, {0.05f, 0.04f, 0.08f, fade});
     canvas.rect({40 + shift, 40}, {200, 60}, {0.9f, 0.7f, 0.3f, 0.35f});
     canvas.rect_outline({20, 20}, {300, 160}, {0.8f, 0.65f, 0.3f, 0.9f}, 2);
     for (int i = 0; i < 5; ++i) canvas.circle({400.0f + 37.3f * i, 90}, 30, {0.2f * i, 1, 0.4f, 0.3f + 0.12f * i});
@@ -337,7 +337,7 @@ TEST(Canvas, UploadedAtTheFrameStartDrawsTheSameWindowAsAFreshFlush) {
     const ui::TextStyle st{15, {1, 0.9f, 0.4f, 1}, {0, 0, 0, 0.9f}, 2, {0, 0, 0, 0.6f}, {1, 1}, true};
     painter.text_line("Mochila · Missões · Opções", {40, 120}, st);
     canvas.text("Olá, Volmir", {40, 150}, 22, {1, 1, 1, 0.8f});
-    canvas.outlined_text("Capitã Elara", {480, 320}, 20, {1, 0.9f, 0.3f, 1}, 2, {0, 0, 0, 0.8f}, 0.5f);
+    canvas.outlined_text("Capitã Elara", {480 + shift, 320}, 20, {1, 0.9f, 0.3f, 1}, 2, {0, 0, 0, 0.8f}, 0.5f);
     if (show_stage) canvas.image(stage->texture(), {600, 200}, {32, 18});
   };
   auto kept_path = [&] {
@@ -349,13 +349,16 @@ TEST(Canvas, UploadedAtTheFrameStartDrawsTheSameWindowAsAFreshFlush) {
   };
   struct Step {
     bool shows;
-    float shift;
+    float shift, fade;
   };
-  // The same frame twice (nothing to send), a moved panel (a span), the stage's picture added
-  // and taken away (more and fewer vertices).
-  for (const Step& st : {Step{false, 0}, Step{false, 0}, Step{false, 7.5f}, Step{true, 7.5f}, Step{false, 3}}) {
+  // The same frame twice (nothing to send), a moved panel and name (a span over nearly every
+  // vertex, sent in pieces), a panel fading (a short span), the stage's picture added and taken
+  // away (more and fewer vertices).
+  for (const Step& st : {Step{false, 0, 0.72f}, Step{false, 0, 0.72f}, Step{false, 7.5f, 0.72f},
+                         Step{false, 7.5f, 0.5f}, Step{true, 7.5f, 0.5f}, Step{false, 3, 0.5f}}) {
     show_stage = st.shows;
     shift = st.shift;
+    fade = st.fade;
     kept_path();
     r.draw_frame(tree);
     const Image kept = r.read_window();
@@ -371,7 +374,7 @@ TEST(Canvas, UploadedAtTheFrameStartDrawsTheSameWindowAsAFreshFlush) {
     int differ = 0;
     for (int y = 0; y < kept.height; ++y)
       for (int x = 0; x < kept.width; ++x) differ += kept.pixel(x, y) != fresh.pixel(x, y);
-    EXPECT_EQ(differ, 0) << "shows the stage " << st.shows << ", shift " << st.shift;
+    EXPECT_EQ(differ, 0) << "shows the stage " << st.shows << ", shift " << st.shift << ", fade " << st.fade;
     if (differ) testing::save_picture_pair("canvas_upload", kept, "kept", fresh, "fresh");
   }
   r.overlay_prepare = nullptr;
