@@ -8,6 +8,7 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/constants.hpp>
 
+#include "platform/render/gl_buffer_data.h"
 #include "platform/render/renderer.h"
 
 namespace vo::render {
@@ -313,18 +314,10 @@ void Canvas2D::flush(Renderer* r) {
 size_t Canvas2D::send(uint32_t target, uint32_t buffer, const void* data, size_t bytes, std::vector<uint8_t>& last) {
   const auto* p = static_cast<const uint8_t*>(data);
   glBindBuffer(target, buffer);
-  // A threaded driver queues a small call's data but runs a larger one only once everything
-  // queued before it has run: a whole upload larger than that (a new size, or a span that a
-  // fading screen stretches over every vertex) goes in small pieces into fresh storage, which no
-  // queued draw reads.
+  // A whole upload (a new size, or a span that a fading screen stretches over every vertex) goes
+  // as buffer_data sends it: past kUploadPiece in pieces a threaded driver queues without waiting.
   auto whole = [&] {
-    if (bytes <= kSendPiece) {
-      glBufferData(target, GLsizeiptr(bytes), p, GL_DYNAMIC_DRAW);
-    } else {
-      glBufferData(target, GLsizeiptr(bytes), nullptr, GL_DYNAMIC_DRAW);
-      for (size_t at = 0; at < bytes; at += kSendPiece)
-        glBufferSubData(target, GLintptr(at), GLsizeiptr(std::min(kSendPiece, bytes - at)), p + at);
-    }
+    buffer_data(target, bytes, p, GL_DYNAMIC_DRAW);
     last.assign(p, p + bytes);
     return bytes;
   };
@@ -334,7 +327,7 @@ size_t Canvas2D::send(uint32_t target, uint32_t buffer, const void* data, size_t
   while (first < bytes && p[first] == last[first]) ++first;
   if (first == bytes) return 0;
   while (end > first && p[end - 1] == last[end - 1]) --end;
-  if (end - first > kSendPiece) return whole();
+  if (end - first > kUploadPiece) return whole();
   glBufferSubData(target, GLintptr(first), GLsizeiptr(end - first), p + first);
   std::memcpy(last.data() + first, p + first, end - first);
   return end - first;

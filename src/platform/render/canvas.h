@@ -116,8 +116,6 @@ class Canvas2D {
   // Shapes go with a null `tex`: batches of their vertex colours alone.
   void push(const Vertex* v, size_t n, Texture* tex, bool texel_exact = true);
   void clear_batch();
-  // The most bytes one call hands to GL (a threaded driver queues calls up to about 8 KB).
-  static constexpr size_t kSendPiece = 8000;
   // Sends `data` into `buffer`, keeping what equals `last` (the buffer's content).
   size_t send(uint32_t target, uint32_t buffer, const void* data, size_t bytes, std::vector<uint8_t>& last);
 

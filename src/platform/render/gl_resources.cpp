@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "platform/render/gl_buffer_data.h"
 #include "platform/render/gl_impl.h"
 
 namespace vo::render {
@@ -23,24 +24,6 @@ struct UploadTally {
     ++(instances ? stats->instance_uploads : stats->surfaces_uploaded);
   }
 };
-
-// Buffer data goes to GL in calls of at most this many bytes: a threaded driver queues the data
-// of a call up to about 8 KB, and a larger call waits until everything queued before it has run.
-constexpr size_t kUploadPiece = 8000;
-
-// `bytes` of `data` as the new storage of the buffer bound at `target`. Past kUploadPiece the
-// storage is made first and written in pieces: fresh storage, which no queued draw reads, so
-// that no piece waits for one either.
-void buffer_data(GLenum target, size_t bytes, const void* data, GLenum usage) {
-  if (bytes <= kUploadPiece) {
-    glBufferData(target, GLsizeiptr(bytes), data, usage);
-    return;
-  }
-  glBufferData(target, GLsizeiptr(bytes), nullptr, usage);
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (size_t at = 0; at < bytes; at += kUploadPiece)
-    glBufferSubData(target, GLintptr(at), GLsizeiptr(std::min(kUploadPiece, bytes - at)), p + at);
-}
 }  // namespace
 
 void delete_handle(const GpuHandle& h) {
