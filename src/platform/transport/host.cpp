@@ -1,5 +1,6 @@
 #include "platform/transport/host.h"
 
+#include "platform/transport/small_blocks.h"
 #include "platform/transport/socket_batch.h"
 
 #include <enet/enet.h>
@@ -18,7 +19,11 @@ namespace {
 void init_enet() {
   static std::once_flag once;
   std::call_once(once, [] {
-    if (enet_initialize() == 0) std::atexit(enet_deinitialize);
+    // Its small objects come from per-thread free lists (small_blocks.h) instead of the heap.
+    ENetCallbacks heap{};
+    heap.malloc = &small_blocks::take;
+    heap.free = &small_blocks::give;
+    if (enet_initialize_with_callbacks(ENET_VERSION, &heap) == 0) std::atexit(enet_deinitialize);
   });
 }
 
