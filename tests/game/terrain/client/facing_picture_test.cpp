@@ -15,53 +15,18 @@
 
 #include "game/models/client/vox_loader.h"
 #include "game/models/vox_mesh.h"
-#include "game/terrain/client/voxel_terrain.h"
-#include "game/terrain/world_fixture.h"
-#include "platform/render/nodes.h"
-#include "platform/gfx/gl_env.h"
-#include "platform/render/renderer.h"
+#include "game/terrain/client/lit_chunks_shot.h"
 
 namespace vo::terrain {
 namespace {
 
-render::GraphicsContext& gl_env() {
-  static render::GraphicsContext ctx(render::WindowOptions::offscreen(320, 180));
-  static render::GraphicsContext& kept = render::testing::release_when_tests_end(ctx);
-  return kept;
-}
-
-struct Shot {
-  render::Image pic;
-  render::FrameStats stats;
-};
-
 TEST(FacingPicture, SkippingFacesTurnedAwayKeepsEveryPixel) {
-  if (!gl_env().gl()) GTEST_SKIP() << "no OpenGL 3.3 window";
-  render::Renderer& renderer = *gl_env().renderer;
-  SceneTree tree;
-  Node* root = tree.root();
-  auto* target = root->add<render::RenderTarget>("Shot", glm::ivec2{320, 180});
-  target->own_world = true;
-  target->update = render::UpdateMode::Disabled;
-  target->msaa = 4;
-  auto env = std::make_shared<render::Environment>();
-  env->background = render::Background::ClearColor;
-  env->clear_color = {0.1f, 0.1f, 0.12f, 1};
-  env->ambient_color = {0.45f, 0.45f, 0.5f};
-  target->environment = env;
-  auto* sun = target->add<render::DirectionalLight3D>("Sun");
-  sun->shadow_enabled = true;
-  sun->look_at(glm::vec3(0.5f, -1.0f, 0.8f));
-  auto* rig = target->add<Node3D>("Rig");
-  auto* pitch = rig->add<Node3D>("Pitch");
-  auto* cam = pitch->add<render::Camera3D>("Cam");
-  cam->make_current(target);
-
-  auto* terrain = target->add<VoxelTerrain>();
-  terrain->set_world(test::shared_world_handle());
-  const glm::vec3 start = test::shared_world_handle()->spawn_point();
-  terrain->update_stream(start, 9, false);
-  ASSERT_EQ(terrain->chunk_count(), 9u);
+  if (!test::shot_window().gl()) GTEST_SKIP() << "no OpenGL 3.3 window";
+  render::Renderer& renderer = *test::shot_window().renderer;
+  test::LitChunksShot scene;
+  render::RenderTarget* target = scene.target;
+  ASSERT_EQ(scene.terrain->chunk_count(), 9u);
+  const glm::vec3 start = scene.start;
 
   const std::optional<models::PartMesh> tree_mesh = models::merged_mesh_data("arvore", 1.0f / 16.0f);
   ASSERT_TRUE(tree_mesh && !tree_mesh->empty());
@@ -89,30 +54,18 @@ TEST(FacingPicture, SkippingFacesTurnedAwayKeepsEveryPixel) {
 
   auto shoot = [&](bool culling) {
     renderer.face_culling = culling;
-    renderer.render_target(*target);
-    return Shot{renderer.read_back(*target), renderer.stats()};
-  };
-  struct View {
-    render::Projection projection;
-    float yaw, pitch;
+    return scene.shoot(renderer);
   };
   // The game's camera (orthographic, 46 degrees down), 0 and 90 degrees with side faces edge-on;
   // perspective ones from near and from below the tree tops.
-  const View views[] = {{render::Projection::Orthographic, 0, -46},   {render::Projection::Orthographic, 37, -46},
-                        {render::Projection::Orthographic, 90, -46},  {render::Projection::Orthographic, 151, -46},
-                        {render::Projection::Orthographic, 243, -46}, {render::Projection::Orthographic, 315, -30},
-                        {render::Projection::Perspective, 20, -35},   {render::Projection::Perspective, 200, -8}};
-  for (const View& v : views) {
+  const test::ShotView views[] = {{render::Projection::Orthographic, 0, -46},   {render::Projection::Orthographic, 37, -46},
+                                  {render::Projection::Orthographic, 90, -46},  {render::Projection::Orthographic, 151, -46},
+                                  {render::Projection::Orthographic, 243, -46}, {render::Projection::Orthographic, 315, -30},
+                                  {render::Projection::Perspective, 20, -35},   {render::Projection::Perspective, 200, -8}};
+  for (const test::ShotView& v : views) {
     SCOPED_TRACE("yaw " + std::to_string(int(v.yaw)) + (v.projection == render::Projection::Perspective ? " perspective" : ""));
-    rig->set_position(at);
-    rig->set_rotation_y(glm::radians(v.yaw));
-    pitch->set_rotation({glm::radians(v.pitch), 0.0f, 0.0f});
-    cam->projection = v.projection;
-    cam->size = 15.0f;
-    cam->near = 0.1f;
-    cam->far = 120.0f;
-    cam->set_position(v.projection == render::Projection::Perspective ? glm::vec3(0, 0, 14) : glm::vec3(0, 0, 40));
-    const Shot all = shoot(false), some = shoot(true);
+    scene.look(v, at);
+    const test::Shot all = shoot(false), some = shoot(true);
     ASSERT_EQ(all.pic.width, 320);
     ASSERT_EQ(some.pic.width, 320);
     EXPECT_EQ(all.stats.shadow_maps_drawn, 1);

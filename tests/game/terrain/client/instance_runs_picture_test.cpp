@@ -14,25 +14,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "game/terrain/client/voxel_terrain.h"
-#include "game/terrain/world_fixture.h"
-#include "platform/gfx/gl_env.h"
-#include "platform/render/nodes.h"
-#include "platform/render/renderer.h"
+#include "game/terrain/client/lit_chunks_shot.h"
 
 namespace vo::terrain {
 namespace {
 
-render::GraphicsContext& gl_env() {
-  static render::GraphicsContext ctx(render::WindowOptions::offscreen(320, 180));
-  static render::GraphicsContext& kept = render::testing::release_when_tests_end(ctx);
-  return kept;
-}
-
-struct Shot {
-  render::Image pic;
-  render::FrameStats stats;
-};
+using test::Shot;
 
 int pixels_differing(const render::Image& a, const render::Image& b) {
   int differ = 0;
@@ -42,37 +29,16 @@ int pixels_differing(const render::Image& a, const render::Image& b) {
 }
 
 TEST(InstanceRunsPicture, RunsOfBlockOrderDrawThePictureOfTheKeptInstancesUploaded) {
-  if (!gl_env().gl()) GTEST_SKIP() << "no OpenGL 3.3 window";
-  render::Renderer& renderer = *gl_env().renderer;
-  SceneTree tree;
-  Node* root = tree.root();
-  auto* target = root->add<render::RenderTarget>("Shot", glm::ivec2{320, 180});
-  target->own_world = true;
-  target->update = render::UpdateMode::Disabled;
-  target->msaa = 4;
-  auto env = std::make_shared<render::Environment>();
-  env->background = render::Background::ClearColor;
-  env->clear_color = {0.1f, 0.1f, 0.12f, 1};
-  env->ambient_color = {0.45f, 0.45f, 0.5f};
-  target->environment = env;
-  auto* sun = target->add<render::DirectionalLight3D>("Sun");
-  sun->shadow_enabled = true;
-  sun->look_at(glm::vec3(0.5f, -1.0f, 0.8f));
-  auto* rig = target->add<Node3D>("Rig");
-  auto* pitch = rig->add<Node3D>("Pitch");
-  auto* cam = pitch->add<render::Camera3D>("Cam");
-  cam->make_current(target);
-
-  auto* terrain = target->add<VoxelTerrain>();
-  terrain->set_world(test::shared_world_handle());
-  const glm::vec3 start = test::shared_world_handle()->spawn_point();
-  terrain->update_stream(start, 9, false);
-  ASSERT_EQ(terrain->chunk_count(), 9u);
+  if (!test::shot_window().gl()) GTEST_SKIP() << "no OpenGL 3.3 window";
+  render::Renderer& renderer = *test::shot_window().renderer;
+  test::LitChunksShot scene;
+  ASSERT_EQ(scene.terrain->chunk_count(), 9u);
+  const glm::vec3 start = scene.start;
 
   // 40 x 40 boxes over the ground around the start point, stored shuffled, each tinted.
   constexpr int kSide = 40;
   const glm::vec3 at = start + glm::vec3(0, 1.5f, 0);
-  auto* batch = target->add<render::MultiMeshInstance3D>("Boxes");
+  auto* batch = scene.target->add<render::MultiMeshInstance3D>("Boxes");
   batch->mesh = render::Mesh::from_data(render::mesh_box({0.3f, 0.3f, 0.3f}));
   batch->material_override = render::make_lit({1, 1, 1, 1});
   batch->use_colors = true;
@@ -92,34 +58,19 @@ TEST(InstanceRunsPicture, RunsOfBlockOrderDrawThePictureOfTheKeptInstancesUpload
 
   auto shoot = [&](bool runs) {
     renderer.instance_runs = runs;
-    renderer.render_target(*target);
-    return Shot{renderer.read_back(*target), renderer.stats()};
+    return scene.shoot(renderer);
   };
-  struct View {
-    render::Projection projection;
-    float yaw, pitch;
-  };
-  const View views[] = {{render::Projection::Orthographic, 0, -46},   {render::Projection::Orthographic, 45, -46},
-                        {render::Projection::Orthographic, 90, -46},  {render::Projection::Orthographic, 160, -46},
-                        {render::Projection::Orthographic, 215, -46}, {render::Projection::Orthographic, 300, -30},
-                        {render::Projection::Perspective, 20, -35},   {render::Projection::Perspective, 200, -8}};
-  auto look = [&](const View& v) {
-    rig->set_position(at);
-    rig->set_rotation_y(glm::radians(v.yaw));
-    pitch->set_rotation({glm::radians(v.pitch), 0.0f, 0.0f});
-    cam->projection = v.projection;
-    cam->size = 15.0f;
-    cam->near = 0.1f;
-    cam->far = 120.0f;
-    cam->set_position(v.projection == render::Projection::Perspective ? glm::vec3(0, 0, 14) : glm::vec3(0, 0, 40));
-  };
+  const test::ShotView views[] = {{render::Projection::Orthographic, 0, -46},   {render::Projection::Orthographic, 45, -46},
+                                  {render::Projection::Orthographic, 90, -46},  {render::Projection::Orthographic, 160, -46},
+                                  {render::Projection::Orthographic, 215, -46}, {render::Projection::Orthographic, 300, -30},
+                                  {render::Projection::Perspective, 20, -35},   {render::Projection::Perspective, 200, -8}};
   // Twice round: the second time every culled batch has been drawn from its block order once.
   for (int round = 0; round < 2; ++round) {
-    for (const View& v : views) {
+    for (const test::ShotView& v : views) {
       const bool ortho = v.projection == render::Projection::Orthographic;
       SCOPED_TRACE("yaw " + std::to_string(int(v.yaw)) + (ortho ? "" : " perspective") + " round " +
                    std::to_string(round));
-      look(v);
+      scene.look(v, at);
       const Shot kept = shoot(false), runs = shoot(true);
       ASSERT_EQ(kept.pic.width, 320);
       ASSERT_EQ(runs.pic.width, 320);
@@ -140,7 +91,7 @@ TEST(InstanceRunsPicture, RunsOfBlockOrderDrawThePictureOfTheKeptInstancesUpload
   }
 
   // The instances change: the runs draw the new ones, as their own upload does.
-  look(views[1]);
+  scene.look(views[1], at);
   const Shot before = shoot(true);
   place(0.5f);
   const Shot runs = shoot(true), kept = shoot(false);
