@@ -399,9 +399,12 @@ struct Renderer::Impl {
   std::vector<PixelRect> parts_scratch;
   // The window's full-window pictures over the window cleared to `clear_color` (pass_overlay.cpp);
   // the 2D layer follows them. Pictures whose shader runs at their source's size run it first, so
-  // that the window is drawn in one go.
+  // that the window is drawn in one go. A target's blended picture alone over an opaque whole one
+  // may go first, with the opaque one under it (Renderer::premultiplied_first).
   void picture_pass(const std::vector<ScreenPicture*>& pics, glm::ivec2 window_size, double real_time,
                     glm::vec4 clear_color);
+  // The window's frame buffer has an alpha channel (a picture can be drawn under another).
+  bool window_alpha = false;
   // Whether a picture's shader runs at its source's size (`src`) into its own picture, which is
   // then stretched over the window (`ws`): it depends on the source pixel alone, the stretch is
   // nearest and changes the size, and the picture is not shown in parts.

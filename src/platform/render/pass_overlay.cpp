@@ -141,14 +141,46 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
       first = &s;
       break;
     }
-  if (!first || first->pic->blend || first->parts) {
-    glClearColor(clear_color.r, clear_color.g, clear_color.b, clear_color.a);
+  // A target's blended picture alone over an opaque whole one goes first, over transparent black,
+  // and the opaque one under it (Renderer::premultiplied_first): it adds its colour and the opaque
+  // one adds its own times one minus the alpha the first left, the sums of the first over it.
+  const Shown* top = nullptr;
+  if (owner->premultiplied_first && window_alpha && first && !first->pic->blend) {
+    auto drawn_by_program = [&](const Shown& s) {
+      return s.staged ? ws % s.src_size == glm::ivec2(0) && stretch_program()->id
+                      : fullscreen_program("picture", s.pic->shader.get())->id != 0;
+    };
+    std::vector<const Shown*> rest;
+    for (const Shown& s : shown)
+      if (&s != first && s.ready) rest.push_back(&s);
+    if (rest.size() == 1 && rest[0] > first && rest[0]->pic->blend && rest[0]->pic->source.get() &&
+        !rest[0]->staged && drawn_by_program(*first))
+      top = rest[0];
+  }
+  if (!first || first->pic->blend || first->parts || top) {
+    glClearColor(top ? 0.0f : clear_color.r, top ? 0.0f : clear_color.g, top ? 0.0f : clear_color.b,
+                 top ? 0.0f : clear_color.a);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  for (const Shown& s : shown) {
+  // The opaque picture under the top one: it adds itself where the window is still uncovered.
+  auto opaque_blend = [&] {
+    if (!top) {
+      glDisable(GL_BLEND);
+      return;
+    }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE_MINUS_DST_ALPHA, GL_ONE, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+  };
+  std::vector<const Shown*> order;
+  stats->opaque_picture_under = top != nullptr;
+  if (top) order = {top, first};
+  else
+    for (const Shown& s : shown) order.push_back(&s);
+  for (const Shown* next : order) {
+    const Shown& s = *next;
     if (!s.ready) continue;
     ScreenPicture* pic = s.pic;
     Program* p = nullptr;
@@ -160,7 +192,7 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
         // the driver's copy.
         Program* sp = ws % s.src_size == glm::ivec2(0) ? stretch_program() : nullptr;
         if (sp && sp->id) {
-          glDisable(GL_BLEND);
+          opaque_blend();
           glUseProgram(sp->id);
           glActiveTexture(GL_TEXTURE0);
           glBindTexture(GL_TEXTURE_2D, pg->tex);
@@ -204,7 +236,7 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
       if (pic->source.get()) glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     } else {
-      glDisable(GL_BLEND);
+      opaque_blend();
     }
     if (s.parts) {
       // Each part stretched to the window, one pixel wider on each side for the filter's reach

@@ -224,6 +224,10 @@ Renderer::Renderer(Window* window) : window_(window) {
   glGenVertexArrays(1, &impl_->empty_vao);
   glGetIntegerv(GL_MAX_SAMPLES, &impl_->max_samples);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &impl_->max_texture_size);
+  GLint alpha_bits = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE,
+                                        &alpha_bits);
+  impl_->window_alpha = glGetError() == GL_NO_ERROR && alpha_bits >= 8;
   impl_->max_texture_size = std::max(64, impl_->max_texture_size);
   impl_->base_instance = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
   const uint8_t px[4] = {0, 0, 0, 0};

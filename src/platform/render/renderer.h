@@ -52,8 +52,10 @@ struct FrameStats {
   int shadow_moving_casters = 0;
   // Rectangles of targets drawn in parts (Renderer::draw_in_parts).
   int picture_parts = 0;
-  // The window's own pass: the full-window pictures drawn.
+  // The window's own pass: the full-window pictures drawn, and whether the opaque one went under
+  // the other (Renderer::premultiplied_first).
   int window_pictures = 0;
+  bool opaque_picture_under = false;
   // Uploads this frame, made on the main thread at an item's first draw or after it changed:
   // mesh surfaces and instance buffers (whole batches and culled subsets), the bytes handed to
   // GL, and the CPU milliseconds they took (building the buffers and the GL calls).
@@ -141,6 +143,15 @@ class Renderer {
   // Off: the finish draws the target's picture, which the window picture then blends. The
   // window's picture is the same either way.
   bool finish_in_window = true;
+  // A blended window picture of a target (colour multiplied by alpha) shown alone over an opaque
+  // whole one drawn by a program (the labels over the world) goes into the window first, over
+  // transparent black, and the opaque one under it, weighted by what the first leaves uncovered:
+  // the same sums, so the same window. A software rasterizer that waits for everything queued
+  // whenever a draw reads a picture some scene drew then waits once, at the first draw, for the
+  // finished pictures, instead of again at the second for the stretch of the opaque picture over
+  // the whole window. Needs a window frame buffer with alpha. Off: the opaque picture first, the
+  // other over it.
+  bool premultiplied_first = true;
   // A kept shadow map that lacks still casters needed now (or some of their instances or runs)
   // takes just those, drawn over what it holds; off: it is drawn anew. The map is the same either
   // way where the view samples it.

@@ -787,6 +787,7 @@ TEST(RenderNodes, FinishRunsTheStagedPictureShaderOnTheStoredValues) {
 // Labels over a patterned picture, in steps that make them appear, move, overlap, grow and go.
 struct LabelScene {
   Stage st;
+  ScreenPicture* under;
   Label3D* a;
   Label3D* b;
   struct Step {
@@ -800,7 +801,7 @@ struct LabelScene {
     Image pattern(8, 8);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) pattern.set_pixel(x, y, {uint8_t(40 * x), uint8_t(30 * y), 200, 255});
-    auto* under = st.tree.root()->add<ScreenPicture>("Under");
+    under = st.tree.root()->add<ScreenPicture>("Under");
     under->texture = Texture::from_image(std::move(pattern));
     auto* over = st.tree.root()->add<ScreenPicture>("Over");
     over->source = Ref<RenderTarget>(st.target);
@@ -883,6 +884,73 @@ TEST(RenderNodes, LabelsFinishedInTheWindowShowTheSameWindow) {
     if (s.in_parts) r.draw_frame(ls.st.tree);  // a frame more before the picture is read
     EXPECT_TRUE(picture.rgba == r.read_back(*ls.st.target).rgba) << s.what;
   }
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
+// Labels over an opaque whole picture, drawn first with the opaque picture under them, give the
+// window bit for bit, as the labels appear, move, overlap and go: over a texture's picture and
+// over a target's picture through the pixel look stretched by a whole factor (the game's world),
+// with the labels finished in the window and by their own finish.
+TEST(RenderNodes, LabelsDrawnBeforeTheOpaquePictureUnderThemShowTheSameWindow) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  const glm::ivec2 ws = GlEnv::get().window->size();
+  LabelScene ls(ws);
+  ls.under->blend = false;
+  auto* world_in_tree = ls.st.tree.root()->add<RenderTarget>("World", ws / 2);
+  world_in_tree->own_world = true;
+  auto env = std::make_shared<Environment>();
+  env->background = Background::ClearColor;
+  env->clear_color = {0.2f, 0.3f, 0.4f, 1};
+  env->tonemap = Tonemap::Filmic;
+  world_in_tree->environment = env;
+  auto* cam = world_in_tree->add<Camera3D>("WorldCam");
+  cam->size = 9.0f;
+  cam->near = 0.1f;
+  cam->far = 50.0f;
+  cam->set_position({0, 0, 10});
+  cam->make_current(world_in_tree);
+  Image noise(32, 18);
+  uint32_t seed = 99;
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < 32; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      noise.set_pixel(x, y, {uint8_t(seed >> 24), uint8_t(seed >> 16), uint8_t(seed >> 8), 255});
+    }
+  auto mat = make_unshaded({1.3f, 1.3f, 1.3f, 1});
+  mat->texture = Texture::from_image(std::move(noise));
+  mat->texture->filter = Filter::Nearest;
+  world_in_tree->add<MeshInstance3D>(Mesh::from_data(mesh_quad({16, 9})), mat);
+  auto* view = ls.st.tree.root()->add<ScreenPicture>("View");
+  view->source = Ref<RenderTarget>(world_in_tree);
+  view->blend = false;
+  view->shader = Shader::load("shaders/pix_post");
+  view->per_source_pixel = true;
+  view->filter = Filter::Nearest;
+  ls.st.tree.root()->move_child(view, 0);  // the first picture, under the labels
+  for (const bool staged_world : {false, true})
+    for (const bool in_window : {true, false}) {
+      view->visible = staged_world;
+      ls.under->visible = !staged_world;
+      r.finish_in_window = in_window;
+      for (const LabelScene::Step& s : ls.steps) {
+        s.change();
+        const std::string what = std::string(s.what) + (staged_world ? ", world" : ", texture") +
+                                 (in_window ? ", finished in the window" : "");
+        r.premultiplied_first = false;
+        r.draw_frame(ls.st.tree);
+        EXPECT_FALSE(r.stats().opaque_picture_under) << what;
+        const Image window = r.read_window();
+        const int draws = r.stats().draw_calls;
+        r.premultiplied_first = true;
+        r.draw_frame(ls.st.tree);
+        EXPECT_EQ(r.stats().opaque_picture_under, std::string(s.what) != "none in view") << what;
+        EXPECT_EQ(r.stats().draw_calls, draws) << what;
+        EXPECT_TRUE(window.rgba == r.read_window().rgba) << what;
+      }
+    }
+  r.finish_in_window = true;
+  EXPECT_EQ(r.failed_shaders(), 0);
   EXPECT_EQ(r.gl_errors(), 0);
 }
 
