@@ -20,6 +20,17 @@ namespace {
 
 using testing::GlEnv;
 
+// A camera of `t`'s own world at (0, 0, 10) looking down -z, `view` units high.
+Camera3D* add_camera(RenderTarget* t, const char* name, float view) {
+  auto* cam = t->add<Camera3D>(name);
+  cam->size = view;
+  cam->near = 0.1f;
+  cam->far = 50.0f;
+  cam->set_position({0, 0, 10});
+  cam->make_current(t);
+  return cam;
+}
+
 // A target with its own world looking down -z at the origin, like the icon forge's.
 struct Stage {
   SceneTree tree;
@@ -35,12 +46,7 @@ struct Stage {
     env->clear_color = {0, 0, 0, 0};
     env->ambient_color = {1, 1, 1};
     target->environment = env;
-    cam = target->add<Camera3D>("Cam");
-    cam->size = view;
-    cam->near = 0.1f;
-    cam->far = 50.0f;
-    cam->set_position({0, 0, 10});
-    cam->make_current(target);
+    cam = add_camera(target, "Cam", view);
   }
 };
 
@@ -608,12 +614,7 @@ TEST(RenderNodes, TargetSampledByALaterTargetShowsThisFramesPicture) {
   auto* reader = st.tree.root()->add<RenderTarget>("Reader", glm::ivec2(32, 32));
   reader->own_world = true;
   reader->environment = st.target->environment;
-  auto* cam = reader->add<Camera3D>("ReaderCam");
-  cam->size = 4.0f;
-  cam->near = 0.1f;
-  cam->far = 50.0f;
-  cam->set_position({0, 0, 10});
-  cam->make_current(reader);
+  add_camera(reader, "ReaderCam", 4.0f);
   auto shown = make_unshaded({1, 1, 1, 1});
   shown->fog = false;
   shown->texture = st.target->texture();
@@ -904,12 +905,7 @@ TEST(RenderNodes, LabelsDrawnBeforeTheOpaquePictureUnderThemShowTheSameWindow) {
   env->clear_color = {0.2f, 0.3f, 0.4f, 1};
   env->tonemap = Tonemap::Filmic;
   world_in_tree->environment = env;
-  auto* cam = world_in_tree->add<Camera3D>("WorldCam");
-  cam->size = 9.0f;
-  cam->near = 0.1f;
-  cam->far = 50.0f;
-  cam->set_position({0, 0, 10});
-  cam->make_current(world_in_tree);
+  add_camera(world_in_tree, "WorldCam", 9.0f);
   Image noise(32, 18);
   uint32_t seed = 99;
   for (int y = 0; y < 18; ++y)
