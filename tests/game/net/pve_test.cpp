@@ -198,3 +198,30 @@ TEST(Pve, DamageAllowanceSharesPickupAndRespawn) {
   ASSERT_TRUE(dead_c);
   EXPECT_FALSE((*dead_c)[1].as_dict().empty());
 }
+
+TEST(Pve, MonsterStatesTravelInTheDatagramsOfTheStateBatches) {
+  // Two players beside a monster see each other and it: twice a second its state goes out with
+  // the tick's state batch, in the same datagram, not in one of its own.
+  TempDir tmp;
+  PartsServer s(tmp.path / "server");
+  ASSERT_TRUE(s.server);
+  const Mob& m = s.pve->mobs().front();
+  RawClient a(s.server->port()), b(s.server->port());
+  ASSERT_TRUE(a.enter("ana", "Ana"));
+  ASSERT_TRUE(b.enter("bob", "Bob"));
+  stand(a, m.pos + glm::vec3(2, 0, 0));
+  stand(b, m.pos + glm::vec3(-2, 0, 0));
+  ASSERT_TRUE(a.wait(call::s_states));
+  ASSERT_TRUE(a.wait(call::s_mobs));
+  a.host().count_kinds(true);
+  const transport::Traffic before = a.host().traffic();
+  a.clear();
+  a.pump(2.0);
+  const transport::Traffic after = a.host().traffic();
+  const size_t states = a.take_all(call::s_states).size(), mobs = a.take_all(call::s_mobs).size();
+  const uint64_t datagrams = after.received[size_t(transport::DatagramKind::Unreliable)] -
+                             before.received[size_t(transport::DatagramKind::Unreliable)];
+  EXPECT_GE(states, 15u);
+  EXPECT_NEAR(double(mobs), double(states) / Pve::MOB_SEND_TICKS, 1.0);
+  EXPECT_EQ(datagrams, states);
+}

@@ -102,11 +102,10 @@ void Pve::process(double dt) {
         stats(m);
       }
   }
-  send_t_ += dt;
-  if (send_t_ >= 0.5) {
-    send_t_ = 0.0;
-    send_states();
-  }
+}
+
+void Pve::relay_ticked() {
+  if (++relay_ticks_ % MOB_SEND_TICKS == 0) send_states();
 }
 
 void Pve::send_states() {

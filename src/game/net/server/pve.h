@@ -62,6 +62,10 @@ class Pve : public Node, public ServerParts {
   void hit(uint32_t peer, int64_t id, double dmg) override;
   void peer_left(uint32_t peer) override;
   std::optional<double> hour_now() override { return hour(); }
+  // The monster states go out twice a second, with every MOB_SEND_TICKS-th relay broadcast, so
+  // that they travel in the datagram of the tick's state batch.
+  static constexpr int MOB_SEND_TICKS = 5;
+  void relay_ticked() override;
   void process(double dt) override;
 
  private:
@@ -89,7 +93,8 @@ class Pve : public Node, public ServerParts {
   std::vector<std::pair<uint32_t, uint32_t>> entry_at_;
   std::vector<int64_t> near_;
   std::vector<std::span<const uint8_t>> batch_;
-  double respawn_t_ = 0.0, send_t_ = 0.0;
+  double respawn_t_ = 0.0;
+  int relay_ticks_ = 0;
   bool built_ = false;
 };
 

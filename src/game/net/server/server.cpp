@@ -771,6 +771,7 @@ void NetServer::broadcast() {
   if (!host_) return;
   HostOut out{*host_};
   relay_.tick(out);
+  for (auto* q : parts_) q->relay_ticked();
 }
 
 // ---- connection ends -------------------------------------------------------------------------

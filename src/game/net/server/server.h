@@ -131,6 +131,9 @@ class ServerParts {
   // Sends the character's economy state after entering.
   virtual void send_econ(uint32_t peer) {}
   virtual void peer_left(uint32_t peer) {}
+  // The position relay's broadcast has run (every TICK on average); what a part sends now goes
+  // out with the tick's state batches.
+  virtual void relay_ticked() {}
   // The server's hour of day, or nothing when no part keeps a clock.
   virtual std::optional<double> hour_now() { return std::nullopt; }
 };
