@@ -228,6 +228,11 @@ uint32_t Host::connect(std::string_view host, uint16_t port, Timeout timeout) {
   return id;
 }
 
+// A peer's user data holds its id, with CONNECTED while its connection stands (from its Connect
+// event to its end), so that send() finds the peer and its standing with one lookup.
+static_assert(sizeof(uintptr_t) >= 8);
+constexpr uintptr_t CONNECTED = uintptr_t(1) << 32;
+
 uint32_t Host::id_of(ENetPeer* p) { return uint32_t(reinterpret_cast<uintptr_t>(p->data)); }
 
 // Fills an event in place: its data's storage stays for the next received packet.
@@ -267,6 +272,7 @@ bool Host::next_event(Event& ev, uint32_t wait_ms, bool service) {
           peers_[id] = e.peer;
         }
         connected_.insert(id);
+        e.peer->data = reinterpret_cast<void*>(uintptr_t(id) | CONNECTED);
         set_event(ev, Event::Kind::Connect, id, true, Channel::Reliable);
         return true;
       }
@@ -306,7 +312,7 @@ static ENetPacket* pooled_packet(uint8_t* block, size_t size, enet_uint32 flags,
 
 bool Host::send(uint32_t peer, Channel ch, std::span<const uint8_t> data) {
   auto it = peers_.find(peer);
-  if (it == peers_.end() || connected_.count(peer) == 0) return false;
+  if (it == peers_.end() || !(reinterpret_cast<uintptr_t>(it->second->data) & CONNECTED)) return false;
   enet_uint32 flags = ch == Channel::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
   const bool pooled = !data.empty() && data.size() <= MAX_DATAGRAM;
   uint8_t* block = nullptr;

@@ -467,16 +467,23 @@ TEST_F(Loopback, PeerIdsAreNotReusedAfterADisconnect) {
   uint32_t first = 0;
   for (auto& ev : server.events)
     if (ev.kind == Event::Kind::Connect) first = std::max(first, ev.peer);
+  const std::vector<uint8_t> bytes{1, 2, 3};
   a.host->disconnect(1);
   ASSERT_TRUE(pump([&] { return server.host->connected_count() == 1; }));
   bool seen_disconnect = false;
+  uint32_t gone = 0;
   for (auto& ev : server.events)
-    if (ev.kind == Event::Kind::Disconnect) seen_disconnect = ev.was_connected;
+    if (ev.kind == Event::Kind::Disconnect) seen_disconnect = ev.was_connected, gone = ev.peer;
   EXPECT_TRUE(seen_disconnect);
+  // Sends go only to standing connections: not to one that ended, nor to an unknown id.
+  EXPECT_FALSE(server.host->send(gone, Channel::Reliable, bytes));
+  EXPECT_FALSE(server.host->send(first + 100, Channel::Reliable, bytes));
+  EXPECT_FALSE(a.host->send(1, Channel::Reliable, bytes));
 
   Side c;
   c.host = Host::client();
   ASSERT_EQ(c.host->connect("127.0.0.1", server.host->port()), 1u);
+  EXPECT_FALSE(c.host->send(1, Channel::Reliable, bytes)) << "before the connection stands";
   uint32_t newest = 0;
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   while (!newest && std::chrono::steady_clock::now() < until) {
@@ -486,6 +493,9 @@ TEST_F(Loopback, PeerIdsAreNotReusedAfterADisconnect) {
       if (ev.kind == Event::Kind::Connect) newest = ev.peer;
   }
   EXPECT_GT(newest, first);
+  EXPECT_TRUE(server.host->send(newest, Channel::Reliable, bytes));
+  ASSERT_TRUE(c.host->is_connected(1));  // its Connect came before the server's
+  EXPECT_TRUE(c.host->send(1, Channel::Reliable, bytes));
 }
 
 TEST(Transport, ResolvesNamesAndRefusesWhatDoesNotResolve) {
