@@ -29,8 +29,7 @@ int64_t day_number(double unix_seconds) { return int64_t(std::floor(unix_seconds
 bool Every::due(double dt) {
   t_ += dt;
   if (!(t_ >= period_)) return false;
-  t_ -= period_;
-  if (t_ >= period_) t_ = 0.0;  // a stall: the periods it missed are dropped
+  t_ = 0.0;  // the time past the period is not carried over
   return true;
 }
 

@@ -12,10 +12,10 @@ double thread_cpu_time();
 // Whole days since 1970-01-01 00:00 UTC.
 int64_t day_number(double unix_seconds);
 
-// A fixed rate driven by frame times: each frame's due(dt) says whether one period has come. The
-// time past the period is kept, so that the rate holds on average whatever the frames' lengths;
-// after a stall of more than a period the periods it missed are dropped (one is due, not a burst
-// of them frame after frame) and the next period starts from that frame.
+// A period counted in frame times: each frame's due(dt) adds the frame's length and says whether
+// a whole period has come; the count then starts again from 0, the time past the period not
+// carried over (the relay's broadcast and the client's state report keep that rule), so a stall
+// makes one period due, never a burst of them frame after frame.
 class Every {
  public:
   explicit Every(double period) : period_(period) {}

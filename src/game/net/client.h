@@ -132,7 +132,7 @@ class NetClient {
   bool awaiting_proof_ = false;
   std::string last_host_;
   uint16_t last_port_ = PORT;
-  // The state report ten times a second on average, whatever the frame rate.
+  // The state report once each TICK of frame time (the time past it not carried over).
   Every send_every_{TICK};
   double save_t_ = 30.0;
   std::string last_region_;

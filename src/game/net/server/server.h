@@ -131,7 +131,7 @@ class ServerParts {
   // Sends the character's economy state after entering.
   virtual void send_econ(uint32_t peer) {}
   virtual void peer_left(uint32_t peer) {}
-  // The position relay's broadcast has run (every TICK on average); what a part sends now goes
+  // The position relay's broadcast has run (once each TICK); what a part sends now goes
   // out with the tick's state batches.
   virtual void relay_ticked() {}
   // The server's hour of day, or nothing when no part keeps a clock.
@@ -296,7 +296,7 @@ class NetServer : public Node {
   // Connections whose player has a save waiting for its interval (one may stand twice).
   std::vector<uint32_t> waiting_saves_;
   std::function<double()> now_;
-  // The relay's broadcast every TICK on average, however late the frames run.
+  // The relay's broadcast once each TICK of frame time (the time past it not carried over).
   Every relay_every_{TICK};
   double save_cd_ = 30.0;
   uint64_t refused_ = 0;
