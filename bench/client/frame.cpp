@@ -9,7 +9,9 @@
 // sent to GL, camera and shadow passes) and shadow casters per frame (with the kept map's redraws,
 // the casters drawn into it over what it held, and the moving casters drawn over it), the
 // process's CPU time per frame over all its threads (on a software rasterizer the drawing work
-// itself, which other load on the machine changes less than the frame time), the process's peak memory, per-pass CPU and GPU times from a second
+// itself, which other load on the machine changes less than the frame time), the CPU time per
+// frame of a threaded driver's own GL thread (`gl_thread_ms`: on a software rasterizer its vertex
+// work, triangle setup and binning), the process's peak memory, per-pass CPU and GPU times from a second
 // pass over the standing frames with the renderer's pass timers on, and from a third with each
 // pass finished before the next starts (`serial_*`: each pass's whole cost, vertex and pixel
 // work together). What a walking frame adds over a standing one: the mean of each, the front
@@ -25,12 +27,14 @@
 // standing ones, turning, walking.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +58,29 @@ double pct(std::vector<double> v, double p) {
   if (v.empty()) return 0.0;
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
+}
+
+// The driver's own GL thread (a threaded driver's "…:gl0"), 0 without one. On a software
+// rasterizer that thread does the vertex work, clipping, triangle setup and binning of everything
+// queued.
+pid_t gl_thread() {
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ":gl0") == 0)
+      return pid_t(std::stol(task.path().filename().string()));
+  }
+  return 0;
+}
+
+// The CPU time a thread of this process has run so far, in ms.
+double thread_run_ms(pid_t tid) {
+  std::ifstream sched("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+  double run_ns = 0;
+  sched >> run_ns;
+  return run_ns / 1e6;
 }
 
 world::WorldHub* find_hub(Node* n) {
@@ -160,6 +187,8 @@ void BM_ClientFrame(benchmark::State& state) {
   };
   rusage ru0{};
   getrusage(RUSAGE_SELF, &ru0);
+  const pid_t gl_tid = gl_thread();
+  const double gl0 = thread_run_ms(gl_tid);
   size_t stand_from = 0, stand_to = 0, turn_to = 0, walk_from = 0;
   for (auto _ : state) {
     // Standing: one second.
@@ -249,6 +278,7 @@ void BM_ClientFrame(benchmark::State& state) {
   state.counters["proc_cpu_ms"] =
       (tv_ms(ru.ru_utime) + tv_ms(ru.ru_stime) - tv_ms(ru0.ru_utime) - tv_ms(ru0.ru_stime)) / frames;
   state.counters["peak_mb"] = double(ru.ru_maxrss) / 1024.0;
+  if (gl_tid) state.counters["gl_thread_ms"] = (thread_run_ms(gl_tid) - gl0) / frames;
 
   // Where the time goes: the standing frames again, with the pass timers on.
   renderer.pass_timers = true;

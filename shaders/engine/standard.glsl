@@ -73,7 +73,11 @@ flat out vec3 v_normal;  // each triangle's vertices share one normal: nothing t
 #else
 out vec3 v_normal;
 #endif
+#ifdef VO_GREY_COLOR
+out float v_grey;  // the colour, grey and opaque at every vertex: one value carries it
+#else
 out vec4 v_color;
+#endif
 out vec2 v_uv;
 out vec4 v_custom;
 out float v_view_depth;
@@ -82,7 +86,9 @@ flat out vec4 v_tint;
 #endif
 #ifdef VO_SHADOW_VERTEX
 out vec3 v_shadow;
+#ifndef VO_FRONT_ONLY
 flat out vec3 v_shadow_back;  // what a back face's pixels, their normal turned round, take off it
+#endif
 #endif
 
 #pragma vo_user
@@ -126,9 +132,15 @@ void main() {
 #endif
 #ifdef VO_SHADOW_VERTEX
   v_shadow = vo_shadow_coord(world, v_normal);
+#ifndef VO_FRONT_ONLY
   v_shadow_back = mat3(VO_SHADOW_MATRIX) * (v_normal * VO_SHADOW_BIAS);
 #endif
+#endif
+#ifdef VO_GREY_COLOR
+  v_grey = color.r;
+#else
   v_color = color;
+#endif
   v_uv = v.uv;
   v_custom = v.custom;
 #ifdef VO_FLAT_TINT
@@ -154,9 +166,15 @@ in vec3 v_normal;
 #endif
 #ifdef VO_SHADOW_VERTEX
 in vec3 v_shadow;
+#ifndef VO_FRONT_ONLY
 flat in vec3 v_shadow_back;
 #endif
+#endif
+#ifdef VO_GREY_COLOR
+in float v_grey;
+#else
 in vec4 v_color;
+#endif
 in vec2 v_uv;
 in vec4 v_custom;
 in float v_view_depth;
@@ -165,6 +183,13 @@ flat in vec4 v_tint;
 #endif
 
 out vec4 FRAG_COLOR;
+
+// Whether the pixel lies on a front face: always, where GL culls the back faces (VO_FRONT_ONLY).
+#ifdef VO_FRONT_ONLY
+#define VO_FRONT_FACING true
+#else
+#define VO_FRONT_FACING gl_FrontFacing
+#endif
 
 struct Surface {
   vec3 albedo;
@@ -225,7 +250,11 @@ void main() {
 #endif
   s.world_pos = v_world;
   s.uv = v_uv;
+#ifdef VO_GREY_COLOR
+  s.color = vec4(vec3(v_grey), 1.0);
+#else
   s.color = v_color;
+#endif
 #ifdef VO_FLAT_TINT
   s.color *= v_tint;
 #endif
@@ -260,7 +289,7 @@ void main() {
   vec3 col = s.albedo + s.emission;
 #else
   vec3 n = s.normal;
-  if (!gl_FrontFacing) n = -n;
+  if (!VO_FRONT_FACING) n = -n;
   vec3 light = VO_AMBIENT * s.ao;
 #ifdef VO_SPECULAR
   vec3 viewdir = normalize(VO_CAMERA_POS - v_world);
@@ -273,7 +302,11 @@ void main() {
   float shadow = 1.0;
 #ifdef VO_RECEIVE_SHADOW
 #ifdef VO_SHADOW_VERTEX
+#ifdef VO_FRONT_ONLY
+  if (dot(n, -VO_DIR_DIR[VO_SHADOW_LIGHT]) > 0.0) shadow = vo_shadow(v_shadow);
+#else
   if (dot(n, -VO_DIR_DIR[VO_SHADOW_LIGHT]) > 0.0) shadow = vo_shadow(gl_FrontFacing ? v_shadow : v_shadow - v_shadow_back);
+#endif
 #else
   if (dot(n, -VO_DIR_DIR[VO_SHADOW_LIGHT]) > 0.0) shadow = vo_shadow(vo_shadow_coord(v_world, n));
 #endif

@@ -156,6 +156,9 @@ struct DrawVariant {
   // Every triangle's vertices share one normal (Mesh::Surface::gpu_flat_normals): the normal is
   // not interpolated, and the shadow map coordinate is interpolated from the vertices.
   bool flat_normals = false;
+  // Every vertex's colour is grey and opaque (Mesh::Surface::gpu_grey_colors): one value a
+  // vertex carries it, where nothing but the mesh sets the colour.
+  bool grey_colors = false;
 };
 
 struct Renderer::Impl {

@@ -112,6 +112,11 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
   // coordinate off the surface as the vertex has it, unless custom fragment code may change it.
   const bool flat = lit && variant.flat_normals && !(sh && sh->has_vertex());
   const bool shadow_vertex = receive && flat && !(sh && sh->sets_normal());
+  // GL culls the back faces of what the material draws: every pixel lies on a front face.
+  const bool front_only = lit && !m.double_sided && !m.billboard;
+  // A grey, opaque vertex colour is carried as one value when the batch's instances do not tint
+  // it and no custom code may change or read it.
+  const bool grey = variant.grey_colors && !instance_color && !sh;
   // Fast path: the variant's switches and light counts as bits, with the custom shader's id above
   // them.
   const uint64_t bits = uint64_t(m.unshaded) | uint64_t(m.vertex_color) << 1 |
@@ -122,8 +127,9 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
                         uint64_t(m.alpha_scissor) << 11 | uint64_t(specular) << 12 | uint64_t(fog >> 1) << 13 |
                         uint64_t(m.reads_depth) << 14 | uint64_t(m.vertex_color && m.flat_tint) << 15 |
                         uint64_t(dirs) << 16 | uint64_t(shadow_light + 1) << 19 | uint64_t(points) << 22 |
-                        uint64_t(points_linear) << 26 | uint64_t(flat) << 27 | uint64_t(shadow_vertex) << 28;
-  const uint64_t fast = (uint64_t(sh ? sh->id() : 0) << 29) | bits;
+                        uint64_t(points_linear) << 26 | uint64_t(flat) << 27 | uint64_t(shadow_vertex) << 28 |
+                        uint64_t(front_only) << 29 | uint64_t(grey) << 30;
+  const uint64_t fast = (uint64_t(sh ? sh->id() : 0) << 31) | bits;
   if (auto it = surface_cache.find(fast); it != surface_cache.end()) return it->second;
   std::string defs;
   auto def = [&](bool on, const char* name) {
@@ -147,6 +153,8 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
   def(points_linear, "VO_POINT_LINEAR");
   def(flat, "VO_FLAT_NORMAL");
   def(shadow_vertex, "VO_SHADOW_VERTEX");
+  def(front_only, "VO_FRONT_ONLY");
+  def(grey, "VO_GREY_COLOR");
   def(m.reads_screen, "VO_READS_SCREEN");
   def(m.reads_depth, "VO_READS_DEPTH");
   def(m.alpha_scissor, "VO_ALPHA_SCISSOR");

@@ -247,6 +247,8 @@ class Mesh {
     std::vector<FaceGroup> gpu_faces;
     // Whether the three vertices of every uploaded triangle carry one normal.
     bool gpu_flat_normals = false;
+    // Whether every uploaded vertex's colour is grey (red, green and blue alike) and opaque.
+    bool gpu_grey_colors = false;
     // Cached by Mesh::runs() and Mesh::face_order().
     mutable std::vector<MeshRun> runs;
     mutable uint64_t runs_revision = 0;

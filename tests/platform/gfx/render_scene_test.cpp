@@ -420,6 +420,64 @@ TEST(RenderScene, LightingFromTheVerticesLooksAsFromThePixels) {
   EXPECT_EQ(r.failed_shaders(), 0);
 }
 
+// The lean surface programs (nothing of back faces where GL culls them; a grey, opaque vertex
+// colour carried as one value) draw the picture of the full ones, pixel for pixel: a sheet of
+// upward faces with grey corner shades, lit, fogged, shadowed by the pillar and a point light.
+TEST(RenderScene, LeanSurfaceProgramsDrawTheFullPicture) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  MeshData sheet;
+  {
+    const MeshData blocks = voxel_floor(14, 0.0f);
+    for (size_t i = 0; i + 2 < blocks.positions.size(); i += 3) {
+      if (blocks.normals[i].y < 0.5f) continue;  // the top faces alone: no back face is ever seen
+      for (size_t k = i; k < i + 3; ++k) {
+        const glm::vec3 p = blocks.positions[k];
+        const float shade = 0.55f + 0.45f * std::fabs(std::sin(p.x * 1.7f + p.z * 0.9f));
+        sheet.positions.push_back(p);
+        sheet.normals.push_back(blocks.normals[k]);
+        sheet.colors.push_back({shade, shade, shade, 1.0f});
+      }
+    }
+  }
+  const ShaderRef full_colour =
+      Shader::from_code("#ifdef VO_FRAGMENT\nvoid fragment(inout Surface s) {}\n#endif\n", "full_colour");
+  const struct {
+    const char* name;
+    std::function<void(Material&)> full;  // what makes the sheet's program the full one
+  } cases[] = {
+      {"both_faces", [](Material& m) { m.double_sided = true; }},
+      {"full_colour", [&](Material& m) { m.shader = full_colour; }},
+  };
+  auto shoot = [&](const std::function<void(Material&)>& change) {
+    Scene s;
+    auto* floor = s.tree.root()->find_child_as<MeshInstance3D>("Floor");
+    floor->mesh = Mesh::from_data(sheet);
+    auto m = std::make_shared<Material>(*floor->material_override);
+    m->cast_shadow = false;  // the shadow map holds the pillar alone, however the sheet is drawn
+    m->roughness = 0.6f;
+    if (change) change(*m);
+    floor->material_override = m;
+    auto* lamp = s.tree.root()->add<PointLight3D>();
+    lamp->set_position({-3.0f, 1.5f, 3.0f});
+    lamp->color = {1.0f, 0.6f, 0.3f};
+    lamp->energy = 2.0f;
+    lamp->range = 6.0f;
+    r.render_target(*s.target);
+    EXPECT_TRUE(floor->mesh->surface(0).gpu_grey_colors);
+    return r.read_back(*s.target);
+  };
+  const Image lean = shoot(nullptr);
+  for (const auto& c : cases) {
+    const Image full = shoot(c.full);
+    ASSERT_EQ(lean.width, full.width);
+    EXPECT_EQ(pixels_differing(lean, full), 0) << c.name;
+    if (pixels_differing(lean, full)) testing::save_picture_pair(std::string("lean_") + c.name, lean, "lean", full, "full");
+  }
+  EXPECT_EQ(r.gl_errors(), 0);
+  EXPECT_EQ(r.failed_shaders(), 0);
+}
+
 // Ambient occlusion darkens the ground in the corner at the pillar's foot, not open ground; glow
 // brightens the dark ground around an over-bright block.
 TEST(RenderScene, OcclusionAndGlowOptions) {
