@@ -1,6 +1,7 @@
 // One draw of an item by the renderer's passes: its program, material state, per-pass and
 // per-draw uniforms, the nearest point lights, and the draw call itself.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <variant>
 
@@ -161,6 +162,7 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
   Cand cands[kMaxCands];
   int nc = 0;
   light_runs.clear();
+  int light_draws = 0;  // draws of the runs, one a set of lights
   const int maxp = std::min(owner->max_point_lights_per_draw, 8);
   if (!shadow_pass) {
     // The point lights that reach this item, nearest first.
@@ -372,9 +374,20 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
   if (it.multi) {
     queue(0, s.gpu_count);
   } else if (!light_runs.empty()) {
-    for (const LightRun& r : light_runs) {
-      if (!set_points([&](int k) { return (r.mask >> k) & 1; })) continue;
-      queue(r.first, r.count);
+    // Where the order of the item's triangles cannot change the picture, the runs that take the
+    // same lights go in one draw, and the draws that take as many lights follow each other: one
+    // program change a light count, not one a run.
+    if (order_free(m))
+      std::stable_sort(light_runs.begin(), light_runs.end(), [&](const LightRun& a, const LightRun& b) {
+        const int na = std::min(std::popcount(a.mask), maxp), nb = std::min(std::popcount(b.mask), maxp);
+        return na != nb ? na < nb : a.mask < b.mask;
+      });
+    for (size_t i = 0, j = 0; i < light_runs.size(); i = j) {
+      const uint64_t mask = light_runs[i].mask;
+      for (j = i; j < light_runs.size() && light_runs[j].mask == mask; ++j) {}
+      ++light_draws;
+      if (!set_points([&](int k) { return (mask >> k) & 1; })) continue;
+      for (size_t r = i; r < j; ++r) queue(light_runs[r].first, light_runs[r].count);
       flush();
     }
   } else if (it.range_count) {
@@ -398,7 +411,7 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
     stats->shadow_triangles += tris;
     stats->shadow_triangles_sent += tris_sent;
   } else {
-    stats->draw_calls += runs ? int(runs->size()) : std::max(1, int(light_runs.size()));
+    stats->draw_calls += runs ? int(runs->size()) : std::max(1, light_draws);
     stats->triangles += tris;
     stats->triangles_sent += tris_sent;
   }
