@@ -22,7 +22,6 @@ class Every {
   bool due(double dt);
   // The next due() is due whatever its frame's length.
   void due_now() { t_ = period_; }
-  double period() const { return period_; }
 
  private:
   double period_;

@@ -146,12 +146,7 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
   if (s.gpu_count == 0) return;
   // A culled batch is drawn as runs of its instances in block order, from a buffer uploaded once
   // for them, or from an upload of the instances kept.
-  const std::vector<MultiMeshInstance3D::InstanceRun>* runs = runs_of(it, shadow_pass);
-  if (it.multi) upload_instances(*it.multi);
-  if (runs)
-    upload_block_order(*it.multi);
-  else if (it.subset)
-    upload_subset(*it.multi, *it.subset);
+  const std::vector<MultiMeshInstance3D::InstanceRun>* runs = it.multi ? upload_batch(it, shadow_pass) : nullptr;
   // Point lights: the candidates reaching the item, and the uniforms for the first `maxp` of those
   // a filter keeps.
   constexpr int kMaxCands = 64;

@@ -269,6 +269,9 @@ struct Renderer::Impl {
   // Uploads the batch's instances in block order (MultiMeshInstance3D::gpu_block_order) when
   // that order was made anew since.
   void upload_block_order(MultiMeshInstance3D& mm);
+  // Uploads what an item's instanced draw in a pass reads, when it changed: the batch's instances,
+  // and its block order or its culled subset; returns the runs it is drawn as (runs_of).
+  const std::vector<MultiMeshInstance3D::InstanceRun>* upload_batch(const DrawItem& it, bool shadow_pass);
   // Writes the transforms and linear colours of the batch's instances (all, or those listed);
   // the linear colours are kept in the batch for its revision.
   void fill_instances(MultiMeshInstance3D& mm, GLuint buffer, const std::vector<int>* only);

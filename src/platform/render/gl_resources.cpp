@@ -302,12 +302,18 @@ void Renderer::Impl::upload_drawn(const std::vector<DrawItem>& items, bool shado
     // A surface its draw uploads (again) is left to the draw, with the material it takes there.
     const Mesh::Surface& s = it.mesh->surface(it.surface);
     if (s.data.empty() || !s.gpu_revision || s.gpu_count == 0) continue;
-    upload_instances(*it.multi);
-    if (runs_of(it, shadow_pass))
-      upload_block_order(*it.multi);
-    else if (it.subset)
-      upload_subset(*it.multi, *it.subset);
+    upload_batch(it, shadow_pass);
   }
+}
+
+const std::vector<MultiMeshInstance3D::InstanceRun>* Renderer::Impl::upload_batch(const DrawItem& it, bool shadow_pass) {
+  const std::vector<MultiMeshInstance3D::InstanceRun>* runs = runs_of(it, shadow_pass);
+  upload_instances(*it.multi);
+  if (runs)
+    upload_block_order(*it.multi);
+  else if (it.subset)
+    upload_subset(*it.multi, *it.subset);
+  return runs;
 }
 
 const std::vector<MultiMeshInstance3D::InstanceRun>* Renderer::Impl::runs_of(const DrawItem& it, bool shadow_pass) const {
