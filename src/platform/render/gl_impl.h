@@ -16,6 +16,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/render/front_end.h"
+#include "platform/render/gl_pacing.h"
 #include "platform/render/renderer.h"
 
 namespace vo::render {
@@ -200,6 +201,9 @@ struct Renderer::Impl {
   // Starts a pass: programs take their per-pass uniforms again at their first draw in it.
   uint64_t pass_stamp = 0;
   GLuint bound_program = 0;
+
+  // Where GL has got to in the frame's commands (Renderer::frame_pacing).
+  GlProgress progress;
 
   // ---- pass timers (gl_timers.cpp) ----
   // Timer queries of the last few frames, read back a few frames late so that nothing waits.

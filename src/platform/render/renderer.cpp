@@ -221,6 +221,7 @@ Renderer::Renderer(Window* window) : window_(window) {
   impl_->owner = this;
   impl_->context = gpu_context_open();
   impl_->stats = &stats_;
+  impl_->progress.open();
   glGenVertexArrays(1, &impl_->empty_vao);
   glGetIntegerv(GL_MAX_SAMPLES, &impl_->max_samples);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &impl_->max_texture_size);
@@ -252,6 +253,7 @@ Renderer::~Renderer() {
   for (auto& h : take_released_gpu(impl_->context)) delete_handle(h);
   gpu_context_close(impl_->context);
   impl_->release_timers();
+  impl_->progress.close();
   for (auto& [k, p] : impl_->programs)
     if (p->id) glDeleteProgram(p->id);
   glDeleteVertexArrays(1, &impl_->empty_vao);
@@ -380,6 +382,13 @@ void Renderer::draw_frame(SceneTree& tree) {
       drawn.pop_back();
     }
   }
+  // Reading GL's errors waits until GL has run everything queued: where the frame waits anyway.
+  const uint32_t pace_mark = uint32_t(impl_ ? impl_->frame_serial : 0);
+  const bool read_errors = impl_ && frame_ % kErrorCheckFrames == 0;
+  if (read_errors)
+    read_gl_errors();
+  else if (impl_ && frame_pacing)
+    impl_->progress.mark(pace_mark);
   for (auto& [r, s] : drawn)
     if (r.get()) impl_->finish_target(s);
   if (impl_) {
@@ -397,7 +406,13 @@ void Renderer::draw_frame(SceneTree& tree) {
     glActiveTexture(GL_TEXTURE0);
     // GL keeps an error until it is read, so reading every kErrorCheckFrames frames still reports
     // each one; reading it every frame would make a threaded driver finish all queued work first.
-    if (frame_ % kErrorCheckFrames == 0) read_gl_errors();
+    // The frame ends when GL has run its scenes (frame_pacing), with the rest handed to GL to run
+    // meanwhile; the time limit only keeps a driver that never runs the mark from holding the
+    // frame.
+    if (frame_pacing && !read_errors)
+      impl_->progress.wait(pace_mark, 100.0);
+    else if (frame_pacing)
+      GlProgress::hand_over();
   }
   in_frame_ = false;
   ++frame_;

@@ -162,13 +162,20 @@ class Renderer {
   // software rasterizer finishes everything queued first and copies on one thread). A whole copy
   // is a blit either way. The map is the same either way.
   bool shadow_copy_draws = true;
+  // draw_frame ends once GL has run the frame's scenes (every target's passes up to its finish),
+  // not earlier: with a threaded driver the frame's calls return as soon as they are queued, and
+  // a caller runs ahead until a call that needs GL's answer (or a full queue) makes it wait for
+  // everything queued, at a place that moves from frame to frame. The one wait at the same place
+  // every frame leaves GL the finishes and the 2D layer to run while the next frame is stepped
+  // and its scenes are sorted. Off: no wait of its own.
+  bool frame_pacing = true;
   // Point lights applied to one draw (nearest first).
   int max_point_lights_per_draw = 8;
   int max_msaa() const;
   // Shader programs that failed to compile or link so far (each logged once).
   int failed_shaders() const;
-  // OpenGL errors seen so far (the first few are logged): read at the end of every
-  // kErrorCheckFrames-th frame, and here, which reads what is pending first.
+  // OpenGL errors seen so far (the first few are logged): read in every kErrorCheckFrames-th
+  // frame once its scenes are queued, and here, which reads what is pending first.
   int gl_errors();
   static constexpr uint64_t kErrorCheckFrames = 64;
   std::string gl_renderer() const;
