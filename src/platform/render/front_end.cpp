@@ -132,6 +132,30 @@ void sort_screen(std::vector<DrawItem>& items) {
                    [](const DrawItem& a, const DrawItem& b) { return priority(a) < priority(b); });
 }
 
+void merge_rects(std::vector<PixelRect>& rects, size_t max_rects) {
+  auto meet = [](const PixelRect& a, const PixelRect& b) {
+    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+  };
+  auto box = [](const PixelRect& a, const PixelRect& b) {
+    return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+  };
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < rects.size() && !merged; ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        if (!meet(rects[i], rects[j])) continue;
+        rects[i] = box(rects[i], rects[j]);
+        rects.erase(rects.begin() + std::ptrdiff_t(j));
+        merged = true;
+        break;
+      }
+  }
+  if (rects.size() <= max_rects) return;
+  PixelRect all = rects[0];
+  for (const PixelRect& r : rects) all = box(all, r);
+  rects.assign(1, all);
+}
+
 bool screen_rects(const VisibleSets& sets, const View& v, int margin, size_t max_rects, std::vector<PixelRect>& out) {
   out.clear();
   if (!sets.screen.empty()) return false;
@@ -177,28 +201,8 @@ bool screen_rects(const VisibleSets& sets, const View& v, int margin, size_t max
   for (const std::vector<DrawItem>* list : {&sets.opaque, &sets.blended})
     for (const DrawItem& it : *list)
       if (!add_item(it)) return false;
-  // Merge until no two overlap or touch: a part drawn twice would be blended twice.
-  auto meet = [](const PixelRect& a, const PixelRect& b) {
-    return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
-  };
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (size_t i = 0; i < out.size() && !merged; ++i)
-      for (size_t j = i + 1; j < out.size(); ++j) {
-        if (!meet(out[i], out[j])) continue;
-        out[i] = {std::min(out[i].x0, out[j].x0), std::min(out[i].y0, out[j].y0), std::max(out[i].x1, out[j].x1),
-                  std::max(out[i].y1, out[j].y1)};
-        out.erase(out.begin() + std::ptrdiff_t(j));
-        merged = true;
-        break;
-      }
-  }
-  if (out.size() > max_rects) {
-    PixelRect all = out[0];
-    for (const PixelRect& r : out)
-      all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
-    out.assign(1, all);
-  }
+  // Merged until no two overlap or touch: a part drawn twice would be blended twice.
+  merge_rects(out, max_rects);
   return true;
 }
 

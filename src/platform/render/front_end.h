@@ -104,6 +104,10 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
+// Merges rectangles that overlap or touch into their bounding box until none do; more than
+// `max_rects` left become their bounding box.
+void merge_rects(std::vector<PixelRect>& rects, size_t max_rects);
+
 // The parts of a target that the items of `sets` can touch: each item's extent on screen with
 // `margin` pixels around it, clipped to the target; overlapping or touching rectangles are merged
 // until none overlap, and more than `max_rects` become their bounding box. False when an item's

@@ -371,7 +371,8 @@ struct Renderer::Impl {
   std::unordered_set<uint64_t> moving_keys;
   // Splits the fit's casters into still and moving ones and updates their tracks.
   void split_moving(const ShadowFit& fit);
-  // The texels of a `size` map under the casters (with a margin for rasterisation).
+  // The texels of a `size` map under the casters (with a margin for rasterisation); rectangles
+  // that overlap or touch become their box.
   void caster_rects(const std::vector<DrawItem>& casters, const glm::mat4& light_vp, int size,
                     std::vector<PixelRect>& out);
   void ensure_live_shadow(int size);

@@ -35,16 +35,6 @@ bool covers(const std::vector<MeshRun>& have, const std::vector<MeshRun>& need) 
   return true;
 }
 
-// Adds `more` to the rectangles `out`; past kMaxParts they become their bounding box.
-void add_rects(std::vector<PixelRect>& out, const std::vector<PixelRect>& more, size_t max_parts) {
-  out.insert(out.end(), more.begin(), more.end());
-  if (out.size() <= max_parts) return;
-  PixelRect all = out[0];
-  for (const PixelRect& r : out)
-    all = {std::min(all.x0, r.x0), std::min(all.y0, r.y0), std::max(all.x1, r.x1), std::max(all.y1, r.y1)};
-  out.assign(1, all);
-}
-
 // A caster's track (Renderer::Impl::caster_tracks): its node and surface.
 uint64_t track_id(const DrawItem& d) {
   Fnv64 id;
@@ -234,7 +224,9 @@ void Renderer::Impl::caster_rects(const std::vector<DrawItem>& casters, const gl
     r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, size), std::min(r.y1, size)};
     if (!r.empty()) out.push_back(r);
   }
-  add_rects(out, {}, kMaxParts);
+  // The parts of one caster (a hero's body and gear) lie in and over each other: their box takes
+  // fewer texels than they do one by one.
+  merge_rects(out, kMaxParts);
 }
 
 void Renderer::Impl::copy_depth_rects(GLuint src, const std::vector<PixelRect>& rects, int size) {
@@ -341,7 +333,8 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
     } else {
       // The live map takes those texels from the kept map when it is next drawn.
       caster_rects(top_up, fit.light_vp, size, rects_scratch);
-      add_rects(live_rects, rects_scratch, kMaxParts);
+      live_rects.insert(live_rects.end(), rects_scratch.begin(), rects_scratch.end());
+      merge_rects(live_rects, kMaxParts);
     }
   } else {
     begin_depth(shadow_fbo);

@@ -76,6 +76,30 @@ TEST(FrontEndRuns, LackingAndJoined) {
   }
 }
 
+// Rectangles that overlap or touch become their box, also when a merge makes a box that meets a
+// third; apart ones stay apart until there are more than the limit, which become one box.
+TEST(FrontEndRects, MergedWhereTheyMeet) {
+  using Rects = std::vector<PixelRect>;
+  struct Case {
+    Rects in;
+    size_t max;
+    Rects out;
+  } cases[] = {
+      {{}, 4, {}},
+      {{{0, 0, 4, 4}, {10, 10, 12, 12}}, 4, {{0, 0, 4, 4}, {10, 10, 12, 12}}},
+      {{{0, 0, 10, 10}, {2, 3, 6, 12}}, 4, {{0, 0, 10, 12}}},                   // overlap
+      {{{0, 0, 4, 4}, {4, 0, 8, 4}}, 4, {{0, 0, 8, 4}}},                        // touch
+      {{{0, 0, 4, 4}, {20, 0, 24, 4}, {3, 0, 21, 1}}, 4, {{0, 0, 24, 4}}},      // a bridge between two
+      {{{0, 0, 4, 4}, {6, 6, 9, 9}, {30, 30, 31, 31}}, 2, {{0, 0, 31, 31}}},    // past the limit
+      {{{5, 5, 6, 6}, {0, 0, 20, 20}, {1, 1, 3, 3}}, 1, {{0, 0, 20, 20}}},      // nested
+  };
+  for (const Case& c : cases) {
+    Rects r = c.in;
+    merge_rects(r, c.max);
+    EXPECT_EQ(r, c.out);
+  }
+}
+
 // A box against a view volume: the shortcut for boxes wholly inside or beyond a face finds the
 // very points the general search does, and the general search still runs for the others.
 TEST(FrontEndCulling, BoxClipShortcutFindsTheSamePoints) {
