@@ -4,6 +4,7 @@
 #pragma once
 #include <epoxy/gl.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -367,6 +368,24 @@ struct Renderer::Impl {
   uint64_t kept_map_draws = 0;     // times the kept map was drawn
   uint64_t live_map_base = 0;      // the drawing of the kept map the live map copies (0: none)
   std::vector<PixelRect> live_rects;  // where the live map may differ from the kept map
+  // A kept map owed (Renderer::shadow_direct_redraws): the record (shadow_cache) is of the casters
+  // in `late_still` (the still casters of a redraw and the top-ups since), which the live map
+  // holds with the moving casters over them; the kept map's texture holds the first `late_next`
+  // of them. Their runs and instance subsets are copies (the front end's lists are made anew each
+  // frame), so that later frames can draw them. The kept map takes them in about kLateParts frames.
+  static constexpr int kLateParts = 4;
+  bool kept_map_late = false;
+  size_t late_next = 0;
+  std::vector<DrawItem> late_still, late_draw;
+  std::vector<MeshRun> late_ranges;  // the runs of late_still (range_first indexes this list)
+  std::deque<MultiMeshInstance3D::InstanceSubset> late_subsets;
+  // Adds copies of `casters` to those the kept map owes; drop_late forgets them all.
+  void keep_late(const std::vector<DrawItem>& casters);
+  void drop_late();
+  // The owed casters as this frame's draw items (their runs added to the front end's list).
+  const std::vector<DrawItem>& late_items();
+  // The texels of a `size` map under one caster (with a margin for rasterisation).
+  PixelRect caster_rect(const DrawItem& d, const glm::mat4& light_vp, int size);
   std::vector<DrawItem> still_casters, moving_casters;
   std::unordered_set<uint64_t> moving_keys;
   // Splits the fit's casters into still and moving ones and updates their tracks.

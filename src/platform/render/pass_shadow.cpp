@@ -8,7 +8,9 @@
 // frame over a copy of the kept map; only the texels where the copy differs from the kept map
 // are copied back first, by a draw that reads the kept map before a top-up is drawn into it (the
 // top-up then goes into both), so that it waits for nothing and runs on the rasterizer's threads
-// among the other draws; a whole copy (after a redraw) is a blit.
+// among the other draws; a whole copy (after a redraw) is a blit. A redraw in a frame that draws
+// moving casters draws them and the still ones straight into the live map instead, and the kept
+// map is drawn from those still casters in the next frame, when the fit still holds them.
 #include <algorithm>
 #include <cmath>
 
@@ -209,19 +211,62 @@ void Renderer::Impl::record_drawn(const std::vector<DrawItem>& casters) {
   }
 }
 
+void Renderer::Impl::keep_late(const std::vector<DrawItem>& casters) {
+  for (const DrawItem& c : casters) {
+    DrawItem& d = late_still.emplace_back(c);
+    if (d.range_count) {
+      const auto first = front.ranges().begin() + d.range_first;
+      d.range_first = uint32_t(late_ranges.size());
+      late_ranges.insert(late_ranges.end(), first, first + d.range_count);
+    }
+    if (d.subset) {
+      MultiMeshInstance3D::InstanceSubset& copy = late_subsets.emplace_back();
+      copy.indices = d.subset->indices;
+      copy.runs = d.subset->runs;
+      copy.revision = d.subset->revision;
+      d.subset = &copy;
+    }
+  }
+}
+
+void Renderer::Impl::drop_late() {
+  kept_map_late = false;
+  late_next = 0;
+  late_still.clear();
+  late_ranges.clear();
+  // A copy drawn without base instances took a buffer of its own.
+  for (MultiMeshInstance3D::InstanceSubset& sub : late_subsets)
+    if (sub.buffer.id) release_gpu(sub.buffer);
+  late_subsets.clear();
+}
+
+const std::vector<DrawItem>& Renderer::Impl::late_items() {
+  late_draw = late_still;
+  for (DrawItem& d : late_draw) {
+    if (!d.range_count) continue;
+    need_ranges.assign(late_ranges.begin() + d.range_first, late_ranges.begin() + d.range_first + d.range_count);
+    d.range_first = front.add_ranges(need_ranges);
+  }
+  return late_draw;
+}
+
+PixelRect Renderer::Impl::caster_rect(const DrawItem& d, const glm::mat4& light_vp, int size) {
+  const Material* m = d.material;
+  const Aabb b = m && m->shader && m->shader->has_vertex() ? with_vertex_margin(d.box) : d.box;
+  const Aabb t = box_through(light_vp, b);  // the light's projection is orthographic
+  // Two texels more on each side: rasterisation rounds, and the filter reads around a point.
+  PixelRect r{int(std::floor((t.lo.x * 0.5f + 0.5f) * float(size))) - 2,
+              int(std::floor((t.lo.y * 0.5f + 0.5f) * float(size))) - 2,
+              int(std::ceil((t.hi.x * 0.5f + 0.5f) * float(size))) + 2,
+              int(std::ceil((t.hi.y * 0.5f + 0.5f) * float(size))) + 2};
+  return {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, size), std::min(r.y1, size)};
+}
+
 void Renderer::Impl::caster_rects(const std::vector<DrawItem>& casters, const glm::mat4& light_vp, int size,
                                   std::vector<PixelRect>& out) {
   out.clear();
   for (const DrawItem& d : casters) {
-    const Material* m = d.material;
-    const Aabb b = m && m->shader && m->shader->has_vertex() ? with_vertex_margin(d.box) : d.box;
-    const Aabb t = box_through(light_vp, b);  // the light's projection is orthographic
-    // Two texels more on each side: rasterisation rounds, and the filter reads around a point.
-    PixelRect r{int(std::floor((t.lo.x * 0.5f + 0.5f) * float(size))) - 2,
-                int(std::floor((t.lo.y * 0.5f + 0.5f) * float(size))) - 2,
-                int(std::ceil((t.hi.x * 0.5f + 0.5f) * float(size))) + 2,
-                int(std::ceil((t.hi.y * 0.5f + 0.5f) * float(size))) + 2};
-    r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, size), std::min(r.y1, size)};
+    const PixelRect r = caster_rect(d, light_vp, size);
     if (!r.empty()) out.push_back(r);
   }
   // The parts of one caster (a hero's body and gear) lie in and over each other: their box takes
@@ -288,6 +333,91 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
   shadow_sample_tex = shadow_tex;
   KeptMap state = kept_map_state(fit.light_vp, still_casters, size);
   if (state == KeptMap::TopUp && !owner->shadow_top_ups) state = KeptMap::Redraw;
+  if (state == KeptMap::Redraw && !moving_casters.empty() && owner->shadow_direct_redraws) {
+    // The still and the moving casters straight into the map sampled now: one drawing of the
+    // casters, no copy. The kept map owes those still casters; the next frames draw them into it
+    // a part a frame while the fit holds them.
+    upload_drawn(still_casters, true);
+    upload_drawn(moving_casters, true);
+    ensure_live_shadow(size);
+    begin_depth(shadow_live_fbo);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    draw_casters(still_casters);
+    draw_casters(moving_casters);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    stats->shadow_maps_drawn++;
+    ++kept_map_draws;
+    live_map_base = kept_map_draws;
+    remember_shadow_map(fit.light_vp, size);
+    record_drawn(still_casters);
+    drop_late();
+    kept_map_late = true;
+    keep_late(still_casters);
+    caster_rects(moving_casters, fit.light_vp, size, live_rects);
+    stats->shadow_moving_casters += int(moving_casters.size());
+    shadow_sample_tex = shadow_live_tex;
+    return;
+  }
+  if (kept_map_late && state != KeptMap::Redraw) {
+    // The live map is sampled until the kept map holds all it owes. Where the last moving casters
+    // were, the live map is cleared and takes the owed casters that reach there again; a top-up
+    // goes into it whole (and is owed by the kept map too); then the moving casters.
+    if (state == KeptMap::TopUp) keep_late(top_up);
+    const std::vector<DrawItem>& owed = late_items();
+    upload_drawn(owed, true);
+    upload_drawn(moving_casters, true);
+    begin_depth(shadow_live_fbo);
+    if (!live_rects.empty()) {
+      PixelRect b = live_rects[0];
+      for (const PixelRect& r : live_rects)
+        b = {std::min(b.x0, r.x0), std::min(b.y0, r.y0), std::max(b.x1, r.x1), std::max(b.y1, r.y1)};
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      for (const DrawItem& d : owed) {
+        const PixelRect r = caster_rect(d, fit.light_vp, size);
+        if (r.x0 < b.x1 && b.x0 < r.x1 && r.y0 < b.y1 && b.y0 < r.y1) draw_item(d, v, ls, true, fit.light_vp);
+      }
+      glDisable(GL_SCISSOR_TEST);
+    }
+    if (state == KeptMap::TopUp) {
+      for (size_t i = owed.size() - top_up.size(); i < owed.size(); ++i) draw_item(owed[i], v, ls, true, fit.light_vp);
+      record_drawn(top_up);
+      stats->shadow_maps_topped_up++;
+    } else {
+      stats->shadow_maps_kept++;
+    }
+    draw_casters(moving_casters);
+    caster_rects(moving_casters, fit.light_vp, size, live_rects);
+    stats->shadow_moving_casters += int(moving_casters.size());
+    shadow_sample_tex = shadow_live_tex;
+    // This frame's part of the kept map: the owed casters in order, about an equal share of the
+    // texels they cover a frame.
+    double total = 0, done = 0;
+    for (size_t i = 0; i < owed.size(); ++i) {
+      const PixelRect r = caster_rect(owed[i], fit.light_vp, size);
+      const double area = r.empty() ? 0.0 : double(r.x1 - r.x0) * double(r.y1 - r.y0);
+      total += area;
+      if (i < late_next) done += area;
+    }
+    const double until = std::min(total, done + total / double(kLateParts));
+    begin_depth(shadow_fbo);
+    if (late_next == 0) glClear(GL_DEPTH_BUFFER_BIT);
+    while (late_next < owed.size() && (done < until || late_next + 1 == owed.size() || total == 0)) {
+      const PixelRect r = caster_rect(owed[late_next], fit.light_vp, size);
+      done += r.empty() ? 0.0 : double(r.x1 - r.x0) * double(r.y1 - r.y0);
+      draw_item(owed[late_next++], v, ls, true, fit.light_vp);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    if (late_next == owed.size()) {
+      // The kept map holds what it owed; the live map is it with the moving casters over it.
+      drop_late();
+      live_map_base = kept_map_draws;
+      stats->shadow_maps_drawn_late++;
+    }
+    return;
+  }
+  if (kept_map_late) drop_late();
   if (state != KeptMap::Current) upload_drawn(state == KeptMap::TopUp ? top_up : still_casters, true);
   upload_drawn(moving_casters, true);
   // The live map takes the kept map's texels where they differ (the last moving casters' and

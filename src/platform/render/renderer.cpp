@@ -449,7 +449,16 @@ Image Renderer::read_back(RenderTarget& target) {
 
 std::vector<uint16_t> Renderer::read_shadow_map(bool live) {
   if (!impl_ || !impl_->shadow_tex || !impl_->shadow_cache.valid) return {};
-  const GLuint tex = live ? impl_->shadow_live_tex : impl_->shadow_tex;
+  if (!live && impl_->kept_map_late) return {};  // the kept map takes its casters over the next frames
+  return read_depth_map(live ? impl_->shadow_live_tex : impl_->shadow_tex);
+}
+
+std::vector<uint16_t> Renderer::read_sampled_shadow_map() {
+  if (!impl_ || !impl_->shadow_tex || !impl_->shadow_cache.valid) return {};
+  return read_depth_map(impl_->shadow_sample_tex);
+}
+
+std::vector<uint16_t> Renderer::read_depth_map(unsigned tex) {
   if (!tex) return {};
   window_->make_current();
   const int n = impl_->shadow_tex_size;

@@ -48,6 +48,9 @@ struct FrameStats {
   int shadow_maps_kept = 0;
   // Kept maps that took the casters, instances or runs they lacked, drawn over what they held.
   int shadow_maps_topped_up = 0;
+  // Kept maps drawn from the still casters of the frame before, whose sampled map was drawn
+  // anew with the moving casters in it (Renderer::shadow_direct_redraws).
+  int shadow_maps_drawn_late = 0;
   // Casters that moved or changed lately, drawn each frame over a copy of the kept map.
   int shadow_moving_casters = 0;
   // Rectangles of targets drawn in parts (Renderer::draw_in_parts).
@@ -101,6 +104,8 @@ class Renderer {
   // The kept shadow map's depth texels (16-bit, rows from the bottom); empty when there is none.
   // `live`: the live map's (the kept map with the moving casters drawn over it) as last drawn.
   std::vector<uint16_t> read_shadow_map(bool live = false);
+  // The texels of the shadow map the last frame's world sampled (the live or the kept map).
+  std::vector<uint16_t> read_sampled_shadow_map();
   // The next frame draws the kept shadow map anew, over the same fit.
   void drop_shadow_map();
   // Shadow map size in pixels for directional shadows (0 turns them off everywhere).
@@ -169,6 +174,12 @@ class Renderer {
   // every frame leaves GL the finishes and the 2D layer to run while the next frame is stepped
   // and its scenes are sorted. Off: no wait of its own.
   bool frame_pacing = true;
+  // A frame whose kept shadow map is drawn anew while casters move draws the still and the moving
+  // casters straight into the map it samples, and the kept map (still casters only) from the same
+  // casters over the next frames, a part a frame, while the fit holds them: no whole copy of the
+  // kept map. Off: the kept map is drawn, copied whole into the live map, and the moving casters
+  // drawn over the copy. The sampled map is the same either way.
+  bool shadow_direct_redraws = true;
   // Point lights applied to one draw (nearest first).
   int max_point_lights_per_draw = 8;
   int max_msaa() const;
@@ -202,6 +213,8 @@ class Renderer {
   struct Impl;
 
  private:
+  // The depth texels of one of the shadow map textures.
+  std::vector<uint16_t> read_depth_map(unsigned tex);
   Window* window_ = nullptr;
   std::unique_ptr<Impl> impl_;
   FrameStats stats_;

@@ -670,12 +670,15 @@ TEST(RenderScene, KeptShadowMapTakesWhatItLacks) {
 namespace vo::render {
 namespace {
 
-// The live shadow map (the kept map's texels with the moving casters over them) comes out texel
-// for texel, and the picture pixel for pixel, the same whether it takes the kept map's texels
-// through copy draws (the casters drawn into the kept map in that frame drawn into it too) or
-// through frame-buffer blits: while a caster walks, over a kept map drawn anew, kept or topped
-// up in the same frame, and with a swaying caster shown over a map topped up or drawn anew
-// while nothing moved.
+// The shadow map the world samples comes out texel for texel, and the picture pixel for pixel,
+// the same whichever way the live map (the kept map's texels with the moving casters over them)
+// is made: taking the kept map's texels through copy draws (the casters drawn into the kept map
+// in that frame drawn into it too) or through frame-buffer blits, and, where the kept map is
+// drawn anew while casters move, with the casters drawn straight into the live map and the kept
+// map drawn over the next frames, or drawn and copied whole. While a caster walks, over a kept map
+// drawn anew, kept or topped up in the same frame (also in the frames the kept map is owed), with
+// the sun turning in two frames running, and with a swaying caster shown over a map topped up or
+// drawn anew while nothing else moved. The kept map, where there is one, is the same too.
 TEST(RenderScene, LiveShadowMapAsCopied) {
   REQUIRE_GL();
   Renderer& r = *GlEnv::get().renderer;
@@ -700,22 +703,34 @@ TEST(RenderScene, LiveShadowMapAsCopied) {
       {"pillar walks after the top-up", walk, false, false, true},
       {"sun turned", [&](Scene& s) { turn_sun(s, 0.1f), walk(s); }, true, false, true},
       {"pillar walks after the redraw", walk, false, false, true},
+      {"sun turned while the pillar walks", [&](Scene& s) { turn_sun(s, 0.05f), walk(s); }, true, false, true},
+      {"sun turned in the next frame", [&](Scene& s) { turn_sun(s, 0.15f), walk(s); }, true, false, true},
+      {"bin shown after the redraw", [&](Scene& s) { node(s, "Bin")->show(), walk(s); }, false, true, true},
+      {"pillar walks after that", walk, false, false, true},
+      {"pillar walks again", walk, false, false, true},
+      {"pillar walks once more", walk, false, false, true},
+      {"pillar walks on and on", walk, false, false, true},
       {"pillar settled", [&](Scene& s) { for (int i = 0; i < 40; ++i) r.render_target(*s.target); }, false, false,
        false},
       {"post shown", [&](Scene& s) { node(s, "Post")->show(); }, false, true, false},
       {"swaying caster shown", [&](Scene& s) { node(s, "Sway")->show(); }, false, false, true},
       {"swaying caster sways", [](Scene&) {}, false, false, true},
+      {"sun turned while it sways", [&](Scene& s) { turn_sun(s, 0.1f); }, true, false, true},
       {"swaying caster hidden", [&](Scene& s) { node(s, "Sway")->hide(); }, false, false, false},
       {"sun turned back", [&](Scene& s) { turn_sun(s, -0.1f); }, true, false, false},
       {"swaying caster shown again", [&](Scene& s) { node(s, "Sway")->show(); }, false, false, true},
   };
   struct Frame {
     FrameStats stats;
-    std::vector<uint16_t> live;
+    std::vector<uint16_t> sampled, kept;
     Image pic;
   };
-  auto run = [&](bool copy_draws) {
-    r.shadow_copy_draws = copy_draws;
+  struct Way {
+    bool copy_draws, direct_redraws;
+  };
+  auto run = [&](Way way) {
+    r.shadow_copy_draws = way.copy_draws;
+    r.shadow_direct_redraws = way.direct_redraws;
     Scene s;
     auto add_box = [&](const char* name, glm::vec3 size, glm::vec3 at, MaterialRef m) {
       auto* b = s.tree.root()->add<MeshInstance3D>(Mesh::from_data(mesh_box(size)), m, name);
@@ -723,6 +738,7 @@ TEST(RenderScene, LiveShadowMapAsCopied) {
       b->hide();
     };
     add_box("Crate", {2, 2, 2}, {-6, 1, -4}, make_lit({0.6f, 0.5f, 0.3f, 1}));
+    add_box("Bin", {1, 2, 1}, {3, 1, 6}, make_lit({0.3f, 0.5f, 0.6f, 1}));
     add_box("Post", {1, 4, 1}, {5, 2, -7}, make_lit({0.7f, 0.7f, 0.7f, 1}));
     // Reads the time (so it is drawn over the kept map each frame) and stands still.
     add_box("Sway", {1, 3, 1}, {-4, 1.5f, 5},
@@ -733,26 +749,40 @@ TEST(RenderScene, LiveShadowMapAsCopied) {
     for (const Step& st : steps) {
       st.change(s);
       r.render_target(*s.target);
-      out.push_back({r.stats(), r.read_shadow_map(true), r.read_back(*s.target)});
+      out.push_back({r.stats(), r.read_sampled_shadow_map(), r.read_shadow_map(), r.read_back(*s.target)});
     }
     return out;
   };
-  const std::vector<Frame> drawn = run(true), blitted = run(false);
-  r.shadow_copy_draws = true;
-  for (size_t i = 0; i < std::size(steps); ++i) {
-    const Step& st = steps[i];
-    const FrameStats& f = drawn[i].stats;
-    EXPECT_EQ(f.shadow_maps_drawn, st.drawn ? 1 : 0) << st.what;
-    EXPECT_EQ(f.shadow_maps_topped_up, st.topped ? 1 : 0) << st.what;
-    EXPECT_EQ(f.shadow_moving_casters > 0, st.moving) << st.what;
-    EXPECT_TRUE(drawn[i].pic.rgba == blitted[i].pic.rgba) << st.what;
-    if (i == 0) continue;  // no live map drawn yet: it holds what an earlier scene left
-    ASSERT_FALSE(drawn[i].live.empty()) << st.what;
-    ASSERT_EQ(drawn[i].live.size(), blitted[i].live.size()) << st.what;
-    size_t differ = 0;
-    for (size_t k = 0; k < drawn[i].live.size(); ++k) differ += drawn[i].live[k] != blitted[i].live[k];
-    EXPECT_EQ(differ, 0u) << st.what;
+  auto texels_differ = [](const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+    size_t n = 0;
+    for (size_t k = 0; k < a.size() && k < b.size(); ++k) n += a[k] != b[k];
+    return n + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+  };
+  const std::vector<Frame> reference = run({false, false});
+  for (Way way : {Way{true, false}, Way{false, true}, Way{true, true}}) {
+    const std::vector<Frame> frames = run(way);
+    const std::string name = std::string(way.copy_draws ? "copy draws" : "blits") +
+                             (way.direct_redraws ? ", casters straight into the live map" : "");
+    int late = 0, kept_compared = 0;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      const Step& st = steps[i];
+      const FrameStats& f = frames[i].stats;
+      EXPECT_EQ(f.shadow_maps_drawn, st.drawn ? 1 : 0) << st.what << ", " << name;
+      EXPECT_EQ(f.shadow_maps_topped_up, st.topped ? 1 : 0) << st.what << ", " << name;
+      EXPECT_EQ(f.shadow_moving_casters > 0, st.moving) << st.what << ", " << name;
+      EXPECT_TRUE(frames[i].pic.rgba == reference[i].pic.rgba) << st.what << ", " << name;
+      late += f.shadow_maps_drawn_late;
+      ASSERT_FALSE(frames[i].sampled.empty()) << st.what << ", " << name;
+      EXPECT_EQ(texels_differ(frames[i].sampled, reference[i].sampled), 0u) << st.what << ", " << name;
+      if (frames[i].kept.empty()) continue;
+      ++kept_compared;
+      EXPECT_EQ(texels_differ(frames[i].kept, reference[i].kept), 0u) << st.what << ", " << name;
+    }
+    EXPECT_GT(kept_compared, 0) << name;
+    EXPECT_EQ(late > 0, way.direct_redraws) << name;
   }
+  r.shadow_copy_draws = true;
+  r.shadow_direct_redraws = true;
   EXPECT_EQ(r.gl_errors(), 0);
 }
 
