@@ -125,7 +125,7 @@ void BM_ClientFrame(benchmark::State& state) {
     tree.step(dt);
     renderer.draw_frame(tree);
     main->after_draw();
-    window->swap();
+    renderer.present();
   };
   // The loading gate: the 3 x 3 chunks around the start point, then a few frames of warm-up.
   for (int i = 0; i < 3000 && hub->loaded_chunks() < 9; ++i) frame();
@@ -138,7 +138,7 @@ void BM_ClientFrame(benchmark::State& state) {
     renderer.draw_frame(tree);
     renderer.save_window_png(std::string(shot) + "_" + kVariantName[variant] + ".png");
     main->after_draw();
-    window->swap();
+    renderer.present();
   }
 
   std::vector<double> ms, step_ms, draw_cpu, cull_ms, up_ms, up_count, up_bytes, shadow_work, redraws, top_ups,
@@ -158,7 +158,7 @@ void BM_ClientFrame(benchmark::State& state) {
     const double d0 = thread_cpu_ms();
     renderer.draw_frame(tree);
     main->after_draw();
-    window->swap();
+    renderer.present();
     draw_cpu.push_back(thread_cpu_ms() - d0);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     const render::FrameStats& st = renderer.stats();

@@ -120,6 +120,7 @@ void Renderer::Impl::render_scene(RenderTarget& t, SceneTree* tree, int shadow_s
                                                        shadow_size, shadow_fit, *stats);
     last_objects = int(sets.opaque.size() + sets.screen.size() + sets.blended.size());
     end_culling();
+    owner->swap_due();
     // What came into the scene goes to GL in its first frame, in view or not: what streams in at
     // a bounded rate (the terrain's chunks) is then uploaded at that rate, not all at once later
     // when the camera turns toward it.
@@ -249,7 +250,10 @@ Renderer::Renderer(Window* window) : window_(window) {
 
 Renderer::~Renderer() {
   std::erase(live_renderers(), this);
+  swap_due();
   if (!impl_) return;
+  // Its objects are deleted in its own context, whichever window drew last.
+  window_->make_current();
   for (auto& h : take_released_gpu(impl_->context)) delete_handle(h);
   gpu_context_close(impl_->context);
   impl_->release_timers();
@@ -391,6 +395,7 @@ void Renderer::draw_frame(SceneTree& tree) {
     impl_->progress.mark(pace_mark);
   for (auto& [r, s] : drawn)
     if (r.get()) impl_->finish_target(s);
+  swap_due();
   if (impl_) {
     impl_->frame_pictures = nullptr;
     const glm::ivec2 ws = window_->size();
@@ -417,6 +422,18 @@ void Renderer::draw_frame(SceneTree& tree) {
   in_frame_ = false;
   ++frame_;
   frame_drawn.emit();
+}
+
+void Renderer::present() {
+  swap_due();
+  present_due_ = window_ != nullptr;
+}
+
+void Renderer::swap_due() {
+  if (!present_due_) return;
+  present_due_ = false;
+  window_->make_current();
+  window_->swap();
 }
 
 void Renderer::read_gl_errors() {

@@ -91,8 +91,16 @@ class Renderer {
   Window* window() const { return window_; }
 
   // Renders the due targets of the tree, then the window's pictures and the overlay. Does not
-  // present: call window->swap() after (a screenshot must be read before the swap).
+  // present: call present() after (a screenshot must be read before it).
   void draw_frame(SceneTree& tree);
+  // Shows the frame draw_frame drew last, through the window's swap, made when the next
+  // draw_frame has sorted its first target's scene, just before that scene is queued (or before
+  // the window is drawn, without one; at the latest at the next present() or when the renderer
+  // goes). A software rasterizer's swap waits until GL has run everything queued and copies the
+  // picture to the screen on this thread: made then, it finds the frame's finishes and 2D layer
+  // run while the next frame was stepped and sorted. Until then the window's frame buffer still
+  // holds the frame (read_window reads it).
+  void present();
   // Renders one target now, whatever its update mode (the icon forge's "one frame on request").
   void render_target(RenderTarget& target);
   // The target's last finished picture, rows top to bottom; empty when null or never rendered.
@@ -222,6 +230,9 @@ class Renderer {
   int shadow_size_ = 2048;
   SceneTree* tree_ = nullptr;
   bool in_frame_ = false;
+  bool present_due_ = false;  // present() was called and the swap is still to be made
+  // Makes the swap present() left to be made.
+  void swap_due();
   int gl_errors_ = 0;
   void read_gl_errors();
 };

@@ -121,6 +121,7 @@ glm::vec2 Window::pixels_per_point() const {
 }
 
 void Window::swap() {
+  ++swaps_;
   if (sdl_) SDL_GL_SwapWindow(sdl_);
 }
 

@@ -77,6 +77,8 @@ class Window {
   bool handle_event(const SDL_Event& e);
   // Presents the frame.
   void swap();
+  // Frames presented so far.
+  uint64_t swaps() const { return swaps_; }
   void make_current();
   SDL_Window* sdl() const { return sdl_; }
   // Interface scale factor for 2D controls (set by the options).
@@ -92,6 +94,7 @@ class Window {
   bool fullscreen_ = false;
   bool vsync_ = true;
   uint64_t size_serial_ = 0;
+  uint64_t swaps_ = 0;
 };
 
 struct DeviceInfo {

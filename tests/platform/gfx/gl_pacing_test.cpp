@@ -1,6 +1,7 @@
 // Marks of how far GL has run the commands queued so far, in a real off-screen window (with
-// Mesa, a threaded driver runs them on its own thread), and the frame that ends once GL has run
-// its scenes: the same picture as a frame that does not wait.
+// Mesa, a threaded driver runs them on its own thread); the frame that ends once GL has run its
+// scenes: the same picture as a frame that does not wait; and the swap a present leaves to the
+// next frame.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,42 @@ TEST(GlProgress, FrameEndingAtItsScenesDrawsTheSamePicture) {
   EXPECT_EQ(d.differ, 0);
   if (d.differ) testing::save_picture_pair("frame_pacing", shots[1], "paced", shots[0], "unpaced");
   EXPECT_EQ(renderer.gl_errors(), 0);
+}
+
+// A present's swap is made by the next frame (with a 3D scene or only the window's 2D layer), by
+// the next present, or when the renderer goes; the window keeps the frame until then.
+TEST(FramePresent, SwapMadeByWhatComesNext) {
+  GraphicsContext gc(WindowOptions::offscreen(320, 180));
+  ASSERT_TRUE(gc.gl()) << "no OpenGL 3.3 window";
+  Renderer& renderer = *gc.renderer;
+  const Window& window = *gc.window;
+  PictureScene scene({160, 90}, kClear, 14.0f, {9, 11, 13}, {0, 0.5f, 0});
+  scene.tree.root()->add<MeshInstance3D>(Mesh::from_data(mesh_box({2, 2, 2})), make_lit({0.9f, 0.4f, 0.3f, 1}), "Box");
+  scene.tree.root()->add<ScreenPicture>("View")->source = Ref<RenderTarget>(scene.target);
+  SceneTree flat;  // no target: the window's 2D layer alone
+  renderer.overlay = [](glm::ivec2) {};
+  enum Step { Draw, DrawFlat, Present, Drop };
+  struct Case {
+    Step step;
+    uint64_t swaps;  // after the step
+  };
+  const Case steps[] = {{Draw, 0}, {Present, 0}, {Draw, 1},    {Draw, 1},    {Present, 1}, {DrawFlat, 2},
+                        {Present, 2}, {Present, 3}, {Draw, 4}, {Present, 4}, {Drop, 5}};
+  Image drawn;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    switch (steps[i].step) {
+      case Draw: renderer.draw_frame(scene.tree); break;
+      case DrawFlat: renderer.draw_frame(flat); break;
+      case Present:
+        drawn = renderer.read_window();
+        renderer.present();
+        EXPECT_EQ(compare_pictures(renderer.read_window(), drawn, kClear).differ, 0);
+        break;
+      case Drop: gc.renderer.reset(); break;
+    }
+    EXPECT_EQ(window.swaps(), steps[i].swaps);
+  }
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ int run_client(int argc, char** argv) {
       sfx->frame(dt);  // runs whatever the tree's pause state
       renderer.draw_frame(tree);
       main->after_draw();
-      window->swap();
+      renderer.present();
       // Frame-rate cap.
       const double frame = 1.0 / std::max(1, main->fps_cap());
       const double spent = mono_time() - now;
