@@ -370,10 +370,11 @@ bool FrontEnd::cull_runs(DrawItem& d, const glm::mat4& to_test, Test&& test) {
 }
 
 void FrontEnd::split_visible(const std::vector<DrawItem>& items, const View& v, VisibleSets& out,
-                             FrameStats& stats) {
+                             FrameStats& stats, bool runs) {
   out.opaque.clear();
   out.screen.clear();
   out.blended.clear();
+  ranges_.clear();
   const Frustum view_frustum(v.proj * v.view);
   for (auto& it : items) {
     const Material* m = it.material;
@@ -392,6 +393,9 @@ void FrontEnd::split_visible(const std::vector<DrawItem>& items, const View& v, 
           stats);
       if (!any) continue;
     }
+    if (runs && !d.multi && !moved && side == Frustum::Partly &&
+        !cull_runs(d, d.model, [&](const Aabb& b) { return view_frustum.box(b); }))
+      continue;
     if (m && (m->reads_screen || m->reads_depth))
       out.screen.push_back(d);
     else if (m && m->transparent())
@@ -399,6 +403,7 @@ void FrontEnd::split_visible(const std::vector<DrawItem>& items, const View& v, 
     else
       out.opaque.push_back(d);
   }
+  fit_from_ = ranges_.size();
 }
 
 bool FrontEnd::fit_shadow(glm::vec3 light_dir, float max_distance, const View& v, const std::vector<DrawItem>& items,
@@ -406,7 +411,7 @@ bool FrontEnd::fit_shadow(glm::vec3 light_dir, float max_distance, const View& v
                           FrameStats& stats) {
   out.casters.clear();
   out.candidates.clear();
-  ranges_.clear();
+  ranges_.resize(std::min(fit_from_, ranges_.size()));
   glm::vec3 ldir = glm::normalize(light_dir);
   const bool same_map = out.valid && out.map_size == map_size;
   if (same_map && glm::dot(ldir, out.light_dir) > std::cos(glm::radians(ShadowFit::kSunStepDegrees)))

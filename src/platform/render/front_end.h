@@ -147,8 +147,11 @@ class FrontEnd {
   static constexpr float kDepthStep = 8.0f;
 
   // The items inside the view volume, sorted into their sets (sets cleared first); batches
-  // partly inside keep only their instances inside.
-  void split_visible(const std::vector<DrawItem>& items, const View& v, VisibleSets& out, FrameStats& stats);
+  // partly inside keep only their instances inside, and meshes grouped column by column partly
+  // inside (with `runs`) only their runs not wholly outside (the triangles of the others make no
+  // pixel).
+  void split_visible(const std::vector<DrawItem>& items, const View& v, VisibleSets& out, FrameStats& stats,
+                     bool runs = true);
 
   // Fits the map of a sun shining along `light_dir` to what the view sees of the shadow
   // receivers in `seen` up to `max_distance` from the near plane: the map's square covers the
@@ -161,7 +164,9 @@ class FrontEnd {
                   std::initializer_list<const std::vector<DrawItem>*> seen, int map_size, ShadowFit& out,
                   FrameStats& stats);
 
-  // The stretches that items with range_count draw (see DrawItem::range_first).
+  // The stretches that items with range_count draw (see DrawItem::range_first): those of the
+  // camera's items until the next split_visible, those of the fit's casters and any appended
+  // after them until the next fit.
   const std::vector<MeshRun>& ranges() const { return ranges_; }
   // Appends stretches to that list (until the next fit); returns where they start.
   uint32_t add_ranges(const std::vector<MeshRun>& more) {
@@ -184,6 +189,7 @@ class FrontEnd {
   bool cull_runs(DrawItem& d, const glm::mat4& to_test, Test&& test);
 
   std::vector<MeshRun> ranges_;
+  size_t fit_from_ = 0;  // where the fit's stretches start (after the camera's)
   std::vector<int> scratch_indices_;
   std::vector<uint8_t> scratch_marks_;
   std::vector<MultiMeshInstance3D::InstanceRun> scratch_runs_;

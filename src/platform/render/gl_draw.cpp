@@ -168,10 +168,19 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
     }
     std::sort(cands, cands + nc, [](const Cand& a, const Cand& b) { return a.d < b.d; });
     // A mesh drawn in columns (a terrain chunk) takes, column run by column run, only the lights
-    // that reach that run's box: most of it then draws with none.
-    if (nc && !it.multi && !it.range_count) {
+    // that reach that run's box: most of it then draws with none. An item drawing only some of
+    // its runs (DrawItem::range_first) takes those.
+    if (nc && !it.multi) {
       const std::vector<MeshRun>& runs = it.mesh->runs(it.surface);
+      const MeshRun* kept = it.range_count ? &front.ranges()[it.range_first] : nullptr;
+      const MeshRun* kept_end = kept ? kept + it.range_count : nullptr;
       for (const MeshRun& r : runs) {
+        if (kept) {
+          // The kept stretches are ascending and each holds whole runs.
+          while (kept != kept_end && kept->first + kept->count <= r.first) ++kept;
+          if (kept == kept_end) break;
+          if (r.first < kept->first) continue;
+        }
         const Aabb b = box_through(it.model, r.box);
         uint64_t mask = 0;
         for (int k = 0; k < nc; ++k) {
@@ -179,7 +188,8 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
           const glm::vec3 out = glm::max(glm::max(b.lo - pi.pos, pi.pos - b.hi), glm::vec3(0.0f));
           if (glm::dot(out, out) < pi.range * pi.range) mask |= uint64_t(1) << k;
         }
-        if (!light_runs.empty() && light_runs.back().mask == mask) {
+        if (!light_runs.empty() && light_runs.back().mask == mask &&
+            light_runs.back().first + light_runs.back().count == r.first) {
           light_runs.back().count = r.first + r.count - light_runs.back().first;
         } else {
           light_runs.push_back({r.first, r.count, mask});

@@ -110,8 +110,9 @@ void Renderer::Impl::render_scene(RenderTarget& t, SceneTree* tree, int shadow_s
       ls.fog_params = {env->fog_begin, env->fog_end, env->fog_density};
     }
 
-    // What the camera sees: boxes against the view volume, large batches instance by instance.
-    front.split_visible(items, v, sets, *stats);
+    // What the camera sees: boxes against the view volume, large batches instance by instance,
+    // meshes grouped in columns run by run.
+    front.split_visible(items, v, sets, *stats, owner->view_runs);
 
     // The sun's shadow map covers what the camera sees of the shadow receivers up to the light's
     // shadow distance, and holds the casters between them and the sun.

@@ -139,6 +139,11 @@ class Renderer {
   // depth-written surfaces, the shadow map); off, or elsewhere: the instances kept are uploaded
   // each time they change. The picture is the same either way.
   bool instance_runs = true;
+  // A mesh grouped column by column (a terrain chunk) partly in the camera's view is drawn
+  // without its column runs wholly outside the view, whose triangles GL would clip away after
+  // running the vertex shader on them. The picture is the same either way; off: such a mesh
+  // is drawn whole.
+  bool view_runs = true;
   // A transparent target over a black clear whose items cover only parts of its picture (the
   // labels over the world) draws, finishes and shows those parts alone; off: every picture whole.
   // The window's picture is the same either way.

@@ -260,7 +260,8 @@ int pixels_differing(const Image& a, const Image& b) {
 }
 
 // A mesh whose triangles come column by column casts shadows by the columns that can shadow
-// something in view, with the same picture as drawing it whole.
+// something in view, and is drawn in view without the columns wholly outside it, with the same
+// picture as drawing it whole.
 TEST(RenderScene, ShadowCastersCulledColumnByColumn) {
   REQUIRE_GL();
   Renderer& r = *GlEnv::get().renderer;
@@ -306,7 +307,7 @@ TEST(RenderScene, ShadowCastersCulledColumnByColumn) {
   EXPECT_LT(lum(a.pic.pixel(a.shadowed.x, a.shadowed.y)) + 20.0f, lum(a.pic.pixel(a.lit.x, a.lit.y)));
   EXPECT_LT(b.stats.shadow_triangles, a.stats.shadow_triangles);
   EXPECT_GT(b.stats.shadow_triangles, int64_t(mesh_box({2, 8, 2}).triangle_count()));
-  EXPECT_EQ(b.stats.triangles, a.stats.triangles);
+  EXPECT_LT(b.stats.triangles, a.stats.triangles);
   ASSERT_EQ(a.pic.width, b.pic.width);
   ASSERT_EQ(a.pic.height, b.pic.height);
   EXPECT_EQ(pixels_differing(a.pic, b.pic), 0);

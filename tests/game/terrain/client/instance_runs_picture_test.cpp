@@ -19,14 +19,8 @@
 namespace vo::terrain {
 namespace {
 
+using test::pixels_differing;
 using test::Shot;
-
-int pixels_differing(const render::Image& a, const render::Image& b) {
-  int differ = 0;
-  for (int y = 0; y < a.height; ++y)
-    for (int x = 0; x < a.width; ++x) differ += a.pixel(x, y) != b.pixel(x, y);
-  return differ;
-}
 
 TEST(InstanceRunsPicture, RunsOfBlockOrderDrawThePictureOfTheKeptInstancesUploaded) {
   if (!test::shot_window().gl()) GTEST_SKIP() << "no OpenGL 3.3 window";

@@ -35,6 +35,14 @@ struct Shot {
   render::FrameStats stats;
 };
 
+// The pixels in which two pictures of one size differ.
+inline int pixels_differing(const render::Image& a, const render::Image& b) {
+  int differ = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) differ += a.pixel(x, y) != b.pixel(x, y);
+  return differ;
+}
+
 struct LitChunksShot {
   SceneTree tree;
   render::RenderTarget* target = tree.root()->add<render::RenderTarget>("Shot", glm::ivec2{320, 180});
