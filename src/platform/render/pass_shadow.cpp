@@ -428,16 +428,32 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
   // kept map) is a blit: a plain copy of memory costs less than a draw over every texel.
   const bool live = !moving_casters.empty();
   const bool early = live && state != KeptMap::Redraw && owner->shadow_copy_draws && depth_copy_program()->id;
+  if (live) caster_rects(moving_casters, fit.light_vp, size, moving_rects);
+  GLuint live_fbo = 0;
   auto copy_into_live = [&] {
     ensure_live_shadow(size);
     const bool whole = live_map_base != kept_map_draws;
     live_map_base = kept_map_draws;
     if (early && !whole) {
-      glBindFramebuffer(GL_FRAMEBUFFER, shadow_live_fbo);
+      // What this frame draws into the live map lies in the rectangles copied back, the moving
+      // casters' and a top-up's: a frame buffer of the corner that holds them serves.
+      glm::ivec2 extent(0);
+      auto reach = [&](const std::vector<PixelRect>& rects) {
+        for (const PixelRect& r : rects) extent = glm::max(extent, glm::ivec2(r.x1, r.y1));
+      };
+      reach(live_rects);
+      reach(moving_rects);
+      if (state == KeptMap::TopUp) {
+        caster_rects(top_up, fit.light_vp, size, rects_scratch);
+        reach(rects_scratch);
+      }
+      live_fbo = live_corner_fbo(extent, size);
+      glBindFramebuffer(GL_FRAMEBUFFER, live_fbo);
       glViewport(0, 0, size, size);
       copy_depth_rects(shadow_tex, live_rects, size);
       return;
     }
+    live_fbo = shadow_live_fbo;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, shadow_fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadow_live_fbo);
     auto blit = [&](const PixelRect& r) {
@@ -478,8 +494,8 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
   glDisable(GL_POLYGON_OFFSET_FILL);
   if (!live) return;
   if (!early) copy_into_live();
-  caster_rects(moving_casters, fit.light_vp, size, live_rects);
-  begin_depth(shadow_live_fbo);
+  live_rects.swap(moving_rects);
+  begin_depth(live_fbo);
   if (also_live) draw_casters(*also_live);
   draw_casters(moving_casters);
   glDisable(GL_POLYGON_OFFSET_FILL);

@@ -679,7 +679,9 @@ namespace {
 // map drawn over the next frames, or drawn and copied whole. While a caster walks, over a kept map
 // drawn anew, kept or topped up in the same frame (also in the frames the kept map is owed), with
 // the sun turning in two frames running, and with a swaying caster shown over a map topped up or
-// drawn anew while nothing else moved. The kept map, where there is one, is the same too.
+// drawn anew while nothing else moved. The kept map, where there is one, is the same too. A
+// frame that copies by draws draws only into the corner of the live map that holds what it
+// copies and draws, also when the caster leaps away and back.
 TEST(RenderScene, LiveShadowMapAsCopied) {
   REQUIRE_GL();
   Renderer& r = *GlEnv::get().renderer;
@@ -687,6 +689,10 @@ TEST(RenderScene, LiveShadowMapAsCopied) {
   auto walk = [&](Scene& s) {
     MeshInstance3D* p = node(s, "Pillar");
     p->set_position(p->position() + glm::vec3(0.37f, 0, 0.21f));
+  };
+  auto leap = [&](Scene& s, glm::vec3 by) {
+    MeshInstance3D* p = node(s, "Pillar");
+    p->set_position(p->position() + by);
   };
   auto turn_sun = [](Scene& s, float z) {
     s.sun->look_at(s.sun->global_position() + glm::vec3(1, -1.2f, z));
@@ -700,6 +706,8 @@ TEST(RenderScene, LiveShadowMapAsCopied) {
       {"pillar moved", walk, true, false, true},
       {"pillar walks", walk, false, false, true},
       {"pillar walks on", walk, false, false, true},
+      {"pillar leaps", [&](Scene& s) { leap(s, {2.5f, 0, 1.8f}); }, false, false, true},
+      {"pillar leaps back", [&](Scene& s) { leap(s, {-2.5f, 0, -1.8f}); }, false, false, true},
       {"crate shown", [&](Scene& s) { node(s, "Crate")->show(), walk(s); }, false, true, true},
       {"pillar walks after the top-up", walk, false, false, true},
       {"sun turned", [&](Scene& s) { turn_sun(s, 0.1f), walk(s); }, true, false, true},
