@@ -345,7 +345,6 @@ struct Renderer::Impl {
   KeptMap kept_map_state(const glm::mat4& light_vp, const std::vector<DrawItem>& casters, int size);
   std::vector<DrawItem> top_up;
   std::vector<MeshRun> missing_ranges;
-  std::vector<PixelRect> rects_scratch;
   // Starts the record of a kept map drawn anew; record_drawn adds what was drawn into it.
   void remember_shadow_map(const glm::mat4& light_vp, int size);
   void record_drawn(const std::vector<DrawItem>& casters);
@@ -395,19 +394,22 @@ struct Renderer::Impl {
   void caster_rects(const std::vector<DrawItem>& casters, const glm::mat4& light_vp, int size,
                     std::vector<PixelRect>& out);
   void ensure_live_shadow(int size);
-  // A frame buffer that draws into the corner [0, w) x [0, h) of the `size` live map alone, for
-  // a frame whose drawing into it stays below `extent` (w and h: its x1 and y1 rounded up to
-  // kLiveCornerStep): the live map's depth with a colour buffer of that size that nothing draws
-  // into. A frame buffer is as large as its smallest attachment, and a software rasterizer walks
-  // every 64 x 64 tile of it in each scene, drawn or not (4096 tiles for a 4096^2 map).
-  GLuint live_corner_fbo(glm::ivec2 extent, int size);
-  void release_live_corners();
-  static constexpr int kLiveCornerStep = 256;
-  struct LiveCorner {
+  // A frame buffer that draws into the corner [0, w) x [0, h) of the `size` shadow map `tex`
+  // alone (`whole` draws into all of it), for drawing that stays below `extent` (w and h: its x
+  // and y rounded up to kCornerStep): the map's depth with a colour buffer of that size that
+  // nothing draws into. A frame buffer is as large as its smallest attachment, and a software
+  // rasterizer walks every 64 x 64 tile of it in each scene, drawn or not (4096 tiles for a
+  // 4096^2 map).
+  GLuint corner_fbo(GLuint tex, GLuint whole, glm::ivec2 extent, int size);
+  void release_corners();
+  static constexpr int kCornerStep = 256;
+  struct MapCorner {
+    GLuint tex = 0;
     glm::ivec2 size{0};
     GLuint fbo = 0, colour = 0;
   };
-  std::vector<LiveCorner> live_corners;  // the latest last
+  std::vector<MapCorner> map_corners;  // the latest used last
+  std::vector<PixelRect> top_up_rects;
   std::vector<PixelRect> moving_rects;
   // Copies the rectangles of the `size` depth map `src` into the depth of the bound frame buffer
   // by draws the rasterizer runs among the others (a blit of depth waits for everything queued and

@@ -494,7 +494,7 @@ void Renderer::Impl::ensure_shadow(int size) {
     if (*f) glDeleteFramebuffers(1, f);
   shadow_live_tex = shadow_live_fbo = 0;
   live_map_base = 0;
-  release_live_corners();
+  release_corners();
   make_shadow_map(size, shadow_tex, shadow_fbo);
   shadow_tex_size = size;
 }
@@ -505,22 +505,24 @@ void Renderer::Impl::ensure_live_shadow(int size) {
   live_map_base = 0;
 }
 
-GLuint Renderer::Impl::live_corner_fbo(glm::ivec2 extent, int size) {
-  auto step = [&](int v) { return std::min(size, std::max(1, (v + kLiveCornerStep - 1) / kLiveCornerStep) * kLiveCornerStep); };
+GLuint Renderer::Impl::corner_fbo(GLuint tex, GLuint whole, glm::ivec2 extent, int size) {
+  auto step = [&](int v) { return std::min(size, std::max(1, (v + kCornerStep - 1) / kCornerStep) * kCornerStep); };
   const glm::ivec2 want(step(extent.x), step(extent.y));
-  if (want == glm::ivec2(size)) return shadow_live_fbo;
-  auto it = std::find_if(live_corners.begin(), live_corners.end(), [&](const LiveCorner& c) { return c.size == want; });
-  if (it != live_corners.end()) {
-    std::rotate(it, it + 1, live_corners.end());
-    return live_corners.back().fbo;
+  if (want == glm::ivec2(size)) return whole;
+  auto it = std::find_if(map_corners.begin(), map_corners.end(),
+                         [&](const MapCorner& c) { return c.tex == tex && c.size == want; });
+  if (it != map_corners.end()) {
+    std::rotate(it, it + 1, map_corners.end());
+    return map_corners.back().fbo;
   }
-  // A few corners serve a caster walking about; the one used longest ago goes.
-  if (live_corners.size() >= 6) {
-    glDeleteFramebuffers(1, &live_corners.front().fbo);
-    glDeleteRenderbuffers(1, &live_corners.front().colour);
-    live_corners.erase(live_corners.begin());
+  // A few corners serve casters walking about; the one used longest ago goes.
+  if (map_corners.size() >= 8) {
+    glDeleteFramebuffers(1, &map_corners.front().fbo);
+    glDeleteRenderbuffers(1, &map_corners.front().colour);
+    map_corners.erase(map_corners.begin());
   }
-  LiveCorner c;
+  MapCorner c;
+  c.tex = tex;
   c.size = want;
   glGenRenderbuffers(1, &c.colour);
   glBindRenderbuffer(GL_RENDERBUFFER, c.colour);
@@ -529,19 +531,19 @@ GLuint Renderer::Impl::live_corner_fbo(glm::ivec2 extent, int size) {
   glGenFramebuffers(1, &c.fbo);
   glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.colour);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_live_tex, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
   glDrawBuffer(GL_NONE);
   glReadBuffer(GL_NONE);
-  live_corners.push_back(c);
+  map_corners.push_back(c);
   return c.fbo;
 }
 
-void Renderer::Impl::release_live_corners() {
-  for (const LiveCorner& c : live_corners) {
+void Renderer::Impl::release_corners() {
+  for (const MapCorner& c : map_corners) {
     glDeleteFramebuffers(1, &c.fbo);
     glDeleteRenderbuffers(1, &c.colour);
   }
-  live_corners.clear();
+  map_corners.clear();
 }
 
 }  // namespace vo::render

@@ -37,6 +37,12 @@ bool covers(const std::vector<MeshRun>& have, const std::vector<MeshRun>& need) 
   return true;
 }
 
+// The far corner (x1, y1) of the rectangles and of `from`, whichever reaches further.
+glm::ivec2 reach(const std::vector<PixelRect>& rects, glm::ivec2 from = glm::ivec2(0)) {
+  for (const PixelRect& r : rects) from = glm::max(from, glm::ivec2(r.x1, r.y1));
+  return from;
+}
+
 // A caster's track (Renderer::Impl::caster_tracks): its node and surface.
 uint64_t track_id(const DrawItem& d) {
   Fnv64 id;
@@ -429,6 +435,7 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
   const bool live = !moving_casters.empty();
   const bool early = live && state != KeptMap::Redraw && owner->shadow_copy_draws && depth_copy_program()->id;
   if (live) caster_rects(moving_casters, fit.light_vp, size, moving_rects);
+  if (state == KeptMap::TopUp) caster_rects(top_up, fit.light_vp, size, top_up_rects);
   GLuint live_fbo = 0;
   auto copy_into_live = [&] {
     ensure_live_shadow(size);
@@ -437,17 +444,9 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
     if (early && !whole) {
       // What this frame draws into the live map lies in the rectangles copied back, the moving
       // casters' and a top-up's: a frame buffer of the corner that holds them serves.
-      glm::ivec2 extent(0);
-      auto reach = [&](const std::vector<PixelRect>& rects) {
-        for (const PixelRect& r : rects) extent = glm::max(extent, glm::ivec2(r.x1, r.y1));
-      };
-      reach(live_rects);
-      reach(moving_rects);
-      if (state == KeptMap::TopUp) {
-        caster_rects(top_up, fit.light_vp, size, rects_scratch);
-        reach(rects_scratch);
-      }
-      live_fbo = live_corner_fbo(extent, size);
+      glm::ivec2 extent = reach(live_rects, reach(moving_rects));
+      if (state == KeptMap::TopUp) extent = reach(top_up_rects, extent);
+      live_fbo = corner_fbo(shadow_live_tex, shadow_live_fbo, extent, size);
       glBindFramebuffer(GL_FRAMEBUFFER, live_fbo);
       glViewport(0, 0, size, size);
       copy_depth_rects(shadow_tex, live_rects, size);
@@ -470,7 +469,8 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
   if (state == KeptMap::Current) {
     stats->shadow_maps_kept++;
   } else if (state == KeptMap::TopUp) {
-    begin_depth(shadow_fbo);
+    // A top-up draws within its casters' rectangles: the kept map's corner that holds them.
+    begin_depth(corner_fbo(shadow_tex, shadow_fbo, reach(top_up_rects), size));
     draw_casters(top_up);
     stats->shadow_maps_topped_up++;
     record_drawn(top_up);
@@ -478,8 +478,7 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
       also_live = &top_up;
     } else {
       // The live map takes those texels from the kept map when it is next drawn.
-      caster_rects(top_up, fit.light_vp, size, rects_scratch);
-      live_rects.insert(live_rects.end(), rects_scratch.begin(), rects_scratch.end());
+      live_rects.insert(live_rects.end(), top_up_rects.begin(), top_up_rects.end());
       merge_rects(live_rects, kMaxParts);
     }
   } else {

@@ -268,7 +268,7 @@ Renderer::~Renderer() {
   if (impl_->shadow_fbo) glDeleteFramebuffers(1, &impl_->shadow_fbo);
   if (impl_->shadow_live_tex) glDeleteTextures(1, &impl_->shadow_live_tex);
   if (impl_->shadow_live_fbo) glDeleteFramebuffers(1, &impl_->shadow_live_fbo);
-  impl_->release_live_corners();
+  impl_->release_corners();
   if (impl_->depth_copy_sampler) glDeleteSamplers(1, &impl_->depth_copy_sampler);
 }
 
