@@ -372,7 +372,10 @@ struct Renderer::Impl {
   // holds with the moving casters over them; the kept map's texture holds the first `late_next`
   // of them. Their runs and instance subsets are copies (the front end's lists are made anew each
   // frame), so that later frames can draw them. The kept map takes them in about kLateParts frames.
-  static constexpr int kLateParts = 4;
+  // Twelve: a share of a twelfth of a full drawing (of a 4096 map on a software rasterizer about
+  // 0.7 ms of its threads) costs a frame little, and the kept map is whole within a fifth of a
+  // second, before a turning camera's fit moves again.
+  static constexpr int kLateParts = 12;
   bool kept_map_late = false;
   size_t late_next = 0;
   std::vector<DrawItem> late_still, late_draw;

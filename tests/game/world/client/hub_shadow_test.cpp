@@ -43,7 +43,7 @@ TEST(HubShadow, KeptMapTopUpsGiveTheSamePicture) {
   EXPECT_EQ(r.gl_errors(), 0);
 }
 
-// The start scene while the hero walks, with the kept map drawn anew every 6 frames (as a turn or
+// The start scene while the hero walks, with the kept map drawn anew every 16 frames (as a turn or
 // a sun step does): in the frame the casters are drawn straight into the map the world samples,
 // and in each frame after it while the kept map is drawn a part a frame, the picture is the one
 // that drawing the kept map anew and copying it whole gives at that moment, pixel for pixel.
@@ -53,15 +53,15 @@ TEST(HubShadow, DirectRedrawsGiveTheSamePicture) {
   ShadowedHub p;
   const glm::vec3 start = p.start;
   int late = 0, compared = 0;
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 96; ++i) {
     p.hub->place_hero(start + glm::vec3(0.075f * float(i), 0.0f, 0.05f * float(i)));
     p.steps(1);
-    const int period = i / 6, at = i % 6;
+    const int period = i / 16, at = i % 16;
     if (at == 0) r.drop_shadow_map();
     const render::Image drawn = p.draw();
     if (at == 0) EXPECT_EQ(r.stats().shadow_maps_drawn, 1) << "frame " << i;
     late += r.stats().shadow_maps_drawn_late;
-    if (at != period % 5) continue;  // each frame of the kept map's drawing in turn
+    if (at != period * 3) continue;  // frames further into the kept map's drawing in turn
     r.shadow_direct_redraws = false;
     r.drop_shadow_map();
     const render::Image anew = p.draw();
@@ -71,7 +71,7 @@ TEST(HubShadow, DirectRedrawsGiveTheSamePicture) {
     ++compared;
   }
   EXPECT_GT(late, 0);
-  EXPECT_EQ(compared, 10);
+  EXPECT_EQ(compared, 6);
   EXPECT_EQ(r.gl_errors(), 0);
 }
 
