@@ -418,6 +418,13 @@ struct Renderer::Impl {
   // by draws the rasterizer runs among the others (a blit of depth waits for everything queued and
   // copies on one thread). `src` is read through depth_copy_sampler: no comparison, no filter.
   void copy_depth_rects(GLuint src, const std::vector<PixelRect>& rects, int size);
+  // Binds the copy program reading the `size` depth map `src` (false: there is none).
+  bool use_depth_copy(GLuint src, int size);
+  // The world's first draw that samples a shadow map drawn in this frame has a software
+  // rasterizer finish everything queued, the world's scene begun so far with it, so that the
+  // world's clear runs as a scene of its own; a draw of no pixels that reads the sampled map
+  // has that wait made before the clear opens the world's scene (the world's frame buffer bound).
+  void settle_sampled_shadow(int size);
   GLuint depth_copy_sampler = 0;
   // Opaque items front to back, then the sky behind them (pass_world.cpp).
   void world_pass(std::vector<DrawItem>& opaque, const View& v, const LightSetup& ls, const Environment& env,

@@ -280,9 +280,9 @@ void Renderer::Impl::caster_rects(const std::vector<DrawItem>& casters, const gl
   merge_rects(out, kMaxParts);
 }
 
-void Renderer::Impl::copy_depth_rects(GLuint src, const std::vector<PixelRect>& rects, int size) {
+bool Renderer::Impl::use_depth_copy(GLuint src, int size) {
   Program* p = depth_copy_program();
-  if (rects.empty() || !p->id) return;
+  if (!p->id) return false;
   if (!depth_copy_sampler) {
     glGenSamplers(1, &depth_copy_sampler);
     glSamplerParameteri(depth_copy_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -298,13 +298,28 @@ void Renderer::Impl::copy_depth_rects(GLuint src, const std::vector<PixelRect>& 
   glBindSampler(0, depth_copy_sampler);
   p->set("SRC", 0);
   p->set("SIZE", glm::vec2(float(size)));
+  glBindVertexArray(empty_vao);
+  return true;
+}
+
+void Renderer::Impl::settle_sampled_shadow(int size) {
+  if (!use_depth_copy(shadow_sample_tex, size)) return;
+  const float none[4] = {0, 0, 0, 0};
+  glUniform4fv(depth_copy_program()->loc("RECTS"), 1, none);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glBindSampler(0, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Renderer::Impl::copy_depth_rects(GLuint src, const std::vector<PixelRect>& rects, int size) {
+  if (rects.empty() || !use_depth_copy(src, size)) return;
+  Program* p = depth_copy_program();
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_ALWAYS);
-  glBindVertexArray(empty_vao);
   for (size_t i = 0; i < rects.size(); i += kMaxParts) {
     const size_t n = std::min(kMaxParts, rects.size() - i);
     float r[4 * kMaxParts];

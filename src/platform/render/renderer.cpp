@@ -53,9 +53,10 @@ void Renderer::Impl::render_scene(RenderTarget& t, SceneTree* tree, int shadow_s
     clear.a = env->background == Background::Sky ? 1.0f : clear.a;
   // Only the parts of the picture that will be finished need clearing.
   const std::vector<PixelRect>* parts = nullptr;
-  auto clear_scene = [&] {
+  auto clear_scene = [&](bool shadowed = false) {
     glViewport(0, 0, size.x, size.y);
     glBindFramebuffer(GL_FRAMEBUFFER, g->scene_fbo());
+    if (shadowed) settle_sampled_shadow(shadow_size);
     glClearColor(clear.r, clear.g, clear.b, clear.a);
     glDepthMask(GL_TRUE);
     if (!parts) {
@@ -163,8 +164,8 @@ void Renderer::Impl::render_scene(RenderTarget& t, SceneTree* tree, int shadow_s
     // Cleared after the shadow pass, so that the clear opens the scene the world is drawn in: a
     // software rasterizer clears its tiles there as it starts them, where a clear flushed alone
     // (by the shadow map's frame buffer) writes the whole picture out and has the next scene read
-    // it back.
-    clear_scene();
+    // it back. The wait for a shadow map drawn in this frame comes before it.
+    clear_scene(ls.shadow_light >= 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, ls.shadow_light >= 0 ? shadow_sample_tex : dummy_shadow_tex);
     glActiveTexture(GL_TEXTURE0);
