@@ -387,7 +387,15 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
     const std::vector<DrawItem>& owed = late_items();
     upload_drawn(owed, true);
     upload_drawn(moving_casters, true);
-    begin_depth(shadow_live_fbo);
+    // All of it lies in the last moving casters' box, the top-up's rectangles and the moving
+    // casters' own: the live map's corner that holds them.
+    caster_rects(moving_casters, fit.light_vp, size, moving_rects);
+    glm::ivec2 extent = reach(live_rects, reach(moving_rects));
+    if (state == KeptMap::TopUp) {
+      caster_rects(top_up, fit.light_vp, size, top_up_rects);
+      extent = reach(top_up_rects, extent);
+    }
+    begin_depth(corner_fbo(shadow_live_tex, shadow_live_fbo, extent, size));
     if (!live_rects.empty()) {
       PixelRect b = live_rects[0];
       for (const PixelRect& r : live_rects)
@@ -409,7 +417,7 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
       stats->shadow_maps_kept++;
     }
     draw_casters(moving_casters);
-    caster_rects(moving_casters, fit.light_vp, size, live_rects);
+    live_rects.swap(moving_rects);
     stats->shadow_moving_casters += int(moving_casters.size());
     shadow_sample_tex = shadow_live_tex;
     // This frame's part of the kept map: the owed casters in order, about an equal share of the
@@ -422,13 +430,17 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
       if (i < late_next) done += area;
     }
     const double until = std::min(total, done + total / double(kLateParts));
-    begin_depth(shadow_fbo);
-    if (late_next == 0) glClear(GL_DEPTH_BUFFER_BIT);
-    while (late_next < owed.size() && (done < until || late_next + 1 == owed.size() || total == 0)) {
-      const PixelRect r = caster_rect(owed[late_next], fit.light_vp, size);
+    size_t end = late_next;
+    glm::ivec2 part_extent(0);
+    while (end < owed.size() && (done < until || end + 1 == owed.size() || total == 0)) {
+      const PixelRect r = caster_rect(owed[end++], fit.light_vp, size);
       done += r.empty() ? 0.0 : double(r.x1 - r.x0) * double(r.y1 - r.y0);
-      draw_item(owed[late_next++], v, ls, true, fit.light_vp);
+      part_extent = glm::max(part_extent, glm::ivec2(r.x1, r.y1));
     }
+    // The first part clears the whole map; the others draw in the corner that holds them.
+    begin_depth(late_next == 0 ? shadow_fbo : corner_fbo(shadow_tex, shadow_fbo, part_extent, size));
+    if (late_next == 0) glClear(GL_DEPTH_BUFFER_BIT);
+    for (; late_next < end; ++late_next) draw_item(owed[late_next], v, ls, true, fit.light_vp);
     glDisable(GL_POLYGON_OFFSET_FILL);
     if (late_next == owed.size()) {
       // The kept map holds what it owed; the live map is it with the moving casters over it.
