@@ -63,7 +63,7 @@ TEST(FacingPicture, SkippingFacesTurnedAwayKeepsEveryPixel) {
                                   {render::Projection::Orthographic, 243, -46}, {render::Projection::Orthographic, 315, -30},
                                   {render::Projection::Perspective, 20, -35},   {render::Projection::Perspective, 200, -8}};
   for (const test::ShotView& v : views) {
-    SCOPED_TRACE("yaw " + std::to_string(int(v.yaw)) + (v.projection == render::Projection::Perspective ? " perspective" : ""));
+    SCOPED_TRACE(test::view_label(v));
     scene.look(v, at);
     const test::Shot all = shoot(false), some = shoot(true);
     ASSERT_EQ(all.pic.width, 320);
@@ -78,17 +78,11 @@ TEST(FacingPicture, SkippingFacesTurnedAwayKeepsEveryPixel) {
     const bool ortho = v.projection == render::Projection::Orthographic;
     EXPECT_LT(some.stats.triangles_sent, all.stats.triangles * (ortho ? 8 : 10) / 10);
     EXPECT_LT(some.stats.shadow_triangles_sent, all.stats.shadow_triangles * 8 / 10);
-    int differ = 0, lit = 0;
-    for (int y = 0; y < all.pic.height; ++y)
-      for (int x = 0; x < all.pic.width; ++x) {
-        differ += all.pic.pixel(x, y) != some.pic.pixel(x, y);
-        lit += all.pic.pixel(x, y).g > 40;
-      }
-    EXPECT_GT(lit, 320 * 180 / 2) << "the scene fills the picture";
+    EXPECT_GT(test::lit_pixels(all.pic), 320 * 180 / 2) << "the scene fills the picture";
+    const int differ = test::pixels_differing(all.pic, some.pic);
     EXPECT_EQ(differ, 0);
-    const std::string name = std::to_string(int(v.yaw)) + (ortho ? "" : "_perspective") + ".png";
-    some.pic.save_png(std::filesystem::path(VOLMIR_BUILD_DIR) / ("facing_" + name));
-    if (differ) all.pic.save_png(std::filesystem::path(VOLMIR_BUILD_DIR) / ("facing_whole_" + name));
+    some.pic.save_png(test::view_file("facing_", v));
+    if (differ) all.pic.save_png(test::view_file("facing_whole_", v));
   }
   renderer.face_culling = true;
 }

@@ -61,9 +61,7 @@ TEST(InstanceRunsPicture, RunsOfBlockOrderDrawThePictureOfTheKeptInstancesUpload
   // Twice round: the second time every culled batch has been drawn from its block order once.
   for (int round = 0; round < 2; ++round) {
     for (const test::ShotView& v : views) {
-      const bool ortho = v.projection == render::Projection::Orthographic;
-      SCOPED_TRACE("yaw " + std::to_string(int(v.yaw)) + (ortho ? "" : " perspective") + " round " +
-                   std::to_string(round));
+      SCOPED_TRACE(test::view_label(v) + " round " + std::to_string(round));
       scene.look(v, at);
       const Shot kept = shoot(false), runs = shoot(true);
       ASSERT_EQ(kept.pic.width, 320);
@@ -79,8 +77,7 @@ TEST(InstanceRunsPicture, RunsOfBlockOrderDrawThePictureOfTheKeptInstancesUpload
         EXPECT_EQ(runs.stats.instance_uploads, 0);
       }
       EXPECT_EQ(pixels_differing(kept.pic, runs.pic), 0);
-      const std::string name = std::to_string(int(v.yaw)) + (ortho ? "" : "_perspective") + ".png";
-      runs.pic.save_png(std::filesystem::path(VOLMIR_BUILD_DIR) / ("instance_runs_" + name));
+      runs.pic.save_png(test::view_file("instance_runs_", v));
     }
   }
 

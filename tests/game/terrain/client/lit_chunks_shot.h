@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include <glm/trigonometric.hpp>
 
@@ -29,6 +30,17 @@ struct ShotView {
   float yaw, pitch;
 };
 
+// "yaw 37" or "yaw 20 perspective", for a test's trace.
+inline std::string view_label(const ShotView& v) {
+  return "yaw " + std::to_string(int(v.yaw)) + (v.projection == render::Projection::Perspective ? " perspective" : "");
+}
+
+// The picture's file name for a view under the build directory: PREFIX37.png, PREFIX20_perspective.png.
+inline std::string view_file(const std::string& prefix, const ShotView& v) {
+  return std::string(VOLMIR_BUILD_DIR) + "/" + prefix + std::to_string(int(v.yaw)) +
+         (v.projection == render::Projection::Perspective ? "_perspective" : "") + ".png";
+}
+
 // A picture of the target and the renderer's counts for it.
 struct Shot {
   render::Image pic;
@@ -41,6 +53,14 @@ inline int pixels_differing(const render::Image& a, const render::Image& b) {
   for (int y = 0; y < a.height; ++y)
     for (int x = 0; x < a.width; ++x) differ += a.pixel(x, y) != b.pixel(x, y);
   return differ;
+}
+
+// The pixels bright enough in green to be lit ground or leaves (the scene fills the picture).
+inline int lit_pixels(const render::Image& a) {
+  int lit = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) lit += a.pixel(x, y).g > 40;
+  return lit;
 }
 
 struct LitChunksShot {

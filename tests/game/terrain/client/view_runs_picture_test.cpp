@@ -35,7 +35,7 @@ TEST(ViewRunsPicture, LeavingOutRunsOutsideTheViewKeepsEveryPixel) {
                                   {render::Projection::Perspective, 200, -8},   {render::Projection::Perspective, 120, -60}};
   for (const test::ShotView& v : views) {
     const bool ortho = v.projection == render::Projection::Orthographic;
-    SCOPED_TRACE("yaw " + std::to_string(int(v.yaw)) + (ortho ? "" : " perspective"));
+    SCOPED_TRACE(test::view_label(v));
     scene.look(v, at);
     const test::Shot whole = shoot(false), runs = shoot(true);
     ASSERT_EQ(whole.pic.width, 320);
@@ -43,15 +43,11 @@ TEST(ViewRunsPicture, LeavingOutRunsOutsideTheViewKeepsEveryPixel) {
     // The game's camera sees a small part of the chunks around it.
     EXPECT_LT(runs.stats.triangles, ortho ? whole.stats.triangles * 9 / 10 : whole.stats.triangles);
     EXPECT_LT(runs.stats.triangles_sent, whole.stats.triangles_sent);
-    int lit = 0;
-    for (int y = 0; y < whole.pic.height; ++y)
-      for (int x = 0; x < whole.pic.width; ++x) lit += whole.pic.pixel(x, y).g > 40;
-    EXPECT_GT(lit, 320 * 180 / 2) << "the scene fills the picture";
+    EXPECT_GT(test::lit_pixels(whole.pic), 320 * 180 / 2) << "the scene fills the picture";
     const int differ = test::pixels_differing(whole.pic, runs.pic);
     EXPECT_EQ(differ, 0);
-    const std::string name = std::to_string(int(v.yaw)) + (ortho ? "" : "_perspective") + ".png";
-    runs.pic.save_png(std::filesystem::path(VOLMIR_BUILD_DIR) / ("view_runs_" + name));
-    if (differ) whole.pic.save_png(std::filesystem::path(VOLMIR_BUILD_DIR) / ("view_runs_whole_" + name));
+    runs.pic.save_png(test::view_file("view_runs_", v));
+    if (differ) whole.pic.save_png(test::view_file("view_runs_whole_", v));
   }
   renderer.view_runs = true;
 }
