@@ -132,12 +132,21 @@ void sort_screen(std::vector<DrawItem>& items) {
                    [](const DrawItem& a, const DrawItem& b) { return priority(a) < priority(b); });
 }
 
+namespace {
+PixelRect box(const PixelRect& a, const PixelRect& b) {
+  return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+}  // namespace
+
+PixelRect bounds(const std::vector<PixelRect>& rects) {
+  PixelRect all = rects[0];
+  for (const PixelRect& r : rects) all = box(all, r);
+  return all;
+}
+
 void merge_rects(std::vector<PixelRect>& rects, size_t max_rects) {
   auto meet = [](const PixelRect& a, const PixelRect& b) {
     return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
-  };
-  auto box = [](const PixelRect& a, const PixelRect& b) {
-    return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
   };
   for (bool merged = true; merged;) {
     merged = false;
@@ -151,9 +160,7 @@ void merge_rects(std::vector<PixelRect>& rects, size_t max_rects) {
       }
   }
   if (rects.size() <= max_rects) return;
-  PixelRect all = rects[0];
-  for (const PixelRect& r : rects) all = box(all, r);
-  rects.assign(1, all);
+  rects.assign(1, bounds(rects));
 }
 
 bool screen_rects(const VisibleSets& sets, const View& v, int margin, size_t max_rects, std::vector<PixelRect>& out) {

@@ -102,7 +102,12 @@ struct PixelRect {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool empty() const { return x1 <= x0 || y1 <= y0; }
   bool operator==(const PixelRect&) const = default;
+  // Whether the two share a pixel.
+  bool overlaps(const PixelRect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
+
+// The bounding box of rectangles (at least one).
+PixelRect bounds(const std::vector<PixelRect>& rects);
 
 // Merges rectangles that overlap or touch into their bounding box until none do; more than
 // `max_rects` left become their bounding box.

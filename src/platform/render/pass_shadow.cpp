@@ -10,7 +10,7 @@
 // top-up then goes into both), so that it waits for nothing and runs on the rasterizer's threads
 // among the other draws; a whole copy (after a redraw) is a blit. A redraw in a frame that draws
 // moving casters draws them and the still ones straight into the live map instead, and the kept
-// map is drawn from those still casters in the next frame, when the fit still holds them.
+// map takes those still casters over the next frames, a part a frame, while the fit holds them.
 #include <algorithm>
 #include <cmath>
 
@@ -397,15 +397,12 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
     }
     begin_depth(corner_fbo(shadow_live_tex, shadow_live_fbo, extent, size));
     if (!live_rects.empty()) {
-      PixelRect b = live_rects[0];
-      for (const PixelRect& r : live_rects)
-        b = {std::min(b.x0, r.x0), std::min(b.y0, r.y0), std::max(b.x1, r.x1), std::max(b.y1, r.y1)};
+      const PixelRect b = bounds(live_rects);
       glEnable(GL_SCISSOR_TEST);
       glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
       glClear(GL_DEPTH_BUFFER_BIT);
       for (const DrawItem& d : owed) {
-        const PixelRect r = caster_rect(d, fit.light_vp, size);
-        if (r.x0 < b.x1 && b.x0 < r.x1 && r.y0 < b.y1 && b.y0 < r.y1) draw_item(d, v, ls, true, fit.light_vp);
+        if (caster_rect(d, fit.light_vp, size).overlaps(b)) draw_item(d, v, ls, true, fit.light_vp);
       }
       glDisable(GL_SCISSOR_TEST);
     }

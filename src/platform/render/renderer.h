@@ -48,8 +48,8 @@ struct FrameStats {
   int shadow_maps_kept = 0;
   // Kept maps that took the casters, instances or runs they lacked, drawn over what they held.
   int shadow_maps_topped_up = 0;
-  // Kept maps drawn from the still casters of the frame before, whose sampled map was drawn
-  // anew with the moving casters in it (Renderer::shadow_direct_redraws).
+  // Kept maps that took, over the frames after a redraw, the still casters of the map sampled in
+  // that redraw, drawn anew with the moving casters in it (Renderer::shadow_direct_redraws).
   int shadow_maps_drawn_late = 0;
   // Casters that moved or changed lately, drawn each frame over a copy of the kept map.
   int shadow_moving_casters = 0;
