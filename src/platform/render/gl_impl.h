@@ -426,6 +426,13 @@ struct Renderer::Impl {
   // has that wait made before the clear opens the world's scene (the world's frame buffer bound).
   void settle_sampled_shadow(int size);
   GLuint depth_copy_sampler = 0;
+  // The first draw into a frame buffer that reads a picture some scene of the frame drew has a
+  // software rasterizer finish everything queued, and with it the scene begun so far in that frame
+  // buffer (its clear alone, or its draws up to there), so that the frame buffer's picture is made
+  // in two scenes. Draws of no pixels that read `pictures` (settle.glsl) make that wait while the
+  // bound frame buffer's scene holds nothing yet (Renderer::settle_window_reads).
+  void settle_reads(const std::vector<GLuint>& pictures);
+  std::vector<GLuint> settle_scratch;
   // Opaque items front to back, then the sky behind them (pass_world.cpp).
   void world_pass(std::vector<DrawItem>& opaque, const View& v, const LightSetup& ls, const Environment& env,
                   const SceneData& sd, const Camera3D& cam, bool sky);
@@ -457,8 +464,9 @@ struct Renderer::Impl {
   // the 2D layer follows them. Pictures whose shader runs at their source's size run it first, so
   // that the window is drawn in one go. A target's blended picture alone over an opaque whole one
   // may go first, with the opaque one under it (Renderer::premultiplied_first).
+  // `overlay_reads`: the pictures of targets that the 2D layer may read, drawn this frame.
   void picture_pass(const std::vector<ScreenPicture*>& pics, glm::ivec2 window_size, double real_time,
-                    glm::vec4 clear_color);
+                    glm::vec4 clear_color, const std::vector<GLuint>& overlay_reads);
   // The window's frame buffer has an alpha channel (a picture can be drawn under another).
   bool window_alpha = false;
   // Whether a picture's shader runs at its source's size (`src`) into its own picture, which is

@@ -66,8 +66,34 @@ ScreenPicture* Renderer::Impl::picture_in_finish(const RenderTarget& t, glm::ive
   return nullptr;
 }
 
+void Renderer::Impl::settle_reads(const std::vector<GLuint>& pictures) {
+  if (pictures.empty()) return;
+  Program* p = program("settle", [&] {
+    const std::string& body = engine_source("settle");
+    return std::make_pair("#version 330 core\n#define VO_VERTEX\n" + body,
+                          "#version 330 core\n#define VO_FRAGMENT\n" + body);
+  });
+  if (!p->id) return;
+  glUseProgram(p->id);
+  glBindVertexArray(empty_vao);
+  constexpr int kReads = 4;
+  static const char* const kNames[kReads] = {"SRC0", "SRC1", "SRC2", "SRC3"};
+  for (size_t i = 0; i < pictures.size(); i += kReads) {
+    for (int k = 0; k < kReads; ++k) {
+      glActiveTexture(GLenum(GL_TEXTURE0 + k));
+      glBindTexture(GL_TEXTURE_2D, i + k < pictures.size() ? pictures[i + k] : white_tex);
+      p->set(kNames[k], k);
+    }
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  for (int k = kReads - 1; k >= 0; --k) {
+    glActiveTexture(GLenum(GL_TEXTURE0 + k));
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+}
+
 void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::ivec2 ws, double real_time,
-                                  glm::vec4 clear_color) {
+                                  glm::vec4 clear_color, const std::vector<GLuint>& overlay_reads) {
   std::vector<Shown> shown;
   for (ScreenPicture* pic : pics) {
     if (!pic->visible) continue;
@@ -156,6 +182,22 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
     if (rest.size() == 1 && rest[0] > first && rest[0]->pic->blend && rest[0]->pic->source.get() &&
         !rest[0]->staged && drawn_by_program(*first))
       top = rest[0];
+  }
+  if (owner->settle_window_reads) {
+    // The pictures this scene reads, each once: the pictures' sources and the 2D layer's.
+    std::vector<GLuint>& reads = settle_scratch;
+    reads.clear();
+    auto add = [&](GLuint tex) {
+      if (tex && std::find(reads.begin(), reads.end(), tex) == reads.end()) reads.push_back(tex);
+    };
+    for (const Shown& s : shown) {
+      if (!s.ready) continue;
+      if (s.finish) add(s.finish->tex_hdr);
+      else if (s.staged) add(static_cast<PictureGpu*>(s.pic->gpu.get())->tex);
+      else if (s.pic->source.get()) add(s.tex);
+    }
+    for (GLuint tex : overlay_reads) add(tex);
+    settle_reads(reads);
   }
   if (!first || first->pic->blend || first->parts || top) {
     glClearColor(top ? 0.0f : clear_color.r, top ? 0.0f : clear_color.g, top ? 0.0f : clear_color.b,

@@ -375,6 +375,7 @@ void Renderer::draw_frame(SceneTree& tree) {
   // material or a control samples its texture) is finished before the next target draws, which
   // may read it.
   std::vector<std::pair<Ref<RenderTarget>, Impl::SceneDrawn>> drawn;
+  std::vector<GLuint> overlay_reads;
   for (auto& r : refs) {
     RenderTarget* t = r.get();
     if (!t || t->update == UpdateMode::Disabled) continue;
@@ -387,6 +388,8 @@ void Renderer::draw_frame(SceneTree& tree) {
     if (texture_held(*t)) {
       impl_->finish_target(drawn.back().second);
       drawn.pop_back();
+      // What holds it may be the 2D layer.
+      if (auto* g = static_cast<TargetGpu*>(t->gpu.get()); g && g->has_picture) overlay_reads.push_back(g->tex_out);
     }
   }
   // Reading GL's errors waits until GL has run everything queued: where the frame waits anyway.
@@ -404,7 +407,7 @@ void Renderer::draw_frame(SceneTree& tree) {
     const glm::ivec2 ws = window_->size();
     {
       Impl::TimedPass timed(*impl_, RenderPass::Post);
-      impl_->picture_pass(pics, ws, tree.real_time(), clear_color);
+      impl_->picture_pass(pics, ws, tree.real_time(), clear_color, overlay_reads);
     }
     glDisable(GL_BLEND);
     if (overlay) {

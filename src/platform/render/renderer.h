@@ -170,6 +170,12 @@ class Renderer {
   // the whole window. Needs a window frame buffer with alpha. Off: the opaque picture first, the
   // other over it.
   bool premultiplied_first = true;
+  // Before the window is cleared, a draw of no pixels reads the pictures that its pictures and the
+  // 2D layer read (pictures the frame's targets drew): a software rasterizer that finishes what is
+  // queued at the first draw reading such a picture makes that wait there, and the window's clear,
+  // pictures and 2D layer are one scene. Off: the wait comes at the first picture's draw, and the
+  // clear alone is a scene of its own. The window's picture is the same either way.
+  bool settle_window_reads = true;
   // A kept shadow map that lacks still casters needed now (or some of their instances or runs)
   // takes just those, drawn over what it holds; off: it is drawn anew. The map is the same either
   // way where the view samples it.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "gl_env.h"
+#include "platform/render/canvas.h"
 #include "platform/render/nodes.h"
 #include "platform/render/particles.h"
 #include "platform/render/renderer.h"
@@ -945,6 +946,73 @@ TEST(RenderNodes, LabelsDrawnBeforeTheOpaquePictureUnderThemShowTheSameWindow) {
         EXPECT_TRUE(window.rgba == r.read_window().rgba) << what;
       }
     }
+  r.finish_in_window = true;
+  EXPECT_EQ(r.failed_shaders(), 0);
+  EXPECT_EQ(r.gl_errors(), 0);
+}
+
+// The window's pictures and its 2D layer read pictures drawn in the frame: the labels' target
+// (finished in the window or by its own finish), the world's picture through the pixel look, and
+// a small target whose texture the 2D layer draws. With those reads made before the window's
+// clear by a draw of no pixels, the window is the same bit for bit as without, as the labels
+// appear, move, overlap and go.
+TEST(RenderNodes, WindowReadsMadeBeforeItsClearShowTheSameWindow) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  const glm::ivec2 ws = GlEnv::get().window->size();
+  LabelScene ls(ws);
+  ls.under->visible = false;
+  auto* world = ls.st.tree.root()->add<RenderTarget>("World", ws / 2);
+  world->own_world = true;
+  auto env = std::make_shared<Environment>();
+  env->background = Background::ClearColor;
+  env->clear_color = {0.2f, 0.3f, 0.4f, 1};
+  env->tonemap = Tonemap::Filmic;
+  world->environment = env;
+  add_camera(world, "WorldCam", 9.0f);
+  world->add<MeshInstance3D>(Mesh::from_data(mesh_quad({6, 4})), make_unshaded({0.9f, 0.5f, 0.2f, 1}));
+  auto* view = ls.st.tree.root()->add<ScreenPicture>("View");
+  view->source = Ref<RenderTarget>(world);
+  view->blend = false;
+  view->shader = Shader::load("shaders/pix_post");
+  view->per_source_pixel = true;
+  view->filter = Filter::Nearest;
+  ls.st.tree.root()->move_child(view, 0);
+  // A portrait the 2D layer shows: its texture held, so it is drawn and finished first.
+  auto* portrait = ls.st.tree.root()->add<RenderTarget>("Portrait", glm::ivec2(32, 32));
+  portrait->own_world = true;
+  portrait->update = UpdateMode::Always;
+  auto penv = std::make_shared<Environment>();
+  penv->background = Background::ClearColor;
+  penv->clear_color = {0.1f, 0.8f, 0.3f, 1};
+  portrait->environment = penv;
+  add_camera(portrait, "PortraitCam", 4.0f);
+  const TextureRef held = portrait->texture();
+  Canvas2D canvas;
+  r.overlay = [&](glm::ivec2 size) {
+    canvas.begin(size);
+    canvas.image(held, {8, 8}, {64, 64});
+    canvas.flush(&r);
+  };
+  for (const bool in_window : {true, false}) {
+    r.finish_in_window = in_window;
+    for (const LabelScene::Step& s : ls.steps) {
+      s.change();
+      const std::string what = std::string(s.what) + (in_window ? ", finished in the window" : "");
+      r.settle_window_reads = false;
+      r.draw_frame(ls.st.tree);
+      const Image window = r.read_window();
+      r.settle_window_reads = true;
+      r.draw_frame(ls.st.tree);
+      const Image settled = r.read_window();
+      EXPECT_TRUE(window.rgba == settled.rgba) << what;
+      // The 2D layer's portrait, the world's picture and its quad are in the window.
+      EXPECT_GT(settled.pixel(40, 40).g, 150) << what;
+      EXPECT_GT(settled.pixel(ws.x / 2, ws.y / 2).r, settled.pixel(ws.x / 2, ws.y / 2).b) << what;
+      EXPECT_GT(settled.pixel(ws.x - 4, 4).b, settled.pixel(ws.x - 4, 4).r) << what;
+    }
+  }
+  r.overlay = nullptr;
   r.finish_in_window = true;
   EXPECT_EQ(r.failed_shaders(), 0);
   EXPECT_EQ(r.gl_errors(), 0);
