@@ -1,7 +1,10 @@
 // Frame time of an off-screen scene of N chunk-sized voxel meshes (32 x 32 columns each) with a
 // shadowing sun, fog and a point light, drawn into a low-resolution target and shown through a
-// nearest-neighbour picture. Reports draw calls and triangles per frame.
+// nearest-neighbour picture. Reports draw calls and triangles per frame. BM_PostPass: the
+// post-processing pass of the world's picture alone, with and without its glow and occlusion.
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -121,6 +124,76 @@ BENCHMARK(BM_RenderChunks)
     ->Args({25, 0})
     ->Args({49, 0})
     ->Args({25, 24})
+    ->Unit(benchmark::kMillisecond);
+
+// The post-processing pass of a 640 x 360 world target (the game's world picture at `res` 0.5 of
+// a 1280 x 720 window) with the world environment's glow and ambient occlusion, each frame's pass
+// finished before and after (the pass timers' serial mode): its whole cost alone, the median of
+// the frames timed (and the tenth fastest, less moved by other load on the machine). Args: glow
+// on, occlusion on, the glow in two passes (Renderer::glow_two_passes).
+void BM_PostPass(benchmark::State& state) {
+  GraphicsContext& gl = gl_context();
+  if (!gl.gl()) {
+    state.SkipWithError("no OpenGL 3.3 window");
+    return;
+  }
+  SceneTree tree;
+  Node* root = tree.root();
+  auto* target = root->add<RenderTarget>("World", glm::ivec2(640, 360));
+  auto env = std::make_shared<Environment>();
+  env->tonemap = Tonemap::Filmic;
+  env->exposure = 1.05f;
+  env->glow_enabled = state.range(0) != 0;
+  env->glow_intensity = 0.55f;
+  env->glow_bloom = 0.06f;
+  env->glow_threshold = 0.95f;
+  env->ssao_enabled = state.range(1) != 0;
+  env->ssao_radius = 1.2f;
+  env->ssao_intensity = 1.6f;
+  root->add<WorldEnvironment>("Env", env);
+  auto mat = std::make_shared<Material>();
+  mat->vertex_color = true;
+  mat->albedo = {0.9f, 1.2f, 0.8f, 1};
+  for (int i = 0; i < 9; ++i)
+    root->add<MeshInstance3D>(Mesh::from_data(chunk_mesh(uint64_t(i) + 1)), mat)
+        ->set_position({float(i % 3) * 32.0f - 48.0f, 0, float(i / 3) * 32.0f - 48.0f});
+  root->add<DirectionalLight3D>("Sun")->look_at({1, -1.2f, -0.5f});
+  auto* cam = root->add<Camera3D>("Cam");
+  cam->size = 40;
+  cam->near = 1;
+  cam->far = 170;
+  cam->set_position({0, 43, 43});
+  cam->look_at({0, 0, 0});
+  cam->make_current(target);
+  root->add<ScreenPicture>("View")->source = Ref<RenderTarget>(target);
+
+  Renderer& r = *gl.renderer;
+  r.glow_two_passes = state.range(2) != 0;
+  r.pass_timers = true;
+  r.pass_timers_serial = true;
+  r.draw_frame(tree);  // uploads and shader compiles stay out of the timing
+  std::vector<double> post;
+  for (auto _ : state) {
+    r.draw_frame(tree);
+    gl.window->swap();
+    post.push_back(r.stats().cpu_ms[int(RenderPass::Post)]);
+  }
+  r.pass_timers_serial = false;
+  r.pass_timers = false;
+  r.glow_two_passes = true;
+  std::sort(post.begin(), post.end());
+  state.counters["serial_post_ms"] = post[post.size() / 2];
+  state.counters["serial_post_p10_ms"] = post[post.size() / 10];
+  state.counters["failed_shaders"] = r.failed_shaders();
+}
+BENCHMARK(BM_PostPass)
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
+    ->Args({0, 1, 1})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 1})
+    ->Args({0, 0, 1})
+    ->Iterations(400)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,14 @@
-// Glow: a bright pass (VO_GLOW_BRIGHT) followed by separable blurs at reduced size, each its own
-// program, so that neither runs the other's work.
+// Glow at reduced size: the bright part of the picture blurred by two rounds of separable 9-tap
+// blurs (taps 1.5 texels apart, read filtered: each round's kernel spans 13 texels).
+// Two ways, each its own program so that none runs another's work:
+// - VO_GLOW_BRIGHT, then the blur (no define) four times: the bright pass into a texture, then
+//   horizontal, vertical, horizontal, vertical blurs, each reading the last one's texture;
+// - VO_GLOW_ROWS, then VO_GLOW_COLUMNS: the two rounds of each direction composed into one
+//   kernel of 25 texels (KERNEL), with the weights of the texels nearest the picture's edges
+//   (EDGE) as the rounds' reads clamped to the edge give them; the rows pass takes the bright
+//   value of each texel it reads straight from the picture, the columns pass reads the rows'
+//   texture. The two directions' blurs act on different axes, so their order does not change the
+//   result: the same glow, in two passes.
 #ifdef VO_FRAGMENT
 in vec2 v_uv;
 out vec4 FRAG_COLOR;
@@ -7,12 +16,43 @@ uniform sampler2D SRC;
 uniform float THRESHOLD;
 uniform float BLOOM;
 uniform vec2 STEP;         // blur direction times texel size
-void main() {
-#ifdef VO_GLOW_BRIGHT
-  vec3 c = texture(SRC, v_uv).rgb;
+uniform ivec2 GLOW_SIZE;   // the glow's texture size
+uniform float KERNEL[25];  // the composed kernel, texels -12 .. 12
+uniform float EDGE[150];   // per texel 0 .. 5 from the first edge: its 25 weights
+
+vec3 bright(vec3 c) {
   float l = max(c.r, max(c.g, c.b));
-  vec3 bright = c * clamp(l - THRESHOLD, 0.0, 1e4) / max(l, 1e-4);
-  FRAG_COLOR = vec4(bright + c * BLOOM, 1.0);
+  return c * clamp(l - THRESHOLD, 0.0, 1e4) / max(l, 1e-4) + c * BLOOM;
+}
+
+void main() {
+#if defined(VO_GLOW_ROWS) || defined(VO_GLOW_COLUMNS)
+  ivec2 at = ivec2(gl_FragCoord.xy);
+#ifdef VO_GLOW_ROWS
+  int i = at.x, n = GLOW_SIZE.x;
+#else
+  int i = at.y, n = GLOW_SIZE.y;
+#endif
+  float w[25];
+  for (int k = 0; k < 25; ++k) w[k] = KERNEL[k];
+  int d = min(i, n - 1 - i);
+  if (d < 6) {
+    // Near an edge (the other edge is out of reach): its table, mirrored at the far edge.
+    bool first = i == d;
+    for (int k = 0; k < 25; ++k) w[k] = EDGE[d * 25 + (first ? k : 24 - k)];
+  }
+  vec3 sum = vec3(0.0);
+  for (int k = 0; k < 25; ++k) {
+    int p = clamp(i + k - 12, 0, n - 1);
+#ifdef VO_GLOW_ROWS
+    sum += w[k] * bright(texture(SRC, (vec2(p, at.y) + 0.5) / vec2(GLOW_SIZE)).rgb);
+#else
+    sum += w[k] * texelFetch(SRC, ivec2(at.x, p), 0).rgb;
+#endif
+  }
+  FRAG_COLOR = vec4(sum, 1.0);
+#elif defined(VO_GLOW_BRIGHT)
+  FRAG_COLOR = vec4(bright(texture(SRC, v_uv).rgb), 1.0);
 #else
   const float w[5] = float[](0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216);
   vec3 c = texture(SRC, v_uv).rgb * w[0];

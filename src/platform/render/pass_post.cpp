@@ -2,6 +2,7 @@
 // occlusion from depth at half the size, and the finish (tone mapping, adjustments, FXAA) into the
 // target's 8-bit picture.
 #include <algorithm>
+#include <array>
 
 #include "platform/render/gl_impl.h"
 
@@ -12,6 +13,48 @@ namespace {
 float filmic(float x) {
   const float A = 0.22f, B = 0.30f, C = 0.10f, D = 0.20f, E = 0.01f, F = 0.30f;
   return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
+}
+
+// The glow's two rounds of 9-tap blurs of one direction (glow.glsl: taps 1.5 texels apart read
+// filtered, so each round weighs 13 texels) as one kernel of 25 texels: `kernel` away from the
+// edges, `edge` (25 weights for each of the texels 0 .. 5 from the first edge) where the reads of
+// both rounds are clamped to the edge, for a size of at least 18 texels (no texel within reach
+// of both edges).
+struct GlowKernel {
+  std::array<float, 25> kernel{};
+  std::array<float, 150> edge{};
+};
+
+const GlowKernel& glow_kernel() {
+  static const GlowKernel k = [] {
+    const float w[5] = {0.227027f, 0.1945946f, 0.1216216f, 0.054054f, 0.016216f};
+    // One round: the tap at 1.5 t texels weighs the texels it falls between (t odd) or on.
+    double a[13] = {};
+    a[6] = w[0];
+    for (int t = 1; t < 5; ++t)
+      for (int s = -1; s <= 1; s += 2) {
+        const int x2 = 3 * t * s;  // twice the tap's offset
+        if (x2 % 2 == 0) {
+          a[6 + x2 / 2] += w[t];
+        } else {
+          a[6 + (x2 - 1) / 2] += w[t] * 0.5;
+          a[6 + (x2 + 1) / 2] += w[t] * 0.5;
+        }
+      }
+    GlowKernel out;
+    double kern[25] = {}, edge[150] = {};
+    for (int m = -6; m <= 6; ++m)
+      for (int n = -6; n <= 6; ++n) kern[m + n + 12] += a[m + 6] * a[n + 6];
+    for (int d = 0; d < 6; ++d)
+      for (int m = -6; m <= 6; ++m) {
+        const int q = std::max(d + m, 0);  // the first round's texel, clamped
+        for (int n = -6; n <= 6; ++n) edge[d * 25 + std::max(q + n, 0) - d + 12] += a[m + 6] * a[n + 6];
+      }
+    for (int i = 0; i < 25; ++i) out.kernel[size_t(i)] = float(kern[i]);
+    for (int i = 0; i < 150; ++i) out.edge[size_t(i)] = float(edge[i]);
+    return out;
+  }();
+  return k;
 }
 }  // namespace
 
@@ -33,9 +76,41 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
   float glow = 0.0f;
   if (env.glow_enabled && env.glow_intensity > 0.0f) {
     ensure_glow(g);
-    Program* p = fullscreen_program("glow", nullptr, "#define VO_GLOW_BRIGHT\n");
-    Program* blur = fullscreen_program("glow");
-    if (p->id && blur->id) {
+    const glm::ivec2 gs = g.glow_size;
+    Program* rows = nullptr;
+    Program* columns = nullptr;
+    if (owner->glow_two_passes && gs.x >= 18 && gs.y >= 18) {
+      rows = fullscreen_program("glow", nullptr, "#define VO_GLOW_ROWS\n");
+      columns = fullscreen_program("glow", nullptr, "#define VO_GLOW_COLUMNS\n");
+      if (!rows->id || !columns->id) rows = columns = nullptr;
+    }
+    if (rows) {
+      const GlowKernel& k = glow_kernel();
+      glViewport(0, 0, gs.x, gs.y);
+      glActiveTexture(GL_TEXTURE0);
+      glUseProgram(rows->id);
+      rows->set("SRC", 0);
+      rows->set("THRESHOLD", env.glow_threshold);
+      rows->set("BLOOM", env.glow_bloom);
+      glUniform2i(rows->loc("GLOW_SIZE"), gs.x, gs.y);
+      glUniform1fv(rows->loc("KERNEL"), 25, k.kernel.data());
+      glUniform1fv(rows->loc("EDGE"), 150, k.edge.data());
+      glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_glow[1]);
+      glBindTexture(GL_TEXTURE_2D, g.tex_hdr);
+      draw_fullscreen();
+      glUseProgram(columns->id);
+      columns->set("SRC", 0);
+      glUniform2i(columns->loc("GLOW_SIZE"), gs.x, gs.y);
+      glUniform1fv(columns->loc("KERNEL"), 25, k.kernel.data());
+      glUniform1fv(columns->loc("EDGE"), 150, k.edge.data());
+      glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_glow[0]);
+      glBindTexture(GL_TEXTURE_2D, g.tex_glow[1]);
+      draw_fullscreen();
+      glow = env.glow_intensity;
+    }
+    Program* p = rows ? nullptr : fullscreen_program("glow", nullptr, "#define VO_GLOW_BRIGHT\n");
+    Program* blur = rows ? nullptr : fullscreen_program("glow");
+    if (p && p->id && blur->id) {
       glUseProgram(p->id);
       glViewport(0, 0, g.glow_size.x, g.glow_size.y);
       glActiveTexture(GL_TEXTURE0);

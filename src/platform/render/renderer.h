@@ -199,6 +199,13 @@ class Renderer {
   // kept map. Off: the kept map is drawn, copied whole into the live map, and the moving casters
   // drawn over the copy. The sampled map is the same either way.
   bool shadow_direct_redraws = true;
+  // The glow's bright pass and its two rounds of horizontal and vertical blurs run as two passes
+  // at the glow's size: the rows, whose reads take the bright value straight from the picture,
+  // and the columns, each with both rounds' kernels composed (glow.glsl): two scenes for a
+  // software rasterizer, each of which ends with a frame-buffer change and is drawn by all its
+  // threads, in place of five. Off (or a glow under 18 texels a side): the five passes. The glow
+  // is the same either way, but for the rounding of the textures between the passes.
+  bool glow_two_passes = true;
   // Point lights applied to one draw (nearest first).
   int max_point_lights_per_draw = 8;
   int max_msaa() const;

@@ -534,6 +534,70 @@ TEST(RenderScene, OcclusionAndGlowOptions) {
 namespace vo::render {
 namespace {
 
+// The glow in two passes (the rows, taking the bright value straight from the picture, then the
+// columns, each direction's two rounds of blurs in one kernel) gives the picture of the bright
+// pass and its four blurs within a level a channel (the textures between the passes round
+// differently): over bright blocks in the open, at the picture's edges and corners, and on dark
+// ground, for the world's glow at the game's picture size and at sizes whose glow is not a
+// quarter exactly; and the glow is there to compare.
+TEST(RenderScene, GlowInTwoPassesLooksAsInFive) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Scene s;
+  s.target->msaa = 0;
+  s.env->fog_enabled = false;
+  s.env->glow_enabled = true;
+  s.env->glow_intensity = 0.55f;
+  s.env->glow_bloom = 0.06f;
+  s.env->glow_threshold = 0.95f;
+  s.env->ssao_enabled = false;
+  // Hot blocks in a grid over the floor and beyond it: some fall on the picture's edges.
+  for (int x = -5; x <= 5; ++x)
+    for (int z = -4; z <= 4; ++z) {
+      auto* hot = s.tree.root()->add<MeshInstance3D>(Mesh::from_data(mesh_box({1, 1, 1})),
+                                                     make_unshaded({1, 1, 1, 1}), "Hot");
+      hot->material_override->emission = {1.0f, 0.3f + 0.05f * float(x + 5), 0.2f + 0.08f * float(z + 4)};
+      hot->material_override->emission_energy = 2.0f + float((x * 7 + z * 3) & 7);
+      hot->set_position({float(x) * 4.1f, 0.5f, float(z) * 4.3f});
+    }
+  struct Case {
+    glm::ivec2 size;
+    float cam_size;
+  };
+  const Case cases[] = {{{640, 360}, 30.0f}, {{640, 360}, 52.0f}, {{302, 171}, 40.0f}, {{97, 75}, 36.0f}};
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.size.x) + "x" + std::to_string(c.size.y) + " seen " +
+                             std::to_string(int(c.cam_size));
+    s.target->set_size(c.size);
+    s.cam->size = c.cam_size;
+    auto shot = [&](bool glow, bool two) {
+      s.env->glow_enabled = glow;
+      r.glow_two_passes = two;
+      r.render_target(*s.target);
+      return r.read_back(*s.target);
+    };
+    const Image plain = shot(false, true), five = shot(true, false), two = shot(true, true);
+    ASSERT_EQ(two.width, c.size.x) << what;
+    int glowing = 0, worst = 0, differ = 0;
+    for (int y = 0; y < two.height; ++y)
+      for (int x = 0; x < two.width; ++x) {
+        const glm::ivec4 a(five.pixel(x, y)), b(two.pixel(x, y)), p(plain.pixel(x, y));
+        const glm::ivec4 d = glm::abs(a - b), lift = a - p;
+        const int most = std::max(std::max(d.r, d.g), std::max(d.b, d.a));
+        worst = std::max(worst, most);
+        differ += most > 0;
+        glowing += std::max(lift.r, std::max(lift.g, lift.b)) >= 6;
+      }
+    EXPECT_LE(worst, 1) << what << ": " << differ << " pixels differ";
+    EXPECT_GT(glowing, two.width * two.height / 20) << what;
+    if (worst > 1) testing::save_picture_pair("glow_" + std::to_string(c.size.x), five, "five", two, "two");
+  }
+  r.glow_two_passes = true;
+  EXPECT_EQ(r.gl_errors(), 0);
+  EXPECT_EQ(r.failed_shaders(), 0);
+}
+
+
 // The sun's kept map is drawn again only when what it holds would change: the same view, a small
 // camera move and a sun turned by a hair keep it (with the same shadows); a caster that moves
 // leaves it for the moving casters drawn over a copy of it each frame, and goes back into it once
