@@ -398,18 +398,28 @@ struct Renderer::Impl {
                     std::vector<PixelRect>& out);
   void ensure_live_shadow(int size);
   // A frame buffer that draws into the corner [0, w) x [0, h) of the `size` shadow map `tex`
-  // alone (`whole` draws into all of it), for drawing that stays below `extent` (w and h: its x
-  // and y rounded up to kCornerStep): the map's depth with a colour buffer of that size that
+  // alone (`whole` draws into all of it), for drawing that stays below `extent` (w and h at least
+  // its x and y rounded up to kCornerStep): the map's depth with a colour buffer of that size that
   // nothing draws into. A frame buffer is as large as its smallest attachment, and a software
   // rasterizer walks every 64 x 64 tile of it in each scene, drawn or not (4096 tiles for a
   // 4096^2 map).
   GLuint corner_fbo(GLuint tex, GLuint whole, glm::ivec2 extent, int size);
   void release_corners();
   static constexpr int kCornerStep = 256;
+  // A software rasterizer zeroes a colour buffer's storage when it is given (a byte a texel: 4-16 MB
+  // for a corner of a 4096^2 map), and the memory of one freed seldom goes back to the system:
+  // two colour buffers, shared by both maps' corners, keep their names and take new sizes. A
+  // drawing takes the smallest that holds its extent if that has at most kCornerSlack times the
+  // texels of the extent's own size (a few more tiles walked cost less than new storage); else the
+  // one used longest ago takes that size. Kept names also spare the wait for a threaded driver
+  // that making new ones costs.
+  static constexpr int kCornerBuffers = 2;
+  static constexpr double kCornerSlack = 1.5;
   struct MapCorner {
-    GLuint tex = 0;
     glm::ivec2 size{0};
-    GLuint fbo = 0, colour = 0;
+    GLuint colour = 0;
+    GLuint tex[2] = {0, 0};  // the maps whose depth frame buffers with this colour buffer are made
+    GLuint fbo[2] = {0, 0};
   };
   std::vector<MapCorner> map_corners;  // the latest used last
   std::vector<PixelRect> top_up_rects;

@@ -509,38 +509,51 @@ GLuint Renderer::Impl::corner_fbo(GLuint tex, GLuint whole, glm::ivec2 extent, i
   auto step = [&](int v) { return std::min(size, std::max(1, (v + kCornerStep - 1) / kCornerStep) * kCornerStep); };
   const glm::ivec2 want(step(extent.x), step(extent.y));
   if (want == glm::ivec2(size)) return whole;
-  auto it = std::find_if(map_corners.begin(), map_corners.end(),
-                         [&](const MapCorner& c) { return c.tex == tex && c.size == want; });
-  if (it != map_corners.end()) {
-    std::rotate(it, it + 1, map_corners.end());
-    return map_corners.back().fbo;
+  auto texels = [](glm::ivec2 s) { return double(s.x) * double(s.y); };
+  auto pick = map_corners.end();
+  for (auto it = map_corners.begin(); it != map_corners.end(); ++it) {
+    if (it->size.x < want.x || it->size.y < want.y || texels(it->size) > kCornerSlack * texels(want)) continue;
+    if (pick == map_corners.end() || texels(it->size) < texels(pick->size)) pick = it;
   }
-  // A few corners serve casters walking about; the one used longest ago goes.
-  if (map_corners.size() >= 8) {
-    glDeleteFramebuffers(1, &map_corners.front().fbo);
-    glDeleteRenderbuffers(1, &map_corners.front().colour);
-    map_corners.erase(map_corners.begin());
+  if (pick == map_corners.end()) {
+    if (map_corners.size() < size_t(kCornerBuffers)) {
+      map_corners.emplace_back();
+      glGenRenderbuffers(1, &map_corners.back().colour);
+      pick = map_corners.end() - 1;
+    } else {
+      pick = map_corners.begin();
+    }
+    // New storage for the same name: the frame buffers that hold it take its size.
+    glBindRenderbuffer(GL_RENDERBUFFER, pick->colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_R8, want.x, want.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    pick->size = want;
   }
-  MapCorner c;
-  c.tex = tex;
-  c.size = want;
-  glGenRenderbuffers(1, &c.colour);
-  glBindRenderbuffer(GL_RENDERBUFFER, c.colour);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_R8, want.x, want.y);
-  glBindRenderbuffer(GL_RENDERBUFFER, 0);
-  glGenFramebuffers(1, &c.fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.colour);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
-  glDrawBuffer(GL_NONE);
-  glReadBuffer(GL_NONE);
-  map_corners.push_back(c);
-  return c.fbo;
+  std::rotate(pick, pick + 1, map_corners.end());
+  MapCorner& c = map_corners.back();
+  int k = 0;
+  while (k < 2 && c.tex[k] && c.tex[k] != tex) ++k;
+  if (k == 2) {  // a third map: the frame buffer of the first goes to it
+    k = 0;
+    glDeleteFramebuffers(1, &c.fbo[0]);
+    c.tex[0] = c.fbo[0] = 0;
+  }
+  if (!c.tex[k]) {
+    c.tex[k] = tex;
+    glGenFramebuffers(1, &c.fbo[k]);
+    glBindFramebuffer(GL_FRAMEBUFFER, c.fbo[k]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.colour);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+  }
+  return c.fbo[k];
 }
 
 void Renderer::Impl::release_corners() {
   for (const MapCorner& c : map_corners) {
-    glDeleteFramebuffers(1, &c.fbo);
+    for (GLuint f : c.fbo)
+      if (f) glDeleteFramebuffers(1, &f);
     glDeleteRenderbuffers(1, &c.colour);
   }
   map_corners.clear();
