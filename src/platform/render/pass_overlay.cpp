@@ -170,8 +170,10 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
   // A target's blended picture alone over an opaque whole one goes first, over transparent black,
   // and the opaque one under it (Renderer::premultiplied_first): it adds its colour and the opaque
   // one adds its own times one minus the alpha the first left, the sums of the first over it.
+  // With the window's reads made before its clear (Renderer::settle_window_reads) no draw waits,
+  // and the opaque picture goes first as it is: no clear, and no blend over the whole window.
   const Shown* top = nullptr;
-  if (owner->premultiplied_first && window_alpha && first && !first->pic->blend) {
+  if (owner->premultiplied_first && !owner->settle_window_reads && window_alpha && first && !first->pic->blend) {
     auto drawn_by_program = [&](const Shown& s) {
       return s.staged ? ws % s.src_size == glm::ivec2(0) && stretch_program()->id
                       : fullscreen_program("picture", s.pic->shader.get())->id != 0;

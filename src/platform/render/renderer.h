@@ -167,14 +167,17 @@ class Renderer {
   // the same sums, so the same window. A software rasterizer that waits for everything queued
   // whenever a draw reads a picture some scene drew then waits once, at the first draw, for the
   // finished pictures, instead of again at the second for the stretch of the opaque picture over
-  // the whole window. Needs a window frame buffer with alpha. Off: the opaque picture first, the
-  // other over it.
+  // the whole window. Needs a window frame buffer with alpha, and settle_window_reads off (with it
+  // no draw of the window waits, and the opaque picture goes first). Off: the opaque picture
+  // first, the other over it.
   bool premultiplied_first = true;
   // Before the window is cleared, a draw of no pixels reads the pictures that its pictures and the
   // 2D layer read (pictures the frame's targets drew): a software rasterizer that finishes what is
   // queued at the first draw reading such a picture makes that wait there, and the window's clear,
   // pictures and 2D layer are one scene. Off: the wait comes at the first picture's draw, and the
-  // clear alone is a scene of its own. The window's picture is the same either way.
+  // clear alone is a scene of its own. On, the opaque whole picture under a blended one goes
+  // first (premultiplied_first is not needed): no clear, and the blend only where the blended
+  // picture covers. The window's picture is the same either way.
   bool settle_window_reads = true;
   // A kept shadow map that lacks still casters needed now (or some of their instances or runs)
   // takes just those, drawn over what it holds; off: it is drawn anew. The map is the same either

@@ -925,6 +925,7 @@ TEST(RenderNodes, LabelsDrawnBeforeTheOpaquePictureUnderThemShowTheSameWindow) {
   view->per_source_pixel = true;
   view->filter = Filter::Nearest;
   ls.st.tree.root()->move_child(view, 0);  // the first picture, under the labels
+  r.settle_window_reads = false;  // with it the opaque picture goes first either way
   for (const bool staged_world : {false, true})
     for (const bool in_window : {true, false}) {
       view->visible = staged_world;
@@ -947,6 +948,7 @@ TEST(RenderNodes, LabelsDrawnBeforeTheOpaquePictureUnderThemShowTheSameWindow) {
       }
     }
   r.finish_in_window = true;
+  r.settle_window_reads = true;
   EXPECT_EQ(r.failed_shaders(), 0);
   EXPECT_EQ(r.gl_errors(), 0);
 }
@@ -954,8 +956,9 @@ TEST(RenderNodes, LabelsDrawnBeforeTheOpaquePictureUnderThemShowTheSameWindow) {
 // The window's pictures and its 2D layer read pictures drawn in the frame: the labels' target
 // (finished in the window or by its own finish), the world's picture through the pixel look, and
 // a small target whose texture the 2D layer draws. With those reads made before the window's
-// clear by a draw of no pixels, the window is the same bit for bit as without, as the labels
-// appear, move, overlap and go.
+// clear by a draw of no pixels (and so the world's opaque picture drawn first, the labels over
+// it), the window is the same bit for bit as without (the labels first, the world under them),
+// as the labels appear, move, overlap and go.
 TEST(RenderNodes, WindowReadsMadeBeforeItsClearShowTheSameWindow) {
   REQUIRE_GL();
   Renderer& r = *GlEnv::get().renderer;
@@ -1001,9 +1004,11 @@ TEST(RenderNodes, WindowReadsMadeBeforeItsClearShowTheSameWindow) {
       const std::string what = std::string(s.what) + (in_window ? ", finished in the window" : "");
       r.settle_window_reads = false;
       r.draw_frame(ls.st.tree);
+      EXPECT_EQ(r.stats().opaque_picture_under, std::string(s.what) != "none in view") << what;
       const Image window = r.read_window();
       r.settle_window_reads = true;
       r.draw_frame(ls.st.tree);
+      EXPECT_FALSE(r.stats().opaque_picture_under) << what;
       const Image settled = r.read_window();
       EXPECT_TRUE(window.rgba == settled.rgba) << what;
       // The 2D layer's portrait, the world's picture and its quad are in the window.
