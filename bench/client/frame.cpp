@@ -11,7 +11,8 @@
 // process's CPU time per frame over all its threads (on a software rasterizer the drawing work
 // itself, which other load on the machine changes less than the frame time), the CPU time per
 // frame of a threaded driver's own GL thread (`gl_thread_ms`: on a software rasterizer its vertex
-// work, triangle setup and binning), the process's peak memory, per-pass CPU and GPU times from a second
+// work, triangle setup and binning), the process's peak resident memory over the variant (from its
+// start: the peak is reset there), per-pass CPU and GPU times from a second
 // pass over the standing frames with the renderer's pass timers on, and from a third with each
 // pass finished before the next starts (`serial_*`: each pass's whole cost, vertex and pixel
 // work together). What a walking frame adds over a standing one: the mean of each, the front
@@ -83,6 +84,23 @@ double thread_run_ms(pid_t tid) {
   return run_ns / 1e6;
 }
 
+// Starts the process's peak of resident memory afresh at what it holds now: the variants run one
+// after another in one process, and each reports its own peak, not the earlier ones'.
+void reset_peak_memory() {
+  std::ofstream refs("/proc/self/clear_refs");
+  refs << "5";
+}
+
+// The process's peak of resident memory (VmHWM) in MB since it was last reset.
+double peak_memory_mb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return double(ru.ru_maxrss) / 1024.0;
+}
+
 world::WorldHub* find_hub(Node* n) {
   if (auto* h = dynamic_cast<world::WorldHub*>(n)) return h;
   for (auto& c : n->children())
@@ -97,6 +115,7 @@ const char* const kVariantName[3] = {"shadows_default", "shadows_off", "shadows_
 void BM_ClientFrame(benchmark::State& state) {
   log::set_quiet(true);
   const int variant = int(state.range(0));
+  reset_peak_memory();
   // A fresh options store: the defaults a new player gets.
   const auto dir = std::filesystem::temp_directory_path() / ("volmir_bench_frame_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -277,7 +296,7 @@ void BM_ClientFrame(benchmark::State& state) {
   auto tv_ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
   state.counters["proc_cpu_ms"] =
       (tv_ms(ru.ru_utime) + tv_ms(ru.ru_stime) - tv_ms(ru0.ru_utime) - tv_ms(ru0.ru_stime)) / frames;
-  state.counters["peak_mb"] = double(ru.ru_maxrss) / 1024.0;
+  state.counters["peak_mb"] = peak_memory_mb();
   if (gl_tid) state.counters["gl_thread_ms"] = (thread_run_ms(gl_tid) - gl0) / frames;
 
   // Where the time goes: the standing frames again, with the pass timers on.
