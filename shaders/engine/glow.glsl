@@ -8,7 +8,9 @@
 //   (EDGE) as the rounds' reads clamped to the edge give them; the rows pass takes the bright
 //   value of each texel it reads straight from the picture, the columns pass reads the rows'
 //   texture. The two directions' blurs act on different axes, so their order does not change the
-//   result: the same glow, in two passes.
+//   result: the same glow, in two passes. The rows' texture is a strip of blocks a few texels high
+//   (gl_resources.cpp ensure_glow): a software rasterizer shares a pass's tiles among its threads,
+//   and the glow's own size would keep most of them idle.
 #ifdef VO_FRAGMENT
 in vec2 v_uv;
 out vec4 FRAG_COLOR;
@@ -17,6 +19,7 @@ uniform float THRESHOLD;
 uniform float BLOOM;
 uniform vec2 STEP;         // blur direction times texel size
 uniform ivec2 GLOW_SIZE;   // the glow's texture size
+uniform int BLOCK;         // the glow's columns in a block of the rows' texture
 uniform float KERNEL[25];  // the composed kernel, texels -12 .. 12
 uniform float EDGE[150];   // per texel 0 .. 5 from the first edge: its 25 weights
 
@@ -29,9 +32,19 @@ void main() {
 #if defined(VO_GLOW_ROWS) || defined(VO_GLOW_COLUMNS)
   ivec2 at = ivec2(gl_FragCoord.xy);
 #ifdef VO_GLOW_ROWS
-  int i = at.x, n = GLOW_SIZE.x;
+  // This texel of the rows' texture holds the glow's texel (i, j): the glow's columns lie along
+  // the texture's rows, BLOCK of them (one above the other) a block, the blocks side by side.
+  int block = at.x / GLOW_SIZE.y;
+  int j = at.x - block * GLOW_SIZE.y;
+  int i = block * BLOCK + at.y, n = GLOW_SIZE.x;
+  if (i >= n) {
+    FRAG_COLOR = vec4(0.0);
+    return;
+  }
 #else
   int i = at.y, n = GLOW_SIZE.y;
+  int block = at.x / BLOCK;
+  ivec2 column = ivec2(block * GLOW_SIZE.y, at.x - block * BLOCK);  // where the rows hold this column
 #endif
   float w[25];
   for (int k = 0; k < 25; ++k) w[k] = KERNEL[k];
@@ -45,9 +58,9 @@ void main() {
   for (int k = 0; k < 25; ++k) {
     int p = clamp(i + k - 12, 0, n - 1);
 #ifdef VO_GLOW_ROWS
-    sum += w[k] * bright(texture(SRC, (vec2(p, at.y) + 0.5) / vec2(GLOW_SIZE)).rgb);
+    sum += w[k] * bright(texture(SRC, (vec2(p, j) + 0.5) / vec2(GLOW_SIZE)).rgb);
 #else
-    sum += w[k] * texelFetch(SRC, ivec2(at.x, p), 0).rgb;
+    sum += w[k] * texelFetch(SRC, column + ivec2(p, 0), 0).rgb;
 #endif
   }
   FRAG_COLOR = vec4(sum, 1.0);

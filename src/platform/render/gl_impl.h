@@ -62,8 +62,11 @@ struct TargetGpu {
   GLuint fbo_hdr_colour = 0;  // tex_hdr alone, for items that sample tex_depth while they draw
   GLuint fbo_out = 0, tex_out = 0;
   GLuint fbo_copy = 0, tex_copy = 0, tex_copy_depth = 0;
-  GLuint fbo_glow[2] = {0, 0}, tex_glow[2] = {0, 0};
-  glm::ivec2 glow_size{0, 0};
+  // The glow at a quarter of the size: [0] the finished glow, [1] the five passes' other texture,
+  // [2] the two passes' rows, laid out in blocks of `glow_block` glow columns (glow.glsl).
+  GLuint fbo_glow[3] = {0, 0, 0}, tex_glow[3] = {0, 0, 0};
+  glm::ivec2 glow_size{0, 0}, glow_rows_size{0, 0};
+  int glow_block = 0;
   GLuint fbo_ao = 0, tex_ao = 0;  // ambient occlusion at half the size
   glm::ivec2 ao_size{0, 0};
   bool has_picture = false;

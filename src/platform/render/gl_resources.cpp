@@ -93,7 +93,7 @@ TargetGpu::~TargetGpu() {
   rel(fbo_copy, GpuHandle::Framebuffer);
   rel(tex_copy, GpuHandle::Texture);
   rel(tex_copy_depth, GpuHandle::Texture);
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 3; ++i) {
     rel(fbo_glow[i], GpuHandle::Framebuffer);
     rel(tex_glow[i], GpuHandle::Texture);
   }
@@ -457,10 +457,17 @@ void Renderer::Impl::ensure_copy(TargetGpu& g) {
 void Renderer::Impl::ensure_glow(TargetGpu& g) {
   glm::ivec2 s = glm::max(g.size / 4, glm::ivec2(1));
   if (g.fbo_glow[0] && g.glow_size == s) return;
-  for (int i = 0; i < 2; ++i) {
+  // The rows pass's texture: the glow's columns transposed, 16 of them (more where the row of
+  // blocks would pass the largest texture) a block, the blocks side by side: a strip a few
+  // texels high whose pixels a software rasterizer's tiles share among all its threads.
+  int block = 16;
+  while (block < s.x && s.y * ((s.x + block - 1) / block) > max_texture_size) block *= 2;
+  g.glow_block = std::min(block, s.x);
+  g.glow_rows_size = {s.y * ((s.x + g.glow_block - 1) / g.glow_block), g.glow_block};
+  for (int i = 0; i < 3; ++i) {
     if (g.fbo_glow[i]) glDeleteFramebuffers(1, &g.fbo_glow[i]);
     if (g.tex_glow[i]) glDeleteTextures(1, &g.tex_glow[i]);
-    g.tex_glow[i] = make_tex(s, GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR);
+    g.tex_glow[i] = make_tex(i == 2 ? g.glow_rows_size : s, GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR);
     g.fbo_glow[i] = make_fbo(g.tex_glow[i], 0);
   }
   g.glow_size = s;

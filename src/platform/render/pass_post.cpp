@@ -86,25 +86,26 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
     }
     if (rows) {
       const GlowKernel& k = glow_kernel();
-      glViewport(0, 0, gs.x, gs.y);
       glActiveTexture(GL_TEXTURE0);
+      for (Program* q : {rows, columns}) {
+        glUseProgram(q->id);
+        q->set("SRC", 0);
+        glUniform2i(q->loc("GLOW_SIZE"), gs.x, gs.y);
+        q->set("BLOCK", g.glow_block);
+        glUniform1fv(q->loc("KERNEL"), 25, k.kernel.data());
+        glUniform1fv(q->loc("EDGE"), 150, k.edge.data());
+      }
       glUseProgram(rows->id);
-      rows->set("SRC", 0);
       rows->set("THRESHOLD", env.glow_threshold);
       rows->set("BLOOM", env.glow_bloom);
-      glUniform2i(rows->loc("GLOW_SIZE"), gs.x, gs.y);
-      glUniform1fv(rows->loc("KERNEL"), 25, k.kernel.data());
-      glUniform1fv(rows->loc("EDGE"), 150, k.edge.data());
-      glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_glow[1]);
+      glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_glow[2]);
+      glViewport(0, 0, g.glow_rows_size.x, g.glow_rows_size.y);
       glBindTexture(GL_TEXTURE_2D, g.tex_hdr);
       draw_fullscreen();
       glUseProgram(columns->id);
-      columns->set("SRC", 0);
-      glUniform2i(columns->loc("GLOW_SIZE"), gs.x, gs.y);
-      glUniform1fv(columns->loc("KERNEL"), 25, k.kernel.data());
-      glUniform1fv(columns->loc("EDGE"), 150, k.edge.data());
       glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_glow[0]);
-      glBindTexture(GL_TEXTURE_2D, g.tex_glow[1]);
+      glViewport(0, 0, gs.x, gs.y);
+      glBindTexture(GL_TEXTURE_2D, g.tex_glow[2]);
       draw_fullscreen();
       glow = env.glow_intensity;
     }
