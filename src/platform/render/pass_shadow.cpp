@@ -43,6 +43,26 @@ glm::ivec2 reach(const std::vector<PixelRect>& rects, glm::ivec2 from = glm::ive
   return from;
 }
 
+// A corner of a shadow map for drawing below `extent`, in halves of the map across each axis:
+// what is drawn into the kept map (a top-up, a part of what it owes) lies anywhere in it, so
+// finer corners would come in many sizes, and a corner of a size not made before costs the
+// allocation of its colour buffer on the main thread (up to the map's texels: milliseconds for a
+// 4096 map), far more than the tiles a finer corner saves (a 4096 map's 4096 tiles cost about
+// 0.5 ms a scene).
+glm::ivec2 coarse_corner(glm::ivec2 extent, int size) {
+  const int half = size / 2;
+  return {extent.x <= half ? half : size, extent.y <= half ? half : size};
+}
+
+// The live map's corner for its moving casters (below `moving`: from frame to frame they reach
+// about as far, so the few corners of fine steps they take are kept) and a top-up drawn into it
+// too (below `top_up`): when the top-up reaches past the moving casters' corner, the corner that
+// holds both in halves of the map.
+glm::ivec2 live_corner(glm::ivec2 moving, glm::ivec2 top_up, int size) {
+  if (top_up.x <= moving.x && top_up.y <= moving.y) return moving;
+  return coarse_corner(glm::max(moving, top_up), size);
+}
+
 // A caster's track (Renderer::Impl::caster_tracks): its node and surface.
 uint64_t track_id(const DrawItem& d) {
   Fnv64 id;
@@ -393,7 +413,7 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
     glm::ivec2 extent = reach(live_rects, reach(moving_rects));
     if (state == KeptMap::TopUp) {
       caster_rects(top_up, fit.light_vp, size, top_up_rects);
-      extent = reach(top_up_rects, extent);
+      extent = live_corner(extent, reach(top_up_rects), size);
     }
     begin_depth(corner_fbo(shadow_live_tex, shadow_live_fbo, extent, size));
     if (!live_rects.empty()) {
@@ -435,7 +455,7 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
       part_extent = glm::max(part_extent, glm::ivec2(r.x1, r.y1));
     }
     // The first part clears the whole map; the others draw in the corner that holds them.
-    begin_depth(late_next == 0 ? shadow_fbo : corner_fbo(shadow_tex, shadow_fbo, part_extent, size));
+    begin_depth(late_next == 0 ? shadow_fbo : corner_fbo(shadow_tex, shadow_fbo, coarse_corner(part_extent, size), size));
     if (late_next == 0) glClear(GL_DEPTH_BUFFER_BIT);
     for (; late_next < end; ++late_next) draw_item(owed[late_next], v, ls, true, fit.light_vp);
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -469,7 +489,7 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
       // What this frame draws into the live map lies in the rectangles copied back, the moving
       // casters' and a top-up's: a frame buffer of the corner that holds them serves.
       glm::ivec2 extent = reach(live_rects, reach(moving_rects));
-      if (state == KeptMap::TopUp) extent = reach(top_up_rects, extent);
+      if (state == KeptMap::TopUp) extent = live_corner(extent, reach(top_up_rects), size);
       live_fbo = corner_fbo(shadow_live_tex, shadow_live_fbo, extent, size);
       glBindFramebuffer(GL_FRAMEBUFFER, live_fbo);
       glViewport(0, 0, size, size);
@@ -494,7 +514,7 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
     stats->shadow_maps_kept++;
   } else if (state == KeptMap::TopUp) {
     // A top-up draws within its casters' rectangles: the kept map's corner that holds them.
-    begin_depth(corner_fbo(shadow_tex, shadow_fbo, reach(top_up_rects), size));
+    begin_depth(corner_fbo(shadow_tex, shadow_fbo, coarse_corner(reach(top_up_rects), size), size));
     draw_casters(top_up);
     stats->shadow_maps_topped_up++;
     record_drawn(top_up);
