@@ -1,7 +1,7 @@
 // Frame time of an off-screen scene of N chunk-sized voxel meshes (32 x 32 columns each) with a
 // shadowing sun, fog and a point light, drawn into a low-resolution target and shown through a
 // nearest-neighbour picture. Reports draw calls and triangles per frame. BM_PostPass: the
-// post-processing pass of the world's picture alone, with and without its glow and occlusion.
+// post-processing pass of the world's picture alone, without its glow and with it drawn two ways.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -127,10 +127,12 @@ BENCHMARK(BM_RenderChunks)
     ->Unit(benchmark::kMillisecond);
 
 // The post-processing pass of a 640 x 360 world target (the game's world picture at `res` 0.5 of
-// a 1280 x 720 window) with the world environment's glow and ambient occlusion, each frame's pass
-// finished before and after (the pass timers' serial mode): its whole cost alone, the median of
-// the frames timed (and the tenth fastest, less moved by other load on the machine). Args: glow
-// on, occlusion on, the glow in two passes (Renderer::glow_two_passes).
+// a 1280 x 720 window) with the world environment's glow and, as the argument says, its ambient
+// occlusion, each frame's pass finished before and after (the pass timers' serial mode): its
+// whole cost alone. Each iteration draws three frames in turn: without the glow, with the glow in
+// five passes and in two (Renderer::glow_two_passes), so that other load on the machine moves the
+// three alike; reports the median of each (and the tenth fastest of the two passes) and the
+// medians of the paired differences: what the glow costs in two passes, what five cost more.
 void BM_PostPass(benchmark::State& state) {
   GraphicsContext& gl = gl_context();
   if (!gl.gl()) {
@@ -143,11 +145,10 @@ void BM_PostPass(benchmark::State& state) {
   auto env = std::make_shared<Environment>();
   env->tonemap = Tonemap::Filmic;
   env->exposure = 1.05f;
-  env->glow_enabled = state.range(0) != 0;
   env->glow_intensity = 0.55f;
   env->glow_bloom = 0.06f;
   env->glow_threshold = 0.95f;
-  env->ssao_enabled = state.range(1) != 0;
+  env->ssao_enabled = state.range(0) != 0;
   env->ssao_radius = 1.2f;
   env->ssao_intensity = 1.6f;
   root->add<WorldEnvironment>("Env", env);
@@ -168,32 +169,43 @@ void BM_PostPass(benchmark::State& state) {
   root->add<ScreenPicture>("View")->source = Ref<RenderTarget>(target);
 
   Renderer& r = *gl.renderer;
-  r.glow_two_passes = state.range(2) != 0;
-  r.pass_timers = true;
-  r.pass_timers_serial = true;
-  r.draw_frame(tree);  // uploads and shader compiles stay out of the timing
-  std::vector<double> post;
-  for (auto _ : state) {
+  auto post = [&](bool glow, bool two) {
+    env->glow_enabled = glow;
+    r.glow_two_passes = two;
     r.draw_frame(tree);
     gl.window->swap();
-    post.push_back(r.stats().cpu_ms[int(RenderPass::Post)]);
+    return r.stats().cpu_ms[int(RenderPass::Post)];
+  };
+  r.pass_timers = true;
+  r.pass_timers_serial = true;
+  post(false, true);  // uploads and shader compiles stay out of the timing
+  post(true, false);
+  post(true, true);
+  std::vector<double> off, five, two, cost, more;
+  for (auto _ : state) {
+    off.push_back(post(false, true));
+    five.push_back(post(true, false));
+    two.push_back(post(true, true));
+    cost.push_back(two.back() - off.back());
+    more.push_back(five.back() - two.back());
   }
   r.pass_timers_serial = false;
   r.pass_timers = false;
   r.glow_two_passes = true;
-  std::sort(post.begin(), post.end());
-  state.counters["serial_post_ms"] = post[post.size() / 2];
-  state.counters["serial_post_p10_ms"] = post[post.size() / 10];
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["serial_post_ms"] = median(two);
+  state.counters["serial_post_five_ms"] = median(five);
+  state.counters["serial_post_no_glow_ms"] = median(off);
+  std::sort(two.begin(), two.end());
+  state.counters["serial_post_p10_ms"] = two[two.size() / 10];
+  state.counters["glow_ms"] = median(cost);
+  state.counters["five_more_ms"] = median(more);
   state.counters["failed_shaders"] = r.failed_shaders();
 }
-BENCHMARK(BM_PostPass)
-    ->Args({1, 1, 0})
-    ->Args({1, 1, 1})
-    ->Args({0, 1, 1})
-    ->Args({1, 0, 0})
-    ->Args({1, 0, 1})
-    ->Args({0, 0, 1})
-    ->Iterations(400)
-    ->Unit(benchmark::kMillisecond);
+// Ambient occlusion off, on.
+BENCHMARK(BM_PostPass)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
