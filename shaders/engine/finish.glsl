@@ -29,6 +29,11 @@ uniform vec3 ADJUST;           // brightness, contrast, saturation
 uniform vec2 TEXEL;
 uniform sampler2D AO;          // ambient occlusion at half the picture's size (ssao.glsl)
 uniform float AO_INTENSITY;
+// VO_AO_IN_GLOW: the occlusion's place in the picture it shares with the glow's rows (the
+// occlusion above them, from its left edge): its share of the picture's width and height and
+// where its rows start; the centres of its last column and its first row.
+uniform vec3 AO_PLACE;
+uniform vec2 AO_CLAMP;
 
 vec3 filmic(vec3 x) {
   const float A = 0.22, B = 0.30, C = 0.10, D = 0.20, E = 0.01, F = 0.30;
@@ -63,7 +68,13 @@ void main() {
 #ifdef VO_AO
   // Each occlusion texel holds the value of the lower-left picture pixel of its 2 x 2 block, so
   // that pixel's value sits half a picture texel off the occlusion texel's centre.
-  col *= clamp(1.0 - texture(AO, v_uv + 0.5 * TEXEL).r * AO_INTENSITY, 0.0, 1.0);
+  vec2 ao_at = v_uv + 0.5 * TEXEL;
+#ifdef VO_AO_IN_GLOW
+  // Past its last column's and below its first row's centres the read clamps there, as its own
+  // picture's edges would (the picture's own edges are its left and top ones).
+  ao_at = vec2(min(ao_at.x * AO_PLACE.x, AO_CLAMP.x), max(ao_at.y * AO_PLACE.y + AO_PLACE.z, AO_CLAMP.y));
+#endif
+  col *= clamp(1.0 - texture(AO, ao_at).r * AO_INTENSITY, 0.0, 1.0);
 #endif
 #ifdef VO_GLOW
   col += texture(GLOW, v_uv).rgb * GLOW_INTENSITY;

@@ -1,6 +1,8 @@
 // Screen-space ambient occlusion at half the picture's size: each texel holds the occlusion of
 // the lower-left picture pixel of its 2 x 2 block, from the full-size depth picture. The finish
-// (finish.glsl) reads it filtered, so the soft darkening costs a quarter of the pixels.
+// (finish.glsl) reads it filtered, so the soft darkening costs a quarter of the pixels. It may be
+// drawn into a part of a larger picture (AO_ORIGIN: where its first texel is); VO_STORED8 writes
+// the value an 8-bit picture would store, for a picture of more bits.
 #ifdef VO_FRAGMENT
 out vec4 FRAG_COLOR;
 uniform sampler2D DEPTH;
@@ -8,6 +10,7 @@ uniform vec2 TEXEL;            // one texel of DEPTH in uv
 uniform vec2 SSAO;             // radius (world units), intensity
 uniform mat4 PROJ;
 uniform mat4 INV_PROJ;
+uniform ivec2 AO_ORIGIN;
 // VO_ORTHO: PROJ is orthographic, so view positions are affine in uv and depth (a program of its
 // own: the other projection's steps would otherwise run on every pixel as well).
 
@@ -73,7 +76,11 @@ float ssao(vec2 uv) {
 }
 
 void main() {
-  ivec2 texel = min(ivec2(gl_FragCoord.xy) * 2, textureSize(DEPTH, 0) - 1);
-  FRAG_COLOR = vec4(ssao((vec2(texel) + 0.5) * TEXEL), 0.0, 0.0, 1.0);
+  ivec2 texel = min((ivec2(gl_FragCoord.xy) - AO_ORIGIN) * 2, textureSize(DEPTH, 0) - 1);
+  float occ = ssao((vec2(texel) + 0.5) * TEXEL);
+#ifdef VO_STORED8
+  occ = roundEven(clamp(occ, 0.0, 1.0) * 255.0) / 255.0;  // ties to even, as the store rounds
+#endif
+  FRAG_COLOR = vec4(occ, 0.0, 0.0, 1.0);
 }
 #endif

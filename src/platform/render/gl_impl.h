@@ -69,6 +69,13 @@ struct TargetGpu {
   int glow_block = 0;
   GLuint fbo_ao = 0, tex_ao = 0;  // ambient occlusion at half the size
   glm::ivec2 ao_size{0, 0};
+  // The glow's rows (their strip at the origin) and the ambient occlusion (from row glow_ao_row
+  // up, from the left edge) in one picture, drawn in one scene (Renderer::occlusion_with_glow);
+  // ao_in_glow: the last finish's occlusion is there.
+  GLuint fbo_glow_ao = 0, tex_glow_ao = 0;
+  glm::ivec2 glow_ao_size{0, 0};
+  int glow_ao_row = 0;
+  bool ao_in_glow = false;
   bool has_picture = false;
   bool empty_picture = false;  // the picture is fully transparent black (nothing was in view)
   // Where the picture may differ from transparent black: the whole picture, or, when only parts
@@ -288,6 +295,8 @@ struct Renderer::Impl {
   void ensure_copy(TargetGpu& g);
   void ensure_glow(TargetGpu& g);
   void ensure_ao(TargetGpu& g);
+  // The picture the glow's rows and the occlusion share (after ensure_glow and ensure_ao).
+  void ensure_glow_ao(TargetGpu& g);
   void ensure_shadow(int size);
 
   // ---- one draw (gl_draw.cpp) ----
@@ -460,11 +469,12 @@ struct Renderer::Impl {
   void post_pass(RenderTarget& t, TargetGpu& g, const Environment& env, bool ssao_on, const glm::mat4& cam_proj,
                  const std::vector<PixelRect>* parts);
   // The finish program's uniforms: the picture `hdr` of `size`, the glow (0: none) and occlusion
-  // (0: none) pictures.
+  // (0: none) pictures; the occlusion's picture is that of `g` (ao_in_glow: its place in the
+  // picture it shares with the glow's rows).
   void set_finish_uniforms(Program& p, const Environment& env, GLuint hdr, glm::ivec2 size, float glow,
-                           GLuint glow_tex, float ao, GLuint ao_tex);
+                           GLuint glow_tex, float ao, const TargetGpu* g);
   // The defines of the finish's steps.
-  static std::string finish_steps(const Environment& env, bool fxaa, bool ao, bool glow);
+  static std::string finish_steps(const Environment& env, bool fxaa, bool ao, bool glow, bool ao_in_glow = false);
   // The one visible window picture that shows `t`, when the picture pass can run t's finish
   // straight into the window (Renderer::finish_in_window), else null.
   const ScreenPicture* window_finish_picture(RenderTarget& t, const TargetGpu& g, const FinishInput& in);

@@ -99,6 +99,8 @@ TargetGpu::~TargetGpu() {
   }
   rel(fbo_ao, GpuHandle::Framebuffer);
   rel(tex_ao, GpuHandle::Texture);
+  rel(fbo_glow_ao, GpuHandle::Framebuffer);
+  rel(tex_glow_ao, GpuHandle::Texture);
 }
 
 void Renderer::Impl::upload_texture(Texture& t) {
@@ -478,6 +480,20 @@ void Renderer::Impl::ensure_ao(TargetGpu& g) {
   g.ao_size = (g.size + 1) / 2;
   g.tex_ao = make_tex(g.ao_size, GL_R8, GL_RED, GL_UNSIGNED_BYTE, GL_LINEAR);
   g.fbo_ao = make_fbo(g.tex_ao, 0);
+}
+
+void Renderer::Impl::ensure_glow_ao(TargetGpu& g) {
+  // The rows' strip at the origin, the occlusion above it from its left edge, starting on an even
+  // row, so that the rasterizer's 2 x 2 blocks (whose neighbours give the occlusion's screen-space
+  // derivatives) pair its rows as in its own picture.
+  g.glow_ao_row = (g.glow_rows_size.y + 1) / 2 * 2;
+  const glm::ivec2 s{std::max(g.ao_size.x, g.glow_rows_size.x), g.glow_ao_row + g.ao_size.y};
+  if (g.fbo_glow_ao && g.glow_ao_size == s) return;
+  if (g.fbo_glow_ao) glDeleteFramebuffers(1, &g.fbo_glow_ao);
+  if (g.tex_glow_ao) glDeleteTextures(1, &g.tex_glow_ao);
+  g.tex_glow_ao = make_tex(s, GL_RGBA16F, GL_RGBA, GL_FLOAT, GL_LINEAR);
+  g.fbo_glow_ao = make_fbo(g.tex_glow_ao, 0);
+  g.glow_ao_size = s;
 }
 
 namespace {

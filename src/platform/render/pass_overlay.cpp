@@ -267,7 +267,7 @@ void Renderer::Impl::picture_pass(const std::vector<ScreenPicture*>& pics, glm::
       p = finish_program(nullptr, finish_steps(in.env, false, false, false) + "#define VO_STORED_OUT\n");
       if (!p->id) continue;
       glUseProgram(p->id);
-      set_finish_uniforms(*p, in.env, s.finish->tex_hdr, s.src_size, 0.0f, 0, 0.0f, 0);
+      set_finish_uniforms(*p, in.env, s.finish->tex_hdr, s.src_size, 0.0f, 0, 0.0f, nullptr);
       glActiveTexture(GL_TEXTURE0);
     } else {
       p = fullscreen_program("picture", pic->shader.get());

@@ -72,6 +72,32 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 
+  // Ambient occlusion at half the size, read filtered by the finish: drawn in the scene of the
+  // glow's rows when both run (into the picture they share, above the rows), else in its own.
+  const bool ao = ssao_on;
+  Program* ao_program = nullptr;
+  if (ao) {
+    ensure_ao(g);
+    const bool ortho = cam_proj[3][3] == 1.0f && cam_proj[2][3] == 0.0f;
+    ao_program = fullscreen_program("ssao", nullptr, ortho ? "#define VO_ORTHO\n" : "");
+    if (!ao_program->id) ao_program = nullptr;
+  }
+  // The occlusion drawn into the bound frame buffer with its first texel at `origin`.
+  auto draw_ao = [&](Program* p, glm::ivec2 origin) {
+    glUseProgram(p->id);
+    glViewport(origin.x, origin.y, g.ao_size.x, g.ao_size.y);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.tex_depth);
+    p->set("DEPTH", 0);
+    p->set("SSAO", glm::vec2(env.ssao_radius, env.ssao_intensity));
+    p->set("PROJ", cam_proj);
+    p->set("INV_PROJ", glm::inverse(cam_proj));
+    p->set("TEXEL", 1.0f / glm::vec2(size));
+    glUniform2i(p->loc("AO_ORIGIN"), origin.x, origin.y);
+    draw_fullscreen();
+  };
+  g.ao_in_glow = false;
+
   // Glow.
   float glow = 0.0f;
   if (env.glow_enabled && env.glow_intensity > 0.0f) {
@@ -83,6 +109,14 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
       rows = fullscreen_program("glow", nullptr, "#define VO_GLOW_ROWS\n");
       columns = fullscreen_program("glow", nullptr, "#define VO_GLOW_COLUMNS\n");
       if (!rows->id || !columns->id) rows = columns = nullptr;
+    }
+    // The occlusion joins the rows' scene: the program that stores what an 8-bit picture would.
+    Program* ao_joined = nullptr;
+    if (rows && ao_program && owner->occlusion_with_glow) {
+      const bool ortho = cam_proj[3][3] == 1.0f && cam_proj[2][3] == 0.0f;
+      ao_joined = fullscreen_program("ssao", nullptr, std::string(ortho ? "#define VO_ORTHO\n" : "") + "#define VO_STORED8\n");
+      if (!ao_joined->id) ao_joined = nullptr;
+      else ensure_glow_ao(g);
     }
     if (rows) {
       const GlowKernel& k = glow_kernel();
@@ -98,14 +132,33 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
       glUseProgram(rows->id);
       rows->set("THRESHOLD", env.glow_threshold);
       rows->set("BLOOM", env.glow_bloom);
-      glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_glow[2]);
+      glBindFramebuffer(GL_FRAMEBUFFER, ao_joined ? g.fbo_glow_ao : g.fbo_glow[2]);
+      if (ao_joined) {
+        // Both draws' reads (the world's picture and depth) waited for at once, before the first:
+        // the occlusion's own first read would otherwise end the scene with the rows alone.
+        settle_reads({g.tex_hdr, g.tex_depth});
+        glUseProgram(rows->id);
+        glActiveTexture(GL_TEXTURE0);
+      }
       glViewport(0, 0, g.glow_rows_size.x, g.glow_rows_size.y);
       glBindTexture(GL_TEXTURE_2D, g.tex_hdr);
-      draw_fullscreen();
+      if (ao_joined) {
+        // Each draw kept to its own part of the shared picture.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, g.glow_rows_size.x, g.glow_rows_size.y);
+        draw_fullscreen();
+        glScissor(0, g.glow_ao_row, g.ao_size.x, g.ao_size.y);
+        draw_ao(ao_joined, {0, g.glow_ao_row});
+        glDisable(GL_SCISSOR_TEST);
+        g.ao_in_glow = true;
+      } else {
+        draw_fullscreen();
+      }
       glUseProgram(columns->id);
       glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_glow[0]);
       glViewport(0, 0, gs.x, gs.y);
-      glBindTexture(GL_TEXTURE_2D, g.tex_glow[2]);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, ao_joined ? g.tex_glow_ao : g.tex_glow[2]);
       draw_fullscreen();
       glow = env.glow_intensity;
     }
@@ -139,31 +192,16 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
     }
   }
 
-  // Ambient occlusion at half the size, read filtered by the finish.
-  const bool ao = ssao_on;
-  if (ao) {
-    ensure_ao(g);
-    const bool ortho = cam_proj[3][3] == 1.0f && cam_proj[2][3] == 0.0f;
-    Program* p = fullscreen_program("ssao", nullptr, ortho ? "#define VO_ORTHO\n" : "");
-    if (p->id) {
-      glUseProgram(p->id);
-      glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_ao);
-      glViewport(0, 0, g.ao_size.x, g.ao_size.y);
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, g.tex_depth);
-      p->set("DEPTH", 0);
-      p->set("SSAO", glm::vec2(env.ssao_radius, env.ssao_intensity));
-      p->set("PROJ", cam_proj);
-      p->set("INV_PROJ", glm::inverse(cam_proj));
-      p->set("TEXEL", 1.0f / glm::vec2(size));
-      draw_fullscreen();
-    }
+  // The occlusion in a scene of its own.
+  if (ao_program && !g.ao_in_glow) {
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo_ao);
+    draw_ao(ao_program, {0, 0});
   }
 
   // Finish into the 8-bit picture, and with it the shader of the window picture that shows it
   // staged (its picture at this size) on the value the 8-bit picture stores.
   ScreenPicture* pic = parts ? nullptr : picture_in_finish(t, size);
-  const std::string steps = finish_steps(env, t.fxaa, ao, glow > 0);
+  const std::string steps = finish_steps(env, t.fxaa, ao, glow > 0, g.ao_in_glow);
   Program* p = finish_program(pic ? pic->shader.get() : nullptr, steps);
   if (pic && !p->id) {
     pic = nullptr;
@@ -188,7 +226,7 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
   glViewport(0, 0, size.x, size.y);
   if (p->id) {
     glUseProgram(p->id);
-    set_finish_uniforms(*p, env, g.tex_hdr, size, glow, g.tex_glow[0], ao ? env.ssao_intensity : 0.0f, g.tex_ao);
+    set_finish_uniforms(*p, env, g.tex_hdr, size, glow, g.tex_glow[0], ao ? env.ssao_intensity : 0.0f, &g);
     if (pic) set_picture_uniforms(*p, *pic, size, frame_window, time, 3);
     if (parts) {
       // What the last picture held outside the new parts goes back to transparent black.
@@ -217,7 +255,7 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
 }
 
 void Renderer::Impl::set_finish_uniforms(Program& p, const Environment& env, GLuint hdr, glm::ivec2 size, float glow,
-                                         GLuint glow_tex, float ao, GLuint ao_tex) {
+                                         GLuint glow_tex, float ao, const TargetGpu* g) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, hdr);
   p.set("HDR", 0);
@@ -229,16 +267,25 @@ void Renderer::Impl::set_finish_uniforms(Program& p, const Environment& env, GLu
   p.set("FILMIC_WHITE", filmic(std::max(env.white, 0.1f) * 2.0f));
   p.set("ADJUST", env.adjust_enabled ? glm::vec3(env.brightness, env.contrast, env.saturation) : glm::vec3(1));
   glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, ao > 0 ? ao_tex : white_tex);
+  glBindTexture(GL_TEXTURE_2D, ao > 0 && g ? (g->ao_in_glow ? g->tex_glow_ao : g->tex_ao) : white_tex);
   p.set("AO", 2);
   p.set("AO_INTENSITY", ao);
+  if (ao > 0 && g && g->ao_in_glow) {
+    // The occlusion's place in the shared picture: its share of the width and of the height,
+    // where its rows start; the centres of its last column and first row (its own picture's
+    // edges, where reads clamp).
+    const glm::vec2 s(g->glow_ao_size);
+    const float y0 = float(g->glow_ao_row);
+    p.set("AO_PLACE", glm::vec3(glm::vec2(g->ao_size) / s, y0 / s.y));
+    p.set("AO_CLAMP", glm::vec2((float(g->ao_size.x) - 0.5f) / s.x, (y0 + 0.5f) / s.y));
+  }
   p.set("TEXEL", 1.0f / glm::vec2(size));
 }
 
-std::string Renderer::Impl::finish_steps(const Environment& env, bool fxaa, bool ao, bool glow) {
+std::string Renderer::Impl::finish_steps(const Environment& env, bool fxaa, bool ao, bool glow, bool ao_in_glow) {
   std::string steps = "#define VO_TONEMAP " + std::to_string(int(env.tonemap)) + "\n";
   if (fxaa) steps += "#define VO_FXAA\n";
-  if (ao) steps += "#define VO_AO\n";
+  if (ao) steps += ao_in_glow ? "#define VO_AO\n#define VO_AO_IN_GLOW\n" : "#define VO_AO\n";
   if (glow) steps += "#define VO_GLOW\n";
   return steps;
 }

@@ -209,6 +209,12 @@ class Renderer {
   // threads, in place of five. Off (or a glow under 18 texels a side): the five passes. The glow
   // is the same either way, but for the rounding of the textures between the passes.
   bool glow_two_passes = true;
+  // With the glow in two passes, the ambient occlusion is drawn in the scene of the glow's rows,
+  // above them in one picture of 16-bit floats (both read only the world's picture), on the value
+  // its 8-bit picture would store: one scene fewer. Off: the occlusion in its own 8-bit picture
+  // and scene. The picture is the same either way within a level (the finish's filtered read of
+  // the occlusion rounds differently).
+  bool occlusion_with_glow = true;
   // Point lights applied to one draw (nearest first).
   int max_point_lights_per_draw = 8;
   int max_msaa() const;

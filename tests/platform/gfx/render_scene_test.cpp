@@ -597,6 +597,71 @@ TEST(RenderScene, GlowInTwoPassesLooksAsInFive) {
   EXPECT_EQ(r.failed_shaders(), 0);
 }
 
+// The ambient occlusion drawn in the glow rows' scene, into the picture it shares with them, gives
+// the picture of the occlusion in its own scene and picture within a level a channel (the finish's
+// filtered read rounds differently), with the glow the same: at the game's picture size, at sizes
+// that are no multiple of four (the occlusion rounded up, the glow down), with a glow of an odd
+// number of rows (the occlusion's rows then start one row above the glow's), with multisampling;
+// and the occlusion and the glow are there to compare.
+TEST(RenderScene, OcclusionInTheGlowsSceneLooksAsInItsOwn) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  Scene s;
+  s.env->fog_enabled = false;
+  s.env->ssao_radius = 1.2f;
+  s.env->ssao_intensity = 3.0f;
+  s.env->glow_intensity = 0.8f;
+  s.env->glow_threshold = 0.95f;
+  for (int x = -2; x <= 2; ++x) {
+    auto* hot = s.tree.root()->add<MeshInstance3D>(Mesh::from_data(mesh_box({1, 1, 1})),
+                                                   make_unshaded({1, 1, 1, 1}), "Hot");
+    hot->material_override->emission = {1, 0.8f, 0.3f};
+    hot->material_override->emission_energy = 6.0f;
+    hot->set_position({float(x) * 5.0f, 0.5f, 2.2f});
+  }
+  struct Case {
+    glm::ivec2 size;
+    int msaa;
+  };
+  const Case cases[] = {{{640, 360}, 0}, {{302, 171}, 0}, {{97, 75}, 0}, {{320, 180}, 0}, {{640, 360}, 4}};
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.size.x) + "x" + std::to_string(c.size.y) + " msaa " +
+                             std::to_string(c.msaa);
+    s.target->set_size(c.size);
+    s.target->msaa = c.msaa;
+    auto shot = [&](bool ao, bool glow, bool joined) {
+      s.env->ssao_enabled = ao;
+      s.env->glow_enabled = glow;
+      r.occlusion_with_glow = joined;
+      r.render_target(*s.target);
+      return r.read_back(*s.target);
+    };
+    const Image glow_only = shot(false, true, true), ao_only = shot(true, false, true), plain = shot(false, false, true);
+    const Image own = shot(true, true, false), joined = shot(true, true, true);
+    ASSERT_EQ(joined.width, c.size.x) << what;
+    int worst = 0, differ = 0, occluded = 0, glowing = 0;
+    for (int y = 0; y < joined.height; ++y)
+      for (int x = 0; x < joined.width; ++x) {
+        const glm::ivec4 a(own.pixel(x, y)), b(joined.pixel(x, y));
+        const glm::ivec4 d = glm::abs(a - b);
+        const int most = std::max(std::max(d.r, d.g), std::max(d.b, d.a));
+        worst = std::max(worst, most);
+        differ += most > 0;
+        const glm::ivec4 p(plain.pixel(x, y)), dark = p - glm::ivec4(ao_only.pixel(x, y)),
+            lift = glm::ivec4(glow_only.pixel(x, y)) - p;
+        occluded += std::max(dark.r, std::max(dark.g, dark.b)) >= 6;
+        glowing += std::max(lift.r, std::max(lift.g, lift.b)) >= 6;
+      }
+    EXPECT_LE(worst, 1) << what << ": " << differ << " pixels differ";
+    EXPECT_GT(occluded, joined.width * joined.height / 200) << what;
+    EXPECT_GT(glowing, joined.width * joined.height / 200) << what;
+    if (worst > 1) testing::save_picture_pair("ao_glow_" + std::to_string(c.size.x), own, "own", joined, "joined");
+  }
+  r.occlusion_with_glow = true;
+  EXPECT_EQ(r.gl_errors(), 0);
+  EXPECT_EQ(r.failed_shaders(), 0);
+}
+
 
 // The sun's kept map is drawn again only when what it holds would change: the same view, a small
 // camera move and a sun turned by a hair keep it (with the same shadows); a caster that moves
