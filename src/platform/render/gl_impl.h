@@ -400,6 +400,11 @@ struct Renderer::Impl {
   const std::vector<DrawItem>& late_items();
   // The texels of a `size` map under one caster (with a margin for rasterisation).
   PixelRect caster_rect(const DrawItem& d, const glm::mat4& light_vp, int size);
+  // For a mesh grouped column by column (not a batch): `d` with only the runs it draws whose
+  // texels (with that margin) meet `box`, their stretches added to the front end's list (none
+  // left: range_count 0); false for any other item.
+  bool runs_within(const DrawItem& d, const PixelRect& box, const glm::mat4& light_vp, int size, DrawItem& out);
+  std::vector<MeshRun> drawn_ranges, kept_ranges;
   std::vector<DrawItem> still_casters, moving_casters;
   std::unordered_set<uint64_t> moving_keys;
   // Splits the fit's casters into still and moving ones and updates their tracks.

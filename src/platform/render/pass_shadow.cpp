@@ -63,6 +63,18 @@ glm::ivec2 live_corner(glm::ivec2 moving, glm::ivec2 top_up, int size) {
   return coarse_corner(glm::max(moving, top_up), size);
 }
 
+// The texels of a `size` map under a world box, with two texels more on each side:
+// rasterisation rounds, and the filter reads around a point. The light's projection is
+// orthographic.
+PixelRect texels_under(const Aabb& b, const glm::mat4& light_vp, int size) {
+  const Aabb t = box_through(light_vp, b);
+  PixelRect r{int(std::floor((t.lo.x * 0.5f + 0.5f) * float(size))) - 2,
+              int(std::floor((t.lo.y * 0.5f + 0.5f) * float(size))) - 2,
+              int(std::ceil((t.hi.x * 0.5f + 0.5f) * float(size))) + 2,
+              int(std::ceil((t.hi.y * 0.5f + 0.5f) * float(size))) + 2};
+  return {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, size), std::min(r.y1, size)};
+}
+
 // A caster's track (Renderer::Impl::caster_tracks): its node and surface.
 uint64_t track_id(const DrawItem& d) {
   Fnv64 id;
@@ -278,14 +290,46 @@ const std::vector<DrawItem>& Renderer::Impl::late_items() {
 
 PixelRect Renderer::Impl::caster_rect(const DrawItem& d, const glm::mat4& light_vp, int size) {
   const Material* m = d.material;
-  const Aabb b = m && m->shader && m->shader->has_vertex() ? with_vertex_margin(d.box) : d.box;
-  const Aabb t = box_through(light_vp, b);  // the light's projection is orthographic
-  // Two texels more on each side: rasterisation rounds, and the filter reads around a point.
-  PixelRect r{int(std::floor((t.lo.x * 0.5f + 0.5f) * float(size))) - 2,
-              int(std::floor((t.lo.y * 0.5f + 0.5f) * float(size))) - 2,
-              int(std::ceil((t.hi.x * 0.5f + 0.5f) * float(size))) + 2,
-              int(std::ceil((t.hi.y * 0.5f + 0.5f) * float(size))) + 2};
-  return {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, size), std::min(r.y1, size)};
+  return texels_under(m && m->shader && m->shader->has_vertex() ? with_vertex_margin(d.box) : d.box, light_vp, size);
+}
+
+bool Renderer::Impl::runs_within(const DrawItem& d, const PixelRect& box, const glm::mat4& light_vp, int size,
+                                 DrawItem& out) {
+  if (d.multi) return false;
+  const std::vector<MeshRun>& runs = d.mesh->runs(d.surface);
+  if (runs.empty()) return false;
+  const Material* m = d.material;
+  const bool moved = m && m->shader && m->shader->has_vertex();
+  // The stretches the item draws (all of its runs without a list of its own).
+  drawn_ranges.clear();
+  if (d.range_count)
+    drawn_ranges.assign(front.ranges().begin() + d.range_first, front.ranges().begin() + d.range_first + d.range_count);
+  else
+    drawn_ranges.push_back({runs.front().first, runs.back().first + runs.back().count - runs.front().first, Aabb()});
+  kept_ranges.clear();
+  size_t k = 0;
+  for (const MeshRun& r : runs) {
+    const uint32_t end = r.first + r.count;
+    while (k < drawn_ranges.size() && drawn_ranges[k].first + drawn_ranges[k].count <= r.first) ++k;
+    if (k == drawn_ranges.size()) break;
+    if (drawn_ranges[k].first >= end) continue;
+    const Aabb world = box_through(d.model, r.box);
+    if (!texels_under(moved ? with_vertex_margin(world) : world, light_vp, size).overlaps(box)) continue;
+    // The parts of the run among the stretches drawn; touching ones join.
+    for (size_t j = k; j < drawn_ranges.size() && drawn_ranges[j].first < end; ++j) {
+      const uint32_t a = std::max(r.first, drawn_ranges[j].first);
+      const uint32_t b = std::min(end, drawn_ranges[j].first + drawn_ranges[j].count);
+      if (a >= b) continue;
+      if (!kept_ranges.empty() && kept_ranges.back().first + kept_ranges.back().count == a)
+        kept_ranges.back().count += b - a;
+      else
+        kept_ranges.push_back({a, b - a, Aabb()});
+    }
+  }
+  out = d;
+  out.range_first = front.add_ranges(kept_ranges);
+  out.range_count = uint32_t(kept_ranges.size());
+  return true;
 }
 
 void Renderer::Impl::caster_rects(const std::vector<DrawItem>& casters, const glm::mat4& light_vp, int size,
@@ -421,8 +465,15 @@ void Renderer::Impl::shadow_pass(const ShadowFit& fit, const View& v, const Ligh
       glEnable(GL_SCISSOR_TEST);
       glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
       glClear(GL_DEPTH_BUFFER_BIT);
+      // A mesh grouped column by column takes only its runs that reach the box: the others
+      // would write no texel inside the scissor.
       for (const DrawItem& d : owed) {
-        if (caster_rect(d, fit.light_vp, size).overlaps(b)) draw_item(d, v, ls, true, fit.light_vp);
+        if (!caster_rect(d, fit.light_vp, size).overlaps(b)) continue;
+        DrawItem part;
+        if (!runs_within(d, b, fit.light_vp, size, part))
+          draw_item(d, v, ls, true, fit.light_vp);
+        else if (part.range_count)
+          draw_item(part, v, ls, true, fit.light_vp);
       }
       glDisable(GL_SCISSOR_TEST);
     }

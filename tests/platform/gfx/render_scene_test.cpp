@@ -810,7 +810,9 @@ namespace {
 // the sun turning in two frames running, and with a swaying caster shown over a map topped up or
 // drawn anew while nothing else moved. The kept map, where there is one, is the same too. A
 // frame that copies by draws draws only into the corner of the live map that holds what it
-// copies and draws, also when the caster leaps away and back.
+// copies and draws, also when the caster leaps away and back. The same over a floor drawn in
+// column runs, of which the live map takes back only the runs that reach the last moving
+// casters' box while the kept map is owed.
 TEST(RenderScene, LiveShadowMapAsCopied) {
   REQUIRE_GL();
   Renderer& r = *GlEnv::get().renderer;
@@ -866,10 +868,16 @@ TEST(RenderScene, LiveShadowMapAsCopied) {
   struct Way {
     bool copy_draws, direct_redraws;
   };
-  auto run = [&](Way way) {
+  auto run = [&](Way way, bool columns) {
     r.shadow_copy_draws = way.copy_draws;
     r.shadow_direct_redraws = way.direct_redraws;
     Scene s;
+    if (columns) {
+      node(s, "Floor")->hide();
+      auto mat = std::make_shared<Material>();
+      mat->albedo = {0.55f, 0.75f, 0.45f, 1};
+      s.tree.root()->add<MeshInstance3D>(Mesh::from_data(floor_tops(by_columns(square_cells(24)))), mat, "Columns");
+    }
     auto add_box = [&](const char* name, glm::vec3 size, glm::vec3 at, MaterialRef m) {
       auto* b = s.tree.root()->add<MeshInstance3D>(Mesh::from_data(mesh_box(size)), m, name);
       b->set_position(at);
@@ -896,28 +904,31 @@ TEST(RenderScene, LiveShadowMapAsCopied) {
     for (size_t k = 0; k < a.size() && k < b.size(); ++k) n += a[k] != b[k];
     return n + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
   };
-  const std::vector<Frame> reference = run({false, false});
-  for (Way way : {Way{true, false}, Way{false, true}, Way{true, true}}) {
-    const std::vector<Frame> frames = run(way);
-    const std::string name = std::string(way.copy_draws ? "copy draws" : "blits") +
-                             (way.direct_redraws ? ", casters straight into the live map" : "");
-    int late = 0, kept_compared = 0;
-    for (size_t i = 0; i < std::size(steps); ++i) {
-      const Step& st = steps[i];
-      const FrameStats& f = frames[i].stats;
-      EXPECT_EQ(f.shadow_maps_drawn, st.drawn ? 1 : 0) << st.what << ", " << name;
-      EXPECT_EQ(f.shadow_maps_topped_up, st.topped ? 1 : 0) << st.what << ", " << name;
-      EXPECT_EQ(f.shadow_moving_casters > 0, st.moving) << st.what << ", " << name;
-      EXPECT_TRUE(frames[i].pic.rgba == reference[i].pic.rgba) << st.what << ", " << name;
-      late += f.shadow_maps_drawn_late;
-      ASSERT_FALSE(frames[i].sampled.empty()) << st.what << ", " << name;
-      EXPECT_EQ(texels_differ(frames[i].sampled, reference[i].sampled), 0u) << st.what << ", " << name;
-      if (frames[i].kept.empty()) continue;
-      ++kept_compared;
-      EXPECT_EQ(texels_differ(frames[i].kept, reference[i].kept), 0u) << st.what << ", " << name;
+  for (bool columns : {false, true}) {
+    const std::vector<Frame> reference = run({false, false}, columns);
+    for (Way way : {Way{true, false}, Way{false, true}, Way{true, true}}) {
+      const std::vector<Frame> frames = run(way, columns);
+      const std::string name = std::string(way.copy_draws ? "copy draws" : "blits") +
+                               (way.direct_redraws ? ", casters straight into the live map" : "") +
+                               (columns ? ", a floor of column runs" : "");
+      int late = 0, kept_compared = 0;
+      for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& st = steps[i];
+        const FrameStats& f = frames[i].stats;
+        EXPECT_EQ(f.shadow_maps_drawn, st.drawn ? 1 : 0) << st.what << ", " << name;
+        EXPECT_EQ(f.shadow_maps_topped_up, st.topped ? 1 : 0) << st.what << ", " << name;
+        EXPECT_EQ(f.shadow_moving_casters > 0, st.moving) << st.what << ", " << name;
+        EXPECT_TRUE(frames[i].pic.rgba == reference[i].pic.rgba) << st.what << ", " << name;
+        late += f.shadow_maps_drawn_late;
+        ASSERT_FALSE(frames[i].sampled.empty()) << st.what << ", " << name;
+        EXPECT_EQ(texels_differ(frames[i].sampled, reference[i].sampled), 0u) << st.what << ", " << name;
+        if (frames[i].kept.empty()) continue;
+        ++kept_compared;
+        EXPECT_EQ(texels_differ(frames[i].kept, reference[i].kept), 0u) << st.what << ", " << name;
+      }
+      EXPECT_GT(kept_compared, 0) << name;
+      EXPECT_EQ(late > 0, way.direct_redraws) << name;
     }
-    EXPECT_GT(kept_compared, 0) << name;
-    EXPECT_EQ(late > 0, way.direct_redraws) << name;
   }
   r.shadow_copy_draws = true;
   r.shadow_direct_redraws = true;
