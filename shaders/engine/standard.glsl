@@ -279,7 +279,9 @@ void main() {
   fragment(s);
 #endif
 #ifdef VO_SHADOW_PASS
+#ifndef VO_SHADOW_OPAQUE
   if (s.alpha < 0.5) discard;
+#endif
   FRAG_COLOR = vec4(1.0);
 #else
 #ifdef VO_ALPHA_SCISSOR

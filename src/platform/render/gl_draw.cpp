@@ -203,6 +203,7 @@ void Renderer::Impl::draw_item(const DrawItem& it, const View& v, const LightSet
   DrawVariant dv;
   if (!shadow_pass) dv = {ls.dir_count, ls.shadow_light, 0, false, ls.fog_mode, s.gpu_flat_normals};
   dv.grey_colors = s.gpu_grey_colors;
+  dv.opaque_colors = s.gpu_opaque_colors;
   Program* p = nullptr;
   auto use = [&](int points, bool linear) {
     dv.points = points;

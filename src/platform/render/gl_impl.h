@@ -171,6 +171,8 @@ struct DrawVariant {
   // Every vertex's colour is grey and opaque (Mesh::Surface::gpu_grey_colors): one value a
   // vertex carries it, where nothing but the mesh sets the colour.
   bool grey_colors = false;
+  // Every vertex's colour is opaque (Mesh::Surface::gpu_opaque_colors).
+  bool opaque_colors = false;
 };
 
 struct Renderer::Impl {

@@ -117,6 +117,14 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
   // A grey, opaque vertex colour is carried as one value when the batch's instances do not tint
   // it and no custom code may change or read it.
   const bool grey = variant.grey_colors && !instance_color && !sh;
+  // A shadow-pass pixel is dropped where its alpha is below one half; where nothing but the
+  // material's albedo (at least one half) and opaque vertex colours makes that alpha (custom code
+  // neither moves vertices nor names the alpha), none is, and the pass needs no alpha: no
+  // discard of its own (a software rasterizer then tests depth before the pixel's code) and no
+  // colour carried from the vertices.
+  const bool shadow_opaque = shadow && (!sh || (!sh->has_vertex() && !sh->sets_alpha())) && !m.texture &&
+                             !instance_color && !(m.vertex_color && m.flat_tint) &&
+                             (!m.vertex_color || variant.opaque_colors) && m.albedo.a >= 0.5f;
   // Fast path: the variant's switches and light counts as bits, with the custom shader's id above
   // them.
   const uint64_t bits = uint64_t(m.unshaded) | uint64_t(m.vertex_color) << 1 |
@@ -128,8 +136,8 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
                         uint64_t(m.reads_depth) << 14 | uint64_t(m.vertex_color && m.flat_tint) << 15 |
                         uint64_t(dirs) << 16 | uint64_t(shadow_light + 1) << 19 | uint64_t(points) << 22 |
                         uint64_t(points_linear) << 26 | uint64_t(flat) << 27 | uint64_t(shadow_vertex) << 28 |
-                        uint64_t(front_only) << 29 | uint64_t(grey) << 30;
-  const uint64_t fast = (uint64_t(sh ? sh->id() : 0) << 31) | bits;
+                        uint64_t(front_only) << 29 | uint64_t(grey) << 30 | uint64_t(shadow_opaque) << 31;
+  const uint64_t fast = (uint64_t(sh ? sh->id() : 0) << 32) | bits;
   if (auto it = surface_cache.find(fast); it != surface_cache.end()) return it->second;
   std::string defs;
   auto def = [&](bool on, const char* name) {
@@ -155,6 +163,7 @@ Program* Renderer::Impl::surface_program(const Material& m, bool instanced, bool
   def(shadow_vertex, "VO_SHADOW_VERTEX");
   def(front_only, "VO_FRONT_ONLY");
   def(grey, "VO_GREY_COLOR");
+  def(shadow_opaque, "VO_SHADOW_OPAQUE");
   def(m.reads_screen, "VO_READS_SCREEN");
   def(m.reads_depth, "VO_READS_DEPTH");
   def(m.alpha_scissor, "VO_ALPHA_SCISSOR");

@@ -184,6 +184,13 @@ bool grey_colors(const MeshData& d) {
     if (c.r != c.g || c.g != c.b || c.a != 1.0f) return false;
   return true;
 }
+
+// Whether every vertex of `d` has an opaque colour as uploaded (a vertex without one is white).
+bool opaque_colors(const MeshData& d) {
+  for (const glm::vec4& c : d.colors)
+    if (c.a != 1.0f) return false;
+  return true;
+}
 }  // namespace
 
 void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& m) {
@@ -201,6 +208,7 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
   s.gpu_faces.clear();
   s.gpu_flat_normals = false;
   s.gpu_grey_colors = false;
+  s.gpu_opaque_colors = false;
   s.gpu_order = cull ? Mesh::Surface::StoredKept : Mesh::Surface::Stored;
   // An index past the vertices would make the GPU read outside the buffer: refuse the surface.
   for (uint32_t i : d.indices)
@@ -239,6 +247,7 @@ void Renderer::Impl::upload_surface(Mesh& mesh, size_t surface, const Material& 
   const bool permute_vertices = faces && d.indices.empty();
   s.gpu_flat_normals = flat_normals(d, s.primitive);
   s.gpu_grey_colors = grey_colors(d);
+  s.gpu_opaque_colors = opaque_colors(d);
   std::vector<float> v;
   v.reserve(n * 16);
   for (size_t k = 0; k < n; ++k) {

@@ -151,6 +151,7 @@ std::shared_ptr<Shader> Shader::from_code(std::string code, std::string name) {
   s->has_post_ = declares(s->code_, "post");
   s->sets_roughness_ = s->has_fragment_ && s->code_.find("roughness") != std::string::npos;
   s->sets_normal_ = s->has_fragment_ && s->code_.find("normal") != std::string::npos;
+  s->sets_alpha_ = s->has_fragment_ && s->code_.find("alpha") != std::string::npos;
   s->id_ = next_resource_id();
   return s;
 }

@@ -111,16 +111,17 @@ class Shader {
   bool has_vertex() const { return has_vertex_; }
   bool has_fragment() const { return has_fragment_; }
   bool has_post() const { return has_post_; }
-  // Whether the fragment function may set the surface's roughness, or its normal (its code names
-  // it).
+  // Whether the fragment function may set the surface's roughness, its normal, or its alpha (its
+  // code names it).
   bool sets_roughness() const { return sets_roughness_; }
   bool sets_normal() const { return sets_normal_; }
+  bool sets_alpha() const { return sets_alpha_; }
   uint64_t id() const { return id_; }
 
  private:
   std::string code_, name_;
   bool loaded_ = false, has_vertex_ = false, has_fragment_ = false, has_post_ = false, sets_roughness_ = false,
-       sets_normal_ = false;
+       sets_normal_ = false, sets_alpha_ = false;
   uint64_t id_ = 0;
 };
 using ShaderRef = std::shared_ptr<Shader>;
@@ -249,6 +250,8 @@ class Mesh {
     bool gpu_flat_normals = false;
     // Whether every uploaded vertex's colour is grey (red, green and blue alike) and opaque.
     bool gpu_grey_colors = false;
+    // Every vertex's colour is opaque as uploaded (alpha 1).
+    bool gpu_opaque_colors = false;
     // Cached by Mesh::runs() and Mesh::face_order().
     mutable std::vector<MeshRun> runs;
     mutable uint64_t runs_revision = 0;

@@ -663,6 +663,45 @@ TEST(RenderScene, OcclusionInTheGlowsSceneLooksAsInItsOwn) {
 }
 
 
+// The shadow pass drops a caster's pixels whose alpha falls below one half. Where nothing can
+// make it fall (the albedo's alpha, opaque vertex colours, custom code that names no alpha) the
+// program without that test draws the map of the one with it texel for texel; a pillar whose
+// vertex colours are see-through on every other triangle keeps the test and casts the rest alone.
+TEST(RenderScene, ShadowProgramWithoutTheAlphaTestDrawsTheSameMap) {
+  REQUIRE_GL();
+  Renderer& r = *GlEnv::get().renderer;
+  // Names the alpha: the shadow program keeps its alpha test.
+  const ShaderRef with_test =
+      Shader::from_code("#ifdef VO_FRAGMENT\nvoid fragment(inout Surface s) {}  // alpha\n#endif\n", "alpha_test");
+  auto map_of = [&](float every_other_alpha, bool keep_test) {
+    Scene s;
+    auto* pillar = s.tree.root()->find_child_as<MeshInstance3D>("Pillar");
+    MeshData d = unindexed(mesh_box({2, 8, 2}));
+    d.colors.assign(d.positions.size(), glm::vec4(1.0f));
+    for (size_t i = 0; i < d.colors.size(); ++i)
+      if ((i / 3) % 2) d.colors[i].a = every_other_alpha;
+    pillar->mesh = Mesh::from_data(d);
+    auto m = make_lit({0.8f, 0.6f, 0.4f, 1});
+    m->vertex_color = true;
+    if (keep_test) m->shader = with_test;
+    pillar->material_override = m;
+    r.render_target(*s.target);
+    return r.read_shadow_map();
+  };
+  auto texels_differ = [](const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+    size_t n = 0;
+    for (size_t k = 0; k < a.size() && k < b.size(); ++k) n += a[k] != b[k];
+    return n + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+  };
+  const std::vector<uint16_t> opaque = map_of(1.0f, false), cut = map_of(0.0f, false);
+  ASSERT_FALSE(opaque.empty());
+  EXPECT_EQ(texels_differ(opaque, map_of(1.0f, true)), 0u);
+  EXPECT_EQ(texels_differ(cut, map_of(0.0f, true)), 0u);
+  EXPECT_GT(texels_differ(cut, opaque), 0u);
+  EXPECT_EQ(r.gl_errors(), 0);
+  EXPECT_EQ(r.failed_shaders(), 0);
+}
+
 // The sun's kept map is drawn again only when what it holds would change: the same view, a small
 // camera move and a sun turned by a hair keep it (with the same shadows); a caster that moves
 // leaves it for the moving casters drawn over a copy of it each frame, and goes back into it once
