@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -38,6 +39,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opt, std::string* erro
   if (opt.offscreen_driver) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   // Before the driver starts: Mesa reads its options when the video driver opens its display.
   setenv("mesa_glthread", opt.threaded_gl ? "true" : "false", opt.threaded_gl ? 0 : 1);
+  // The software rasterizer's threads, where the environment does not name them: on a machine of
+  // many cores, three fewer than the cores, which the frame's own thread, the GL thread and a
+  // worker keep busy. With a thread on every core those three are pre-empted by the rasterizer's
+  // and every scene waits for them. The pictures are the same whatever the count.
+  if (const int cores = SDL_GetCPUCount(); cores > 8)
+    setenv("LP_NUM_THREADS", std::to_string(cores - 3).c_str(), 0);
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return fail("SDL video");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
