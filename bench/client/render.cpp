@@ -57,6 +57,18 @@ MeshData chunk_mesh(uint64_t seed) {
   return m;
 }
 
+// The benchmarks' camera, the current camera of `target`: orthographic, a view 40 units high,
+// looking down at the middle chunk from above its +z side.
+void add_bench_camera(Node& root, RenderTarget& target) {
+  auto* cam = root.add<Camera3D>("Cam");
+  cam->size = 40;
+  cam->near = 1;
+  cam->far = 170;
+  cam->set_position({0, 43, 43});
+  cam->look_at({0, 0, 0});
+  cam->make_current(&target);
+}
+
 void BM_RenderChunks(benchmark::State& state) {
   GraphicsContext& gl = gl_context();
   if (!gl.gl()) {
@@ -95,13 +107,7 @@ void BM_RenderChunks(benchmark::State& state) {
   sun->shadow_enabled = true;
   sun->look_at({1, -1.2f, -0.5f});
   root->add<PointLight3D>("Fire")->set_position({0, 8, 0});
-  auto* cam = root->add<Camera3D>("Cam");
-  cam->size = 40;
-  cam->near = 1;
-  cam->far = 170;
-  cam->set_position({0, 43, 43});
-  cam->look_at({0, 0, 0});
-  cam->make_current(target);
+  add_bench_camera(*root, *target);
   auto* pic = root->add<ScreenPicture>("View");
   pic->source = Ref<RenderTarget>(target);
 
@@ -159,13 +165,7 @@ void BM_PostPass(benchmark::State& state) {
     root->add<MeshInstance3D>(Mesh::from_data(chunk_mesh(uint64_t(i) + 1)), mat)
         ->set_position({float(i % 3) * 32.0f - 48.0f, 0, float(i / 3) * 32.0f - 48.0f});
   root->add<DirectionalLight3D>("Sun")->look_at({1, -1.2f, -0.5f});
-  auto* cam = root->add<Camera3D>("Cam");
-  cam->size = 40;
-  cam->near = 1;
-  cam->far = 170;
-  cam->set_position({0, 43, 43});
-  cam->look_at({0, 0, 0});
-  cam->make_current(target);
+  add_bench_camera(*root, *target);
   root->add<ScreenPicture>("View")->source = Ref<RenderTarget>(target);
 
   Renderer& r = *gl.renderer;

@@ -76,10 +76,10 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
   // glow's rows when both run (into the picture they share, above the rows), else in its own.
   const bool ao = ssao_on;
   Program* ao_program = nullptr;
+  const std::string ao_defines = cam_proj[3][3] == 1.0f && cam_proj[2][3] == 0.0f ? "#define VO_ORTHO\n" : "";
   if (ao) {
     ensure_ao(g);
-    const bool ortho = cam_proj[3][3] == 1.0f && cam_proj[2][3] == 0.0f;
-    ao_program = fullscreen_program("ssao", nullptr, ortho ? "#define VO_ORTHO\n" : "");
+    ao_program = fullscreen_program("ssao", nullptr, ao_defines);
     if (!ao_program->id) ao_program = nullptr;
   }
   // The occlusion drawn into the bound frame buffer with its first texel at `origin`.
@@ -113,8 +113,7 @@ void Renderer::Impl::post_pass(RenderTarget& t, TargetGpu& g, const Environment&
     // The occlusion joins the rows' scene: the program that stores what an 8-bit picture would.
     Program* ao_joined = nullptr;
     if (rows && ao_program && owner->occlusion_with_glow) {
-      const bool ortho = cam_proj[3][3] == 1.0f && cam_proj[2][3] == 0.0f;
-      ao_joined = fullscreen_program("ssao", nullptr, std::string(ortho ? "#define VO_ORTHO\n" : "") + "#define VO_STORED8\n");
+      ao_joined = fullscreen_program("ssao", nullptr, ao_defines + "#define VO_STORED8\n");
       if (!ao_joined->id) ao_joined = nullptr;
       else ensure_glow_ao(g);
     }
